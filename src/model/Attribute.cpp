@@ -1,0 +1,7 @@
+// Native methods of com.orvo.Model.Attribute.
+#include "com_orvo_Model_Attribute.h"
+#include "entry_points.hpp"
+
+extern "C" {
+BRIDGE_CLASS(Attribute, ModelAttribute)
+}
