@@ -8,6 +8,7 @@
 
 extern "C" char* charToUTF8(uint16_t unit) {
   const int length = UTF16toUTF8(nullptr, &unit, 1);
+  if (length < 0) return nullptr;
   char* text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
   if (text == nullptr) return nullptr;
   UTF16toUTF8(text, &unit, 1);
