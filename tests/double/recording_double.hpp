@@ -40,10 +40,20 @@ void script_int(int value);
 void script_flag(unsigned char value);
 void script_real(double value);
 // A text result is a fresh malloc'd copy of `text` on every call (or NULL
-// for nullptr).
+// for nullptr).  destructString frees only a text result still outstanding;
+// any other pointer is noted and left alone, so that a wrong release shows
+// in the log instead of corrupting the heap.  reset() frees what is left.
 void script_text(const char* text);
 // The pointers of the text results handed out since the last reset, in order.
 std::vector<const void*> text_results();
+
+// The text conversion double (libOrvoText) converts for real and notes
+//   UTF16toUTF8(destination, first unit or -1, count, answer)
+//   UTF8toUTF16(destination, source bytes, count, answer)
+// with the destinations as Text values holding the pointer only.  With a
+// script, a size query (null destination) answers `bytes` instead, until
+// reset.
+void script_size_query(int bytes);
 
 }  // namespace recording
 
