@@ -1,0 +1,38 @@
+#!/bin/sh
+# Runs the benchmarks of a build and prints one table: each figure for our
+# repository called from C++ directly and from Java through the bridge.
+#   benchmarks/run.sh [build dir]      (default: build)
+set -e
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+bench=$build/benchmarks
+java=${JAVA:-java}
+for f in "$bench/bench_direct" "$bench/classes/com/orvo/bench/JavaBenchmark.class" "$build/lib/libModel_java.so"; do
+  [ -e "$f" ] || { echo "run.sh: $f is missing; build first: cmake --build $build" >&2; exit 1; }
+done
+
+direct=$(mktemp) bridged=$(mktemp)
+trap 'rm -f "$direct" "$bridged"' EXIT
+
+echo "nproc: $(nproc)   $(uname -m)   $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "running the C++ benchmark..." >&2
+"$bench/bench_direct" > "$direct"
+echo "running the Java benchmark..." >&2
+# A fixed, pre-touched heap keeps the JVM's own growth out of the RSS figure.
+"$java" -Xms512m -Xmx512m -XX:+AlwaysPreTouch -Dpage.size="$(getconf PAGESIZE)" \
+  -Djava.library.path="$build/lib:$bench" \
+  -cp "$build/lib/Model.jar:$bench/classes" com.orvo.bench.JavaBenchmark > "$bridged"
+
+# Rows in the order of the Java run, the C++ figure beside each.
+awk -F '\t' '
+  NR == FNR { direct[$1] = $2; next }
+  { rows[++n] = $1; bridged[$1] = $2; unit[$1] = $3 }
+  END {
+    line = "--------------------------------------------------------------------------------------------"
+    printf "%-48s %14s %16s  %s\n%s\n", "figure", "C++ direct", "Java via bridge", "unit", line
+    for (i = 1; i <= n; i++) {
+      r = rows[i]
+      d = (r in direct) ? direct[r] : "-"
+      printf "%-48s %14s %16s  %s\n", r, d, bridged[r], unit[r]
+    }
+  }' "$direct" "$bridged"
