@@ -1,0 +1,82 @@
+// Speed and memory of the interchange (a benchmark, not a test): prints
+// microseconds per element written and read, and the peak memory of a read.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "model_interface.h"
+#include "xmi.hpp"
+#include "xmi_support.hpp"
+
+namespace {
+
+long statusKiB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return -1;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+template <class F>
+double best(int runs, F f) {
+  double b = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    auto t = std::chrono::steady_clock::now();
+    f();
+    b = std::min(b, seconds(t));
+  }
+  return b;
+}
+
+void measure(const char* what, int package, long modelKiB) {
+  std::string reason, path = xmi_test::tempPath("bench.xmi");
+  int count = xmi::externalize(package, path.c_str(), reason);
+  // The peak of the first read, over the memory before it (later reads
+  // would reuse memory the earlier ones freed).
+  long before = statusKiB("VmRSS:");
+  resetPeak();
+  xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason);
+  long peak = statusKiB("VmHWM:") - before;
+  double write = best(5, [&] { count = xmi::externalize(package, path.c_str(), reason); });
+  if (count <= 0) {
+    std::printf("%s: externalize failed: %s\n", what, reason.c_str());
+    return;
+  }
+  double read = best(5, [&] {
+    if (xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason) <= 0)
+      std::printf("%s: internalize failed: %s\n", what, reason.c_str());
+  });
+  std::printf("%-22s %7d elements  %9zu bytes  write %.3f us/element  read %.3f us/element", what, count,
+              xmi_test::readFile(path).size(), write * 1e6 / count, read * 1e6 / count);
+  if (modelKiB > 0)
+    std::printf("\n%22s read peak %ld KiB = %.2f x the memory of the model built (%ld KiB)", "", peak,
+                double(peak) / double(modelKiB), modelKiB);
+  std::printf("\n");
+  std::remove(path.c_str());
+}
+
+}  // namespace
+
+int main() {
+  long r0 = statusKiB("VmRSS:");
+  int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), 33333);
+  long model = statusKiB("VmRSS:") - r0;
+  measure("100,000 elements", wide, model);
+
+  std::string reason;
+  int uml = xmi::internalize(0, xmi_test::metamodelPath().c_str(), xmi_test::freshExtent(), reason);
+  if (uml <= 0) {
+    std::printf("metamodel: %s\n", reason.c_str());
+    return 1;
+  }
+  measure("UML 1.4 metamodel", uml, 0);  // too small for a memory figure
+  return 0;
+}

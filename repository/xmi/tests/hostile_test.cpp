@@ -1,0 +1,278 @@
+// Broken and hostile input: each rejected with its code, the repository
+// unchanged.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include "model_interface.h"
+#include "xmi.hpp"
+#include "xmi_support.hpp"
+
+using namespace xmi_test;
+
+namespace {
+
+const char* kHead = "<?xml version='1.0'?>\n<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'><XMI.content>";
+const char* kTail = "</XMI.content></XMI>";
+
+struct Case {
+  const char* name;
+  int code;
+  const char* body;  // inside XMI.content, or the whole file when `whole`
+  bool whole = false;
+};
+
+#define CLS(x) "<Model:Class xmi.id='" x "'/>"
+
+const Case kCases[] = {
+    // ids and references
+    {"dangling reference", xmi::XMI_E_DANGLING, "<Model:Class xmi.id='a' supertypes='zz'/>"},
+    {"dangling idref in contents", xmi::XMI_E_DANGLING,
+     "<Model:Package xmi.id='p'><Model:Namespace.contents><Model:Class xmi.idref='nope'/></Model:Namespace.contents></Model:Package>"},
+    {"dangling uuidref", xmi::XMI_E_DANGLING,
+     "<Model:Class xmi.id='b'><Model:GeneralizableElement.supertypes><Model:Class xmi.uuidref='u9'/>"
+     "</Model:GeneralizableElement.supertypes></Model:Class>"},
+    {"duplicate id", xmi::XMI_E_DANGLING, CLS("a") CLS("a")},
+    {"duplicate uuid", xmi::XMI_E_DANGLING, "<Model:Class xmi.uuid='u'/><Model:Class xmi.uuid='u'/>"},
+    {"dangling objRefVal", xmi::XMI_E_DANGLING,
+     "<Model:Tag xmi.id='t'><Model:Tag.values><XMI.any xmi.type='objref'></XMI.any></Model:Tag.values>"
+     "<XMI.extension xmi.extender='Model_java'><any path='values/0' objRefVal='q'/></XMI.extension></Model:Tag>"},
+    {"link to an element of the wrong class", xmi::XMI_E_VALUE,
+     "<Model:Attribute xmi.id='t' type='i'/><Model:Import xmi.id='i'/>"},
+    {"referencedEnd to a class", xmi::XMI_E_VALUE, "<Model:Reference xmi.id='r' referencedEnd='c'/>" CLS("c")},
+    {"child element naming another class than the target's", xmi::XMI_E_VALUE,
+     "<Model:Class xmi.id='b'><Model:GeneralizableElement.supertypes><Model:Package xmi.idref='a'/>"
+     "</Model:GeneralizableElement.supertypes></Model:Class>" CLS("a")},
+    {"supertype of another kind", xmi::XMI_E_VALUE, "<Model:Class xmi.id='b' supertypes='p'/><Model:Package xmi.id='p'/>"},
+    {"repeated target", xmi::XMI_E_VALUE, "<Model:Class xmi.id='b' supertypes='a a'/>" CLS("a")},
+    {"several values for a single-valued feature", xmi::XMI_E_VALUE,
+     "<Model:Attribute xmi.id='t' type='a b'/>" CLS("a") CLS("b")},
+    {"feature given twice", xmi::XMI_E_VALUE,
+     "<Model:Class xmi.id='a' name='x'><Model:ModelElement.name>y</Model:ModelElement.name></Model:Class>"},
+    {"element in two containers", xmi::XMI_E_VALUE,
+     "<Model:Package xmi.id='p'><Model:Namespace.contents><Model:Class xmi.idref='c'/></Model:Namespace.contents></Model:Package>"
+     "<Model:Package xmi.id='q'><Model:Namespace.contents><Model:Class xmi.idref='c'/></Model:Namespace.contents></Model:Package>"
+     CLS("c")},
+    {"nested element pulled into another container", xmi::XMI_E_VALUE,
+     "<Model:Package xmi.id='p'><Model:Namespace.contents>" CLS("c") "</Model:Namespace.contents></Model:Package>"
+     "<Model:Package xmi.id='q' contents='c'/>"},
+    // values
+    {"bad boolean", xmi::XMI_E_VALUE, "<Model:Class xmi.id='a' isRoot='yes'/>"},
+    {"bad literal", xmi::XMI_E_VALUE, "<Model:Class xmi.id='a' visibility='public'/>"},
+    {"bad literal as xmi.value", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:Feature.scope xmi.value='static'/></Model:Attribute>"},
+    {"bad multiplicity number", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><XMI.field>one</XMI.field><XMI.field>1</XMI.field>"
+     "<XMI.field>false</XMI.field><XMI.field>false</XMI.field></Model:StructuralFeature.multiplicity></Model:Attribute>"},
+    {"multiplicity of three fields", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><XMI.field>1</XMI.field><XMI.field>1</XMI.field>"
+     "<XMI.field>false</XMI.field></Model:StructuralFeature.multiplicity></Model:Attribute>"},
+    {"integer any beyond 32 bits", xmi::XMI_E_VALUE,
+     "<Model:Constant><Model:Constant.value><XMI.any xmi.type='long'>2147483648</XMI.any></Model:Constant.value></Model:Constant>"},
+    {"integer any with junk", xmi::XMI_E_VALUE,
+     "<Model:Constant><Model:Constant.value><XMI.any xmi.type='short'>12x</XMI.any></Model:Constant.value></Model:Constant>"},
+    {"real any", xmi::XMI_E_VALUE,
+     "<Model:Constant><Model:Constant.value><XMI.any xmi.type='double'>1,5</XMI.any></Model:Constant.value></Model:Constant>"},
+    {"boolean any", xmi::XMI_E_VALUE,
+     "<Model:Constant><Model:Constant.value><XMI.any xmi.type='boolean'>TRUE</XMI.any></Model:Constant.value></Model:Constant>"},
+    {"char any of two characters", xmi::XMI_E_VALUE,
+     "<Model:Constant><Model:Constant.value><XMI.any xmi.type='char'>ab</XMI.any></Model:Constant.value></Model:Constant>"},
+    {"two anys in a single value", xmi::XMI_E_VALUE,
+     "<Model:Constant><Model:Constant.value><XMI.any>a</XMI.any><XMI.any>b</XMI.any></Model:Constant.value></Model:Constant>"},
+    {"type code shape: alias without its type", xmi::XMI_E_VALUE,
+     "<Model:DataType><Model:DataType.typeCode><XMI.CorbaTypeCode><XMI.CorbaTcAlias xmi.tcName='x'/>"
+     "</XMI.CorbaTypeCode></Model:DataType.typeCode></Model:DataType>"},
+    {"type code shape: two nodes", xmi::XMI_E_VALUE,
+     "<Model:DataType><Model:DataType.typeCode><XMI.CorbaTypeCode><XMI.CorbaTcLong/><XMI.CorbaTcShort/>"
+     "</XMI.CorbaTypeCode></Model:DataType.typeCode></Model:DataType>"},
+    {"type code: unknown node", xmi::XMI_E_VALUE,
+     "<Model:DataType><Model:DataType.typeCode><XMI.CorbaTypeCode><XMI.CorbaTcHuge/>"
+     "</XMI.CorbaTypeCode></Model:DataType.typeCode></Model:DataType>"},
+    {"extension entry that does not fit its node", xmi::XMI_E_VALUE,
+     "<Model:DataType><Model:DataType.typeCode><XMI.CorbaTypeCode><XMI.CorbaTcBoolean/></XMI.CorbaTypeCode>"
+     "</Model:DataType.typeCode><XMI.extension xmi.extender='Model_java'><node path='typeCode/0' class='IntegerNode'/>"
+     "</XMI.extension></Model:DataType>"},
+    {"extension entry of no node", xmi::XMI_E_VALUE,
+     "<Model:Class><XMI.extension xmi.extender='Model_java'><node path='typeCode/0' class='TcNode'/></XMI.extension></Model:Class>"},
+    {"unknown extension entry", xmi::XMI_E_VALUE,
+     "<Model:Class><XMI.extension xmi.extender='Model_java'><magic/></XMI.extension></Model:Class>"},
+    {"text where none belongs", xmi::XMI_E_VALUE, "<Model:Class>stray</Model:Class>"},
+    {"enumeration label given twice", xmi::XMI_E_VALUE,
+     "<Model:DataType><Model:DataType.typeCode><XMI.CorbaTypeCode><XMI.CorbaTcEnum><XMI.CorbaTcEnumLabel xmi.tcName='a'/>"
+     "<XMI.CorbaTcEnumLabel xmi.tcName='a'/></XMI.CorbaTcEnum></XMI.CorbaTypeCode></Model:DataType.typeCode></Model:DataType>"},
+    {"extension charVal of two characters", xmi::XMI_E_VALUE,
+     "<Model:Tag><Model:Tag.values><XMI.any xmi.type='string'>s</XMI.any></Model:Tag.values>"
+     "<XMI.extension xmi.extender='Model_java'><any path='values/0' charVal='ab'/></XMI.extension></Model:Tag>"},
+    {"extension part carried by the text", xmi::XMI_E_VALUE,
+     "<Model:Tag><Model:Tag.values><XMI.any xmi.type='long'>1</XMI.any></Model:Tag.values>"
+     "<XMI.extension xmi.extender='Model_java'><any path='values/0' intVal='2'/></XMI.extension></Model:Tag>"},
+    {"sequenceVal naming no collection", xmi::XMI_E_VALUE,
+     "<Model:Tag><Model:Tag.values><XMI.any xmi.type='sequence'></XMI.any></Model:Tag.values>"
+     "<XMI.extension xmi.extender='Model_java'><any path='values/0' sequenceVal='2147483000' null='true'/></XMI.extension></Model:Tag>"},
+    // cycles
+    {"generalization cycle", xmi::XMI_E_CYCLE,
+     "<Model:Class xmi.id='a' supertypes='c'/><Model:Class xmi.id='b' supertypes='a'/><Model:Class xmi.id='c' supertypes='b'/>"},
+    {"supertype of itself", xmi::XMI_E_CYCLE, "<Model:Class xmi.id='a' supertypes='a'/>"},
+    {"containment cycle", xmi::XMI_E_CYCLE,
+     "<Model:Package xmi.id='p' contents='q'/><Model:Package xmi.id='q'><Model:Namespace.contents>"
+     "<Model:Package xmi.idref='p'/></Model:Namespace.contents></Model:Package>"},
+    {"container of itself", xmi::XMI_E_CYCLE, "<Model:Package xmi.id='p' contents='p'/>"},
+    // names
+    {"unknown class", xmi::XMI_E_UNKNOWN, "<Model:Widget xmi.id='a'/>"},
+    {"abstract class", xmi::XMI_E_UNKNOWN, "<Model:Classifier xmi.id='a'/>"},
+    {"unknown attribute", xmi::XMI_E_UNKNOWN, "<Model:Class xmi.id='a' colour='red'/>"},
+    {"unknown feature element", xmi::XMI_E_UNKNOWN, "<Model:Class><Model:Class.colour>red</Model:Class.colour></Model:Class>"},
+    {"feature of another class", xmi::XMI_E_UNKNOWN,
+     "<Model:Class><Model:Association.isDerived>true</Model:Association.isDerived></Model:Class>"},
+    {"feature element named by a subclass", xmi::XMI_E_UNKNOWN,
+     "<Model:Package><Model:Class.isLeaf>true</Model:Class.isLeaf></Model:Package>"},
+    {"element of no namespace", xmi::XMI_E_UNKNOWN, "<Widget/>"},
+    // not XMI
+    {"root is not XMI", xmi::XMI_E_NOT_XMI, "<Model xmlns:Model='omg.org/mof.Model/1.3'><XMI.content/></Model>", true},
+    {"no XMI.content", xmi::XMI_E_NOT_XMI, "<XMI xmi.version='1.1'><XMI.header/></XMI>", true},
+    {"xmi.version 2.0", xmi::XMI_E_NOT_XMI, "<XMI xmi.version='2.0'><XMI.content/></XMI>", true},
+    {"content of another metamodel only", xmi::XMI_E_NOT_XMI, "<UML:Class xmlns:UML='org.omg/UML1.3'/>"},
+    // not XML
+    {"unbound prefix", xmi::XMI_E_SYNTAX, "<Bad:Class/>"},
+    {"bad encoding", xmi::XMI_E_SYNTAX, "<Model:Class name='\xff\xfe'/>"},
+    {"empty file", xmi::XMI_E_SYNTAX, "", true},
+    {"mismatched tags", xmi::XMI_E_SYNTAX, "<Model:Class></Model:Package>"},
+    {"undefined entity", xmi::XMI_E_SYNTAX, "<Model:Class name='&nope;'/>"},
+    // valid, but not ours to hold
+    {"XMI.difference", xmi::XMI_E_UNSUPPORTED, "<XMI.difference/>"},
+    {"link into another file", xmi::XMI_E_UNSUPPORTED,
+     "<Model:Class xmi.id='b'><Model:GeneralizableElement.supertypes><Model:Class href='other.xmi#a'/>"
+     "</Model:GeneralizableElement.supertypes></Model:Class>"},
+    {"union type code", xmi::XMI_E_UNSUPPORTED,
+     "<Model:DataType><Model:DataType.typeCode><XMI.CorbaTypeCode><XMI.CorbaTcUnion/></XMI.CorbaTypeCode>"
+     "</Model:DataType.typeCode></Model:DataType>"},
+    {"recursive type code", xmi::XMI_E_UNSUPPORTED,
+     "<Model:DataType><Model:DataType.typeCode><XMI.CorbaTypeCode><XMI.CorbaTcRecursive/></XMI.CorbaTypeCode>"
+     "</Model:DataType.typeCode></Model:DataType>"},
+    {"structured any", xmi::XMI_E_UNSUPPORTED,
+     "<Model:Tag><Model:Tag.values><XMI.any xmi.type='struct'><XMI.field>1</XMI.field></XMI.any></Model:Tag.values></Model:Tag>"},
+    // hostile
+    {"entity expansion", xmi::XMI_E_FORBIDDEN,
+     "<?xml version='1.0'?><!DOCTYPE XMI [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+     "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'>]><XMI xmlns:Model='omg.org/mof.Model/1.3'><XMI.content>"
+     "<Model:Class name='&c;&c;&c;&c;'/></XMI.content></XMI>",
+     true},
+    {"external entity", xmi::XMI_E_FORBIDDEN,
+     "<?xml version='1.0'?><!DOCTYPE XMI [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>"
+     "<XMI xmlns:Model='omg.org/mof.Model/1.3'><XMI.content><Model:Class name='&x;'/></XMI.content></XMI>",
+     true},
+    {"DOCTYPE with an internal subset", xmi::XMI_E_FORBIDDEN,
+     "<?xml version='1.0'?><!DOCTYPE XMI [<!ELEMENT XMI ANY>]><XMI><XMI.content/></XMI>", true},
+    {"entity of an external DTD that is never loaded", xmi::XMI_E_FORBIDDEN,
+     "<?xml version='1.0'?><!DOCTYPE XMI SYSTEM 'file:///etc/xml/evil.dtd'>"
+     "<XMI xmlns:Model='omg.org/mof.Model/1.3'><XMI.content><Model:Class name='&x;'/></XMI.content></XMI>",
+     true},
+};
+
+std::string document(const Case& c) {
+  return c.whole ? std::string(c.body) : std::string(kHead) + c.body + kTail;
+}
+
+// An extent that already holds a model, to see that nothing changes.
+int populatedExtent() {
+  int x = freshExtent();
+  buildWideModel(x, 3);
+  return x;
+}
+
+TEST(Hostile, EachCaseIsRejectedWithItsCodeAndChangesNothing) {
+  int x = populatedExtent();
+  std::string before = census(x);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string path = tempPath("hostile.xmi"), reason;
+    writeFile(path, document(c));
+    EXPECT_EQ(xmi::internalize(0, path.c_str(), x, reason), c.code) << reason;
+    EXPECT_EQ(reason.rfind("internalize: ", 0), 0u) << reason;
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(census(x), before);
+}
+
+TEST(Hostile, ReasonNamesTheReferenceTheFeatureAndThePlace) {
+  std::string path = tempPath("reason.xmi"), reason;
+  writeFile(path, std::string(kHead) + "\n<Model:Class xmi.id='a'\n  supertypes='a12'/>" + kTail);
+  EXPECT_EQ(xmi::internalize(0, path.c_str(), freshExtent(), reason), xmi::XMI_E_DANGLING);
+  EXPECT_EQ(reason, "internalize: dangling reference 'a12' in supertypes at 3:1");
+  std::remove(path.c_str());
+}
+
+TEST(Hostile, DeepNestingIsRefused) {
+  int x = populatedExtent();
+  std::string before = census(x);
+  for (int depth : {300, 100000}) {
+    std::string doc = kHead;
+    for (int i = 0; i < depth; ++i) doc += "<o:x xmlns:o='urn:o'>";
+    for (int i = 0; i < depth; ++i) doc += "</o:x>";
+    doc += kTail;
+    std::string path = tempPath("deep.xmi"), reason;
+    writeFile(path, doc);
+    EXPECT_EQ(xmi::internalize(0, path.c_str(), x, reason), xmi::XMI_E_FORBIDDEN) << depth << " " << reason;
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(census(x), before);
+}
+
+TEST(Hostile, TruncatedMetamodelIsRefusedAtEveryCut) {
+  std::string whole = readFile(metamodelPath());
+  ASSERT_GT(whole.size(), 300000u);
+  size_t end = whole.rfind("</XMI>");
+  int x = populatedExtent();
+  std::string before = census(x), path = tempPath("cut.xmi");
+  for (size_t cut = 0; cut < end; cut += cut < 200 ? 1 : 4999) {
+    writeFile(path, whole.substr(0, cut));
+    std::string reason;
+    int rc = xmi::internalize(0, path.c_str(), x, reason);
+    ASSERT_EQ(rc, xmi::XMI_E_SYNTAX) << "cut at " << cut << ": " << reason;
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(census(x), before);
+}
+
+TEST(Hostile, ArgumentsAndFilesThatCannotBeRead) {
+  int x = populatedExtent();
+  std::string before = census(x), reason;
+  int tag = initModelTag(freshExtent());
+  std::string path = metamodelPath();
+  EXPECT_EQ(xmi::internalize(0, nullptr, x, reason), xmi::XMI_E_ARGUMENT);
+  EXPECT_EQ(xmi::internalize(0, "", x, reason), xmi::XMI_E_ARGUMENT);
+  EXPECT_EQ(xmi::internalize(tag, path.c_str(), x, reason), xmi::XMI_E_ARGUMENT);
+  EXPECT_EQ(xmi::internalize(-3, path.c_str(), x, reason), xmi::XMI_E_ARGUMENT);
+  EXPECT_EQ(xmi::internalize(0, path.c_str(), -1, reason), xmi::XMI_E_ARGUMENT);
+  EXPECT_EQ(xmi::internalize(0, "/nonexistent-dir/none.xmi", x, reason), xmi::XMI_E_OPEN);
+  EXPECT_EQ(xmi::internalize(0, "/tmp", x, reason), xmi::XMI_E_OPEN);
+  EXPECT_EQ(census(x), before);
+}
+
+TEST(Hostile, ChecksAloneFromMemoryCreateNothing) {
+  int x = populatedExtent();
+  std::string before = census(x), whole = readFile(metamodelPath()), reason;
+  EXPECT_EQ(xmi::internalize_bytes(0, whole.data(), whole.size(), x, false, reason), 0) << reason;
+  std::string broken = whole.substr(0, whole.size() / 2);
+  EXPECT_EQ(xmi::internalize_bytes(0, broken.data(), broken.size(), x, false, reason), xmi::XMI_E_SYNTAX);
+  EXPECT_EQ(census(x), before);
+  EXPECT_GT(xmi::internalize_bytes(0, whole.data(), whole.size(), x, true, reason), 0) << reason;
+}
+
+// Inputs the fuzzer found; each must be read or refused without harm.
+TEST(Hostile, FuzzerFindingsStayHarmless) {
+  DIR* dir = opendir(XMI_CASES_DIR);
+  ASSERT_NE(dir, nullptr);
+  while (dirent* d = readdir(dir)) {
+    if (d->d_name[0] == '.') continue;
+    std::string path = std::string(XMI_CASES_DIR) + "/" + d->d_name, reason;
+    SCOPED_TRACE(path);
+    int x = freshExtent();
+    int rc = xmi::internalize(0, path.c_str(), x, reason);
+    if (rc < 0) {
+      EXPECT_EQ(census(x), census(freshExtent()));
+    }
+  }
+  closedir(dir);
+}
+
+}  // namespace

@@ -1,0 +1,1643 @@
+// The reader: one streaming pass with expat into compact staging records,
+// then the checks of the whole file, then the creation of everything.
+#include <expat.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+#include <unordered_set>
+
+#include "model_interface.h"
+#include "xmi.hpp"
+#include "xmi_access.hpp"
+#include "xmi_text.hpp"
+#include "xmi_values.hpp"
+
+namespace xmi {
+
+namespace {
+
+constexpr char kNamespaceSeparator = ' ';
+constexpr int kMaxDepth = 256;
+constexpr size_t kChunk = 64 * 1024;
+
+struct Pos {
+  uint32_t line = 0, col = 0;
+};
+
+// A reference as written: an id (or uuid) to resolve after the parse.
+struct RefTok {
+  int32_t slot;         // into ids_ (or uuids_ when `uuid`)
+  int32_t target = -1;  // the element, once resolved
+  Pos pos;
+  Cls named = C_None;   // the class a child element names
+  bool uuid = false;
+};
+
+// One feature given for an element.  Text: a = text or -1 (NULL);
+// Ref, Refs: refs [a, a+b); Mult: a = record; Any: a = any; Anys: anys
+// [a, a+b); TypeCode: nodes [a, a+b) in pre-order.  Booleans and
+// enumerations live in the element's `scalars`.
+struct Setting {
+  int32_t a = -1, b = 0;
+  Feat feat;
+};
+
+// Bit position of each boolean (one bit) and enumeration (two bits) in
+// Elem::scalars.
+struct ScalarBits {
+  uint8_t shift[F_Count] = {};
+  ScalarBits() {
+    int next = 0;
+    for (int f = 0; f < F_Count; ++f) {
+      if (kFeats[f].kind == Kind::Bool) shift[f] = uint8_t(next++);
+      if (kFeats[f].kind == Kind::Enum) shift[f] = uint8_t(next), next += 2;
+    }
+  }
+};
+const ScalarBits kScalarBits;
+
+// An element of the file.  Its settings and contents are gathered while it
+// is open (in the buffers of its nesting level) and stored together when
+// it ends: [firstSetting, +settingCount) of Reader::settings_ and
+// [firstContent, +contentCount) of Reader::contents_, each content an
+// element, or -(ref + 1) for one pulled in by reference until resolved.
+struct Elem {
+  Pos pos;
+  uint64_t seen = 0;     // features given, by Feat bit
+  uint32_t scalars = 0;  // booleans and enumerations given
+  int32_t parent = -1;
+  int32_t firstSetting = 0, settingCount = 0;
+  int32_t firstContent = 0, contentCount = 0;
+  int handle = 0;
+  uint16_t level = 0;    // nesting level while open
+  bool open = true;
+  Cls cls = C_None;
+};
+
+// Ids seen in the file, each given a slot (0, 1, ...) on first sight: an
+// open-addressing table over names kept in a TextStore.
+class IdTable;
+
+struct OpenBuffers {
+  std::vector<Setting> settings;
+  std::vector<int32_t> contents;
+};
+
+// Texts kept NUL-terminated in blocks that never move.
+class TextStore {
+ public:
+  int32_t add(std::string_view s) {
+    size_t need = s.size() + 1;
+    if (blocks_.empty() || used_ + need > kBlock) {
+      blocks_.emplace_back(new char[std::max(kBlock, need)]);
+      used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, s.data(), s.size());
+    at[s.size()] = 0;
+    used_ = need > kBlock ? kBlock : used_ + need;
+    index_.push_back(at);
+    return int32_t(index_.size() - 1);
+  }
+  const char* c_str(int32_t i) const { return index_[size_t(i)]; }
+  std::string_view view(int32_t i) const { return index_[size_t(i)]; }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = 0;
+  std::deque<const char*> index_;
+};
+
+class IdTable {
+ public:
+  int32_t slot(std::string_view id) {
+    if (size_t(count_ + 1) * 2 > table_.size()) grow();
+    size_t mask = table_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(id) & mask;; i = (i + 1) & mask) {
+      if (table_[i] == 0) {
+        int32_t s = names_.add(id);
+        table_[i] = uint32_t(s) + 1;
+        ++count_;
+        return s;
+      }
+      if (names_.view(int32_t(table_[i] - 1)) == id) return int32_t(table_[i] - 1);
+    }
+  }
+  std::string_view name(int32_t slot) const { return names_.view(slot); }
+
+ private:
+  void grow() {
+    std::vector<uint32_t> bigger(std::max<size_t>(1024, table_.size() * 2), 0);
+    size_t mask = bigger.size() - 1;
+    for (int32_t s = 0; s < count_; ++s) {
+      size_t i = std::hash<std::string_view>{}(names_.view(s)) & mask;
+      while (bigger[i]) i = (i + 1) & mask;
+      bigger[i] = uint32_t(s) + 1;
+    }
+    table_.swap(bigger);
+  }
+  TextStore names_;
+  std::vector<uint32_t> table_;
+  int32_t count_ = 0;
+};
+
+struct AnyRec {
+  Pos pos;
+  int32_t type = -1;  // text
+  AnyPart carried = P_Str;
+  bool carriedNull = false;
+  int32_t text = -1;  // the element's text, until checked
+  int boolVal = 0, intVal = 0, textVal = 0, enumVal = 0, sequenceVal = 0, structVal = 0;
+  bool hasEnum = false;
+  double floatVal = 0;
+  int32_t charVal = -1, strVal = -1;  // texts
+  int32_t objRef = -1;                // ref
+};
+
+struct NodeRec {
+  NodeCls cls = N_None;
+  Pos pos;
+  int tkId = 0, length = 0, isWide = 0, minValue = 0, maxValue = 0;
+  int32_t name = -1, id = -1;  // texts
+  int32_t type = -1;           // node (alias, sequence)
+  std::vector<std::pair<int32_t, int32_t>> members;  // struct: (name, node); enum: (label, -1)
+  uint32_t extended = 0;       // extension attributes applied
+};
+
+struct Mult {
+  int lower = 0, upper = 0, ordered = 0, unique = 0;
+};
+
+// An entry of our extension, applied when its element ends.
+struct ExtEntry {
+  enum Kind { Link, Node, Any } kind;
+  Pos pos;
+  std::vector<std::pair<std::string, std::string>> attrs;
+};
+
+enum FrameKind : uint8_t {
+  Fr_Document, Fr_XMI, Fr_Content, Fr_Elem, Fr_Feature, Fr_Leaf, Fr_Field, Fr_Any,
+  Fr_TypeCode, Fr_TcNode, Fr_TcField, Fr_Ext, Fr_ExtEntry,
+};
+
+struct Frame {
+  FrameKind kind;
+  int32_t elem = -1;   // Fr_Elem, Fr_Feature, Fr_Ext: the element
+  int32_t setting = -1;  // Fr_Feature: index into the element's settings
+  int32_t a = -1;      // Fr_TypeCode: owner node (-1: the feature); Fr_TcNode, Fr_TcField: node
+  int32_t b = -1;      // Fr_TypeCode in a field: member index
+  int32_t count = 0;   // children seen
+  int32_t value = -1;  // Fr_Feature: xmi.value text
+};
+
+struct Failure {
+  int code;
+  std::string message;
+  Pos pos;
+  bool hasPos;
+};
+
+enum class NS { None, Model, Other };
+
+struct Name {
+  NS ns;
+  std::string_view local;
+};
+
+Name splitName(const char* raw) {
+  const char* sep = std::strrchr(raw, kNamespaceSeparator);
+  if (!sep) return {NS::None, raw};
+  std::string_view uri(raw, size_t(sep - raw));
+  NS ns = (uri == "omg.org/mof.Model/1.3" || uri == "http://www.omg.org/mof.Model/1.3") ? NS::Model
+                                                                                        : NS::Other;
+  return {ns, std::string_view(sep + 1)};
+}
+
+bool isBlank(std::string_view s) { return trimmed(s).empty(); }
+
+bool isDifference(std::string_view local) {
+  return local == "XMI.difference" || local == "XMI.add" || local == "XMI.delete" ||
+         local == "XMI.replace";
+}
+
+const char* attr(const char** atts, const char* name) {
+  for (int i = 0; atts[i]; i += 2)
+    if (std::strcmp(atts[i], name) == 0) return atts[i + 1];
+  return nullptr;
+}
+
+class Reader {
+ public:
+  Reader(int ns, int extent) : ns_(ns), extent_(extent) {}
+  ~Reader() {
+    if (parser_) XML_ParserFree(parser_);
+  }
+
+  // The parse; false on failure (see failure()).
+  bool begin() {
+    parser_ = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+    if (!parser_) return fail(XMI_E_MEMORY, "out of memory"), false;
+    XML_SetUserData(parser_, this);
+    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetElementHandler(parser_, &Reader::onStart, &Reader::onEnd);
+    XML_SetCharacterDataHandler(parser_, &Reader::onText);
+    XML_SetStartDoctypeDeclHandler(parser_, &Reader::onDoctype);
+    XML_SetEntityDeclHandler(parser_, &Reader::onEntityDecl);
+    XML_SetSkippedEntityHandler(parser_, &Reader::onSkippedEntity);
+    frames_.push_back({Fr_Document});
+    return true;
+  }
+
+  bool feed(const char* data, size_t size, bool last) {
+    if (XML_Parse(parser_, data, int(size), last) == XML_STATUS_ERROR) return parseError();
+    return true;
+  }
+
+  bool parseFile(int fd) {
+    for (;;) {
+      void* buffer = XML_GetBuffer(parser_, int(kChunk));
+      if (!buffer) return fail(XMI_E_MEMORY, "out of memory"), false;
+      ssize_t n = ::read(fd, buffer, kChunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return fail(XMI_E_IO, std::string("reading failed: ") + std::strerror(errno)), false;
+      if (XML_ParseBuffer(parser_, int(n), n == 0) == XML_STATUS_ERROR) return parseError();
+      if (n == 0) return true;
+    }
+  }
+
+  // After the parse: the checks of the whole file.  False on failure.
+  bool check() {
+    if (!sawContent_) return fail(XMI_E_NOT_XMI, "no XMI.content"), false;
+    if (elems_.empty()) {
+      if (otherElements_) return fail(XMI_E_NOT_XMI, "XMI.content holds no element of the MOF 1.3 Model"), false;
+      return true;
+    }
+    return resolve() && checkContainment() && checkSupertypes() && checkAnys() && derive();
+  }
+
+  // Creates everything; returns the handle of the first outermost element.
+  int create();
+
+  const Failure& failure() const { return failure_; }
+  bool empty() const { return elems_.empty(); }
+
+ private:
+  // ---- failures ----
+
+  void fail(int code, std::string message) {
+    if (failed_) return;
+    failed_ = true;
+    failure_ = {code, std::move(message), {}, false};
+    if (parser_) XML_StopParser(parser_, XML_FALSE);
+  }
+
+  void failHere(int code, std::string message) {
+    if (failed_) return;
+    fail(code, std::move(message));
+    failure_.pos = here();
+    failure_.hasPos = true;
+  }
+
+  bool failAt(int code, std::string message, Pos pos) {
+    if (failed_) return false;
+    fail(code, std::move(message));
+    failure_.pos = pos;
+    failure_.hasPos = true;
+    return false;
+  }
+
+  Pos here() const {
+    return {uint32_t(XML_GetCurrentLineNumber(parser_)), uint32_t(XML_GetCurrentColumnNumber(parser_) + 1)};
+  }
+
+  bool parseError() {
+    if (failed_) return false;
+    XML_Error e = XML_GetErrorCode(parser_);
+    int code = XMI_E_SYNTAX;
+    if (e == XML_ERROR_NO_MEMORY) code = XMI_E_MEMORY;
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
+    if (e == XML_ERROR_AMPLIFICATION_LIMIT_BREACH) code = XMI_E_FORBIDDEN;
+#endif
+    failHere(code, std::string("not well-formed XML: ") + XML_ErrorString(e));
+    return false;
+  }
+
+  // ---- expat callbacks ----
+
+  static void onStart(void* self, const char* name, const char** atts) {
+    static_cast<Reader*>(self)->start(name, atts);
+  }
+  static void onEnd(void* self, const char*) { static_cast<Reader*>(self)->end(); }
+  static void onText(void* self, const char* s, int len) {
+    static_cast<Reader*>(self)->text(std::string_view(s, size_t(len)));
+  }
+  static void onDoctype(void* self, const char*, const char* systemId, const char* publicId, int internalSubset) {
+    Reader* r = static_cast<Reader*>(self);
+    if (internalSubset) return r->failHere(XMI_E_FORBIDDEN, "a DOCTYPE with an internal subset");
+    r->externalSubset_ = systemId || publicId;
+  }
+  static void onEntityDecl(void* self, const char* name, int, const char*, int, const char*,
+                           const char*, const char*, const char*) {
+    static_cast<Reader*>(self)->failHere(XMI_E_FORBIDDEN, std::string("an entity declaration '") + name + "'");
+  }
+  static void onSkippedEntity(void* self, const char* name, int) {
+    static_cast<Reader*>(self)->failHere(XMI_E_FORBIDDEN, std::string("a reference to entity '") + name + "', which is never loaded");
+  }
+
+  void start(const char* rawName, const char** atts) {
+    if (failed_) return;
+    if (++depth_ > kMaxDepth) return failHere(XMI_E_FORBIDDEN, "nesting deeper than 256");
+    if (skip_) {
+      ++skip_;
+      return;
+    }
+    // With an external DTD (never loaded) expat drops references to its
+    // entities from attribute values without a word: refuse them.
+    if (externalSubset_ && !checkEntityReferences()) return;
+    Name name = splitName(rawName);
+    Frame& top = frames_.back();
+    switch (top.kind) {
+      case Fr_Document: return startRoot(name, atts);
+      case Fr_XMI: return startInXMI(name);
+      case Fr_Content: return startInContent(name, atts);
+      case Fr_Elem: return startInElem(name, atts);
+      case Fr_Feature: return startInFeature(name, atts);
+      case Fr_Leaf:
+      case Fr_ExtEntry: return startIgnorable(name, "nothing");
+      case Fr_Field: return startIgnorable(name, "a multiplicity field");
+      case Fr_Any:
+        if (name.ns == NS::Other ||
+            (name.ns == NS::None && (name.local == "XMI.extension" || name.local == "XMI.extensions")))
+          return skipElement();
+        return failHere(XMI_E_UNSUPPORTED, "structured any content");
+      case Fr_TypeCode: return startTcNode(name, atts);
+      case Fr_TcNode: return startInTcNode(name, atts);
+      case Fr_TcField:
+        if (name.ns == NS::None && name.local == "XMI.CorbaTypeCode") return startTypeCode(top.a, top.b);
+        return startIgnorable(name, "a struct field");
+      case Fr_Ext: return startExtEntry(name, atts);
+    }
+  }
+
+  void skipElement() { skip_ = 1; }
+
+  // Looks at the raw start tag for a reference to an entity other than the
+  // five predefined ones.
+  bool checkEntityReferences() {
+    int offset = 0, size = 0;
+    const char* context = XML_GetInputContext(parser_, &offset, &size);
+    int count = XML_GetCurrentByteCount(parser_);
+    if (!context || offset < 0 || count < 0 || offset + count > size) {
+      failHere(XMI_E_FORBIDDEN, "a DOCTYPE naming an external DTD");
+      return false;
+    }
+    std::string tag;
+    for (int i = offset; i < offset + count; ++i)
+      if (context[i]) tag += context[i];  // NUL bytes: the other half of UTF-16 units
+    for (size_t amp = tag.find('&'); amp != std::string::npos; amp = tag.find('&', amp + 1)) {
+      size_t semi = tag.find(';', amp);
+      std::string_view ref = std::string_view(tag).substr(amp + 1, semi == std::string::npos ? 0 : semi - amp - 1);
+      if (!ref.empty() && ref[0] == '#') continue;
+      if (ref == "amp" || ref == "lt" || ref == "gt" || ref == "apos" || ref == "quot") continue;
+      failHere(XMI_E_FORBIDDEN, "a reference to entity '" + std::string(ref) + "', which is never loaded");
+      return false;
+    }
+    return true;
+  }
+
+  // Children that are skipped anywhere; anything else is out of place.
+  void startIgnorable(const Name& name, const char* where) {
+    if (name.ns == NS::Other) return skipElement();
+    if (name.ns == NS::None && (name.local == "XMI.extension" || name.local == "XMI.extensions"))
+      return skipElement();
+    rejectElement(name, where);
+  }
+
+  void rejectElement(const Name& name, const char* where) {
+    if (name.ns == NS::None && isDifference(name.local))
+      return failHere(XMI_E_UNSUPPORTED, std::string(name.local) + " is not supported");
+    if (name.ns == NS::None && name.local.substr(0, 4) != "XMI.")
+      return failHere(XMI_E_UNKNOWN, "element '" + std::string(name.local) + "' of no namespace");
+    failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' in " + where);
+  }
+
+  void startRoot(const Name& name, const char** atts) {
+    if (name.ns != NS::None || name.local != "XMI") return failHere(XMI_E_NOT_XMI, "the root is not XMI");
+    const char* version = attr(atts, "xmi.version");
+    if (version && std::strcmp(version, "1.0") && std::strcmp(version, "1.1") && std::strcmp(version, "1.2"))
+      return failHere(XMI_E_NOT_XMI, std::string("xmi.version '") + version + "'");
+    frames_.push_back({Fr_XMI});
+  }
+
+  void startInXMI(const Name& name) {
+    if (name.ns == NS::None && name.local == "XMI.content") {
+      sawContent_ = true;
+      frames_.push_back({Fr_Content});
+      return;
+    }
+    if (name.ns == NS::None && isDifference(name.local))
+      return failHere(XMI_E_UNSUPPORTED, std::string(name.local) + " is not supported");
+    if (name.ns == NS::None && name.local.substr(0, 4) != "XMI.")
+      return failHere(XMI_E_UNKNOWN, "element '" + std::string(name.local) + "' of no namespace");
+    skipElement();  // the header, extensions, documentation, other namespaces
+  }
+
+  void startInContent(const Name& name, const char** atts) {
+    if (name.ns == NS::Model) {
+      if (name.local.find('.') != std::string_view::npos)
+        return failHere(XMI_E_VALUE, "feature element '" + std::string(name.local) + "' outside an element");
+      if (attr(atts, "xmi.idref") || attr(atts, "xmi.uuidref") || attr(atts, "href"))
+        return failHere(XMI_E_VALUE, "a reference outside a feature");
+      return startDefinition(name, atts, -1);
+    }
+    if (name.ns == NS::Other) {
+      ++otherElements_;
+      return skipElement();
+    }
+    startIgnorable(name, "XMI.content");
+  }
+
+  // ---- model elements ----
+
+  void startDefinition(const Name& name, const char** atts, int32_t parent) {
+    Cls c = clsByName(name.local);
+    if (c == C_None) return failHere(XMI_E_UNKNOWN, "no Model class '" + std::string(name.local) + "'");
+    if (cls(c).abstract) return failHere(XMI_E_UNKNOWN, "an instance of abstract class '" + std::string(name.local) + "'");
+    int32_t e = int32_t(elems_.size());
+    elems_.emplace_back();
+    Elem& el = elems_.back();
+    el.pos = here();
+    el.parent = parent;
+    el.cls = c;
+    el.level = uint16_t(openCount_);
+    if (open_.size() <= size_t(openCount_)) open_.emplace_back();
+    open_[size_t(openCount_)].settings.clear();
+    open_[size_t(openCount_)].contents.clear();
+    ++openCount_;
+    if (parent >= 0) buffers(parent).contents.push_back(e);
+    for (int i = 0; atts[i] && !failed_; i += 2) elementAttribute(e, atts[i], atts[i + 1]);
+    frames_.push_back({Fr_Elem, e});
+  }
+
+  // The slot of an id; idElem_[slot] is the element defining it, or -1.
+  static int32_t slotFor(IdTable& table, std::vector<int32_t>& defined, std::string_view id) {
+    int32_t slot = table.slot(id);
+    if (size_t(slot) == defined.size()) defined.push_back(-1);
+    return slot;
+  }
+  int32_t idSlot(std::string_view id) { return slotFor(ids_, idElem_, id); }
+  int32_t uuidSlot(std::string_view id) { return slotFor(uuids_, uuidElem_, id); }
+
+  void elementAttribute(int32_t e, const char* rawName, const char* value) {
+    if (std::strchr(rawName, kNamespaceSeparator)) return;  // another namespace's
+    std::string_view name(rawName);
+    if (name == "xmi.id" || name == "xmi.uuid") {
+      bool uuid = name == "xmi.uuid";
+      int32_t slot = uuid ? uuidSlot(value) : idSlot(value);
+      int32_t& owner = uuid ? uuidElem_[size_t(slot)] : idElem_[size_t(slot)];
+      if (owner >= 0) return failHere(XMI_E_DANGLING, std::string(rawName) + " '" + value + "' given twice");
+      owner = e;
+      return;
+    }
+    if (name.substr(0, 4) == "xmi.") return;  // labels and the like
+    Feat f = featByName(elems_[e].cls, name);
+    if (f == F_Count)
+      return failHere(XMI_E_UNKNOWN, "no attribute '" + std::string(name) + "' in Model " + cls(elems_[e].cls).name);
+    if (!markSeen(e, f)) return;
+    const FeatInfo& fi = kFeats[f];
+    Setting s;
+    s.feat = f;
+    switch (fi.kind) {
+      case Kind::Ignored: return;
+      case Kind::Text: s.a = addText(value); break;
+      case Kind::Bool:
+      case Kind::Enum: {
+        int32_t v;
+        if (scalar(f, value, v)) setScalar(e, f, v);
+        return;
+      }
+      case Kind::Ref:
+      case Kind::Refs:
+      case Kind::Contents: {
+        s.a = int32_t(refs_.size());
+        idList(value, here());
+        s.b = int32_t(refs_.size()) - s.a;
+        if (fi.kind == Kind::Ref && s.b > 1)
+          return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
+        if (fi.kind == Kind::Contents) {
+          for (int32_t r = s.a; r < s.a + s.b; ++r) buffers(e).contents.push_back(-(r + 1));
+          return;
+        }
+        break;
+      }
+      default:
+        return failHere(XMI_E_VALUE, std::string(fi.name) + " given as an XML attribute");
+    }
+    buffers(e).settings.push_back(s);
+  }
+
+  void idList(std::string_view value, Pos pos) {
+    size_t i = 0;
+    while (i < value.size()) {
+      while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' || value[i] == '\r')) ++i;
+      size_t j = i;
+      while (j < value.size() && !(value[j] == ' ' || value[j] == '\t' || value[j] == '\n' || value[j] == '\r')) ++j;
+      if (j > i) refs_.push_back({idSlot(value.substr(i, j - i)), -1, pos});
+      i = j;
+    }
+  }
+
+  bool markSeen(int32_t e, Feat f) {
+    uint64_t bit = uint64_t(1) << f;
+    if (elems_[e].seen & bit) {
+      failHere(XMI_E_VALUE, std::string("feature ") + kFeats[f].name + " given twice");
+      return false;
+    }
+    elems_[e].seen |= bit;
+    return true;
+  }
+
+  bool scalar(Feat f, std::string_view value, int32_t& out) {
+    const FeatInfo& fi = kFeats[f];
+    std::string_view v = trimmed(value);
+    int x;
+    if (fi.kind == Kind::Bool ? parseBool(v, x) : (x = enumCode(fi.enumType, v)) >= 0) {
+      out = x;
+      return true;
+    }
+    failHere(XMI_E_VALUE, std::string(fi.kind == Kind::Bool ? "not a boolean" : "not a literal") + " '" +
+                              std::string(v) + "' for " + fi.name);
+    return false;
+  }
+
+  int32_t addText(std::string_view utf8) {
+    scratch_.clear();
+    appendRepositoryForm(scratch_, utf8);
+    return texts_.add(scratch_);
+  }
+
+  OpenBuffers& buffers(int32_t e) { return open_[elems_[size_t(e)].level]; }
+
+  void setScalar(int32_t e, Feat f, int32_t value) {
+    elems_[size_t(e)].scalars |= uint32_t(value) << kScalarBits.shift[f];
+  }
+  int scalarOf(const Elem& e, Feat f) const {
+    return int((e.scalars >> kScalarBits.shift[f]) & (kFeats[f].kind == Kind::Bool ? 1u : 3u));
+  }
+
+  // A setting of an element, open or ended (an ended one's are the tail of
+  // settings_ until the next element ends).
+  void addSetting(int32_t e, const Setting& s) {
+    Elem& el = elems_[size_t(e)];
+    if (el.open) {
+      buffers(e).settings.push_back(s);
+    } else {
+      settings_.push_back(s);
+      ++el.settingCount;
+    }
+  }
+
+  void startInElem(const Name& name, const char** atts) {
+    int32_t e = frames_.back().elem;
+    if (name.ns == NS::Model) {
+      size_t dot = name.local.find('.');
+      if (dot == std::string_view::npos)
+        return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' outside a feature");
+      Cls named = clsByName(name.local.substr(0, dot));
+      std::string_view featName = name.local.substr(dot + 1);
+      Feat f = named == C_None ? F_Count : featByName(elems_[e].cls, featName);
+      if (f == F_Count || !isA(elems_[e].cls, named) || !isA(named, kFeats[f].declaring))
+        return failHere(XMI_E_UNKNOWN, "no feature '" + std::string(name.local) + "' in Model " + cls(elems_[e].cls).name);
+      if (!markSeen(e, f)) return;
+      if (kFeats[f].kind == Kind::Ignored) return skipElement();
+      Frame fr{Fr_Feature, e};
+      Setting s;
+      s.feat = f;
+      switch (kFeats[f].kind) {
+        case Kind::Ref:
+        case Kind::Refs:
+        case Kind::Contents: s.a = int32_t(refs_.size()); break;
+        case Kind::Anys: s.a = int32_t(anys_.size()); break;
+        default: break;
+      }
+      if (const char* v = attr(atts, "xmi.value")) fr.value = addRaw(v);
+      fr.setting = int32_t(buffers(e).settings.size());
+      buffers(e).settings.push_back(s);
+      text_.clear();
+      frames_.push_back(fr);
+      return;
+    }
+    if (name.ns == NS::None && name.local == "XMI.extension") {
+      const char* extender = attr(atts, "xmi.extender");
+      if (extender && std::strcmp(extender, "Model_java") == 0) {
+        frames_.push_back({Fr_Ext, e});
+        return;
+      }
+    }
+    startIgnorable(name, "an element");
+  }
+
+  int32_t addRaw(std::string_view utf8) { return texts_.add(utf8); }
+
+  Setting& setting(const Frame& fr) { return buffers(fr.elem).settings[size_t(fr.setting)]; }
+
+  void startInFeature(const Name& name, const char** atts) {
+    Frame& fr = frames_.back();
+    const FeatInfo& fi = kFeats[setting(fr).feat];
+    switch (fi.kind) {
+      case Kind::Text:
+      case Kind::Bool:
+      case Kind::Enum:
+        if (name.ns == NS::None && name.local == "XMI.reference") return skipElement();
+        return startIgnorable(name, fi.name);
+      case Kind::Ref:
+      case Kind::Refs:
+      case Kind::Contents: {
+        if (name.ns != NS::Model) return startIgnorable(name, fi.name);
+        if (name.local.find('.') != std::string_view::npos)
+          return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' in " + fi.name);
+        bool isRef = attr(atts, "xmi.idref") || attr(atts, "xmi.uuidref") || attr(atts, "href");
+        if (fi.kind == Kind::Contents && !isRef) {
+          ++fr.count;
+          return startDefinition(name, atts, fr.elem);
+        }
+        Cls named = clsByName(name.local);
+        if (named == C_None) return failHere(XMI_E_UNKNOWN, "no Model class '" + std::string(name.local) + "'");
+        if (!isRef) return failHere(XMI_E_VALUE, std::string("an element without a reference in ") + fi.name);
+        RefTok t{-1, -1, here(), named};
+        if (const char* id = attr(atts, "xmi.idref")) {
+          t.slot = idSlot(id);
+        } else if (const char* uuid = attr(atts, "xmi.uuidref")) {
+          t.slot = uuidSlot(uuid);
+          t.uuid = true;
+        } else {
+          std::string_view href = attr(atts, "href");
+          size_t mark = href.find_last_of("#|");
+          if (mark == std::string_view::npos || mark != 0)
+            return failHere(XMI_E_UNSUPPORTED, "a link into another file: '" + std::string(href) + "'");
+          t.slot = idSlot(href.substr(1));
+        }
+        ++fr.count;
+        refs_.push_back(t);
+        if (fi.kind == Kind::Contents) buffers(fr.elem).contents.push_back(-int32_t(refs_.size()));
+        frames_.push_back({Fr_Leaf});
+        return;
+      }
+      case Kind::Mult:
+        if (name.ns == NS::None && name.local == "XMI.field") {
+          text_.clear();
+          ++fr.count;
+          frames_.push_back({Fr_Field});
+          return;
+        }
+        return startIgnorable(name, fi.name);
+      case Kind::Any:
+      case Kind::Anys:
+        if (name.ns == NS::None && name.local == "XMI.any") {
+          if (!isBlank(text_)) return failHere(XMI_E_VALUE, std::string("text beside XMI.any in ") + fi.name);
+          if (fi.kind == Kind::Any && fr.count) return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
+          ++fr.count;
+          AnyRec a;
+          a.pos = here();
+          if (const char* type = attr(atts, "xmi.type")) {
+            a.type = addText(type);
+            a.carried = carriedPart(type);
+          }
+          anys_.push_back(a);
+          text_.clear();
+          frames_.push_back({Fr_Any});
+          return;
+        }
+        return startIgnorable(name, fi.name);
+      case Kind::TypeCode:
+        if (name.ns == NS::None && name.local == "XMI.CorbaTypeCode") {
+          if (fr.count++) return failHere(XMI_E_VALUE, "several type codes");
+          setting(fr).a = int32_t(nodes_.size());
+          return startTypeCode(-1, -1);
+        }
+        return startIgnorable(name, fi.name);
+      case Kind::Ignored: return;
+    }
+  }
+
+  // ---- type descriptions ----
+
+  void startTypeCode(int32_t ownerNode, int32_t member) {
+    Frame fr{Fr_TypeCode};
+    fr.a = ownerNode;
+    fr.b = member;
+    frames_.push_back(fr);
+  }
+
+  void tcText(const char** atts, const char* name, int32_t& out) {
+    if (const char* v = attr(atts, name)) out = addText(v);
+  }
+
+  bool tcLength(const char** atts, int& out) {
+    const char* v = attr(atts, "xmi.tcLength");
+    if (!v) return true;
+    if (parseInt(trimmed(v), out)) return true;
+    failHere(XMI_E_VALUE, std::string("not an integer: xmi.tcLength '") + v + "'");
+    return false;
+  }
+
+  void startTcNode(const Name& name, const char** atts) {
+    Frame& fr = frames_.back();
+    if (name.ns != NS::None || name.local.substr(0, 11) != "XMI.CorbaTc")
+      return startIgnorable(name, "XMI.CorbaTypeCode");
+    if (fr.count++) return failHere(XMI_E_VALUE, "several nodes in one XMI.CorbaTypeCode");
+    std::string_view kind = name.local.substr(11);
+    NodeRec n;
+    n.cls = N_Primitive;
+    n.pos = here();
+    int tk = primitiveTkId(kind);
+    if (tk >= 0) {
+      n.tkId = tk;
+    } else if (kind == "String" || kind == "Wstring") {
+      if (!tcLength(atts, n.length)) return;
+      if (n.length == 0) {
+        n.tkId = kind == "String" ? 18 : 27;
+      } else {
+        n.cls = N_String;
+        n.isWide = kind == "Wstring";
+      }
+    } else if (kind == "ObjRef" || kind == "Objref") {
+      n.cls = N_ObjRef;
+    } else if (kind == "Alias") {
+      n.cls = N_Alias;
+    } else if (kind == "Sequence") {
+      n.cls = N_Sequence;
+      if (!tcLength(atts, n.length)) return;
+    } else if (kind == "Struct") {
+      n.cls = N_Struct;
+    } else if (kind == "Enum") {
+      n.cls = N_Enum;
+    } else if (kind == "Union" || kind == "UnionMbr" || kind == "Array" || kind == "Fixed" ||
+               kind == "Except" || kind == "Recursive") {
+      return failHere(XMI_E_UNSUPPORTED, std::string(name.local) + " is not supported");
+    } else {
+      return failHere(XMI_E_VALUE, "no type code '" + std::string(name.local) + "'");
+    }
+    if (n.cls == N_ObjRef || n.cls == N_Alias || n.cls == N_Struct || n.cls == N_Enum) {
+      tcText(atts, "xmi.tcName", n.name);
+      tcText(atts, "xmi.tcId", n.id);
+    }
+    int32_t idx = int32_t(nodes_.size());
+    nodes_.push_back(std::move(n));
+    if (fr.a >= 0) {
+      NodeRec& owner = nodes_[size_t(fr.a)];
+      if (fr.b >= 0) owner.members[size_t(fr.b)].second = idx;
+      else owner.type = idx;
+    }
+    Frame child{Fr_TcNode};
+    child.a = idx;
+    frames_.push_back(child);
+  }
+
+  void startInTcNode(const Name& name, const char** atts) {
+    Frame& fr = frames_.back();
+    NodeRec& n = nodes_[size_t(fr.a)];
+    if (name.ns == NS::None) {
+      if ((n.cls == N_Alias || n.cls == N_Sequence) && name.local == "XMI.CorbaTypeCode") {
+        if (fr.count++) return failHere(XMI_E_VALUE, "several types in one type node");
+        return startTypeCode(fr.a, -1);
+      }
+      if (n.cls == N_Struct && name.local == "XMI.CorbaTcField") {
+        int32_t label = -1;
+        tcText(atts, "xmi.tcName", label);
+        n.members.push_back({label, -1});
+        Frame field{Fr_TcField};
+        field.a = fr.a;
+        field.b = int32_t(n.members.size() - 1);
+        frames_.push_back(field);
+        return;
+      }
+      if (n.cls == N_Enum && name.local == "XMI.CorbaTcEnumLabel") {
+        int32_t label = -1;
+        tcText(atts, "xmi.tcName", label);
+        if (label < 0) return failHere(XMI_E_VALUE, "an enumeration label without xmi.tcName");
+        for (auto [other, unused] : n.members)
+          if (texts_.view(other) == texts_.view(label))
+            return failHere(XMI_E_VALUE, "enumeration label '" + std::string(texts_.view(label)) + "' given twice");
+        n.members.push_back({label, -1});
+        frames_.push_back({Fr_Leaf});
+        return;
+      }
+    }
+    startIgnorable(name, "a type node");
+  }
+
+  // ---- our extension ----
+
+  void startExtEntry(const Name& name, const char** atts) {
+    if (name.ns != NS::None || (name.local != "link" && name.local != "node" && name.local != "any"))
+      return failHere(XMI_E_VALUE, "no extension entry '" + std::string(name.local) + "'");
+    ExtEntry x{name.local == "link" ? ExtEntry::Link : name.local == "node" ? ExtEntry::Node : ExtEntry::Any, here(), {}};
+    for (int i = 0; atts[i]; i += 2) x.attrs.emplace_back(atts[i], atts[i + 1]);
+    exts_.emplace_back(frames_.back().elem, std::move(x));
+    frames_.push_back({Fr_ExtEntry});
+  }
+
+  // ---- text and ends ----
+
+  void text(std::string_view s) {
+    if (failed_ || skip_) return;
+    switch (frames_.back().kind) {
+      case Fr_Feature:
+      case Fr_Field:
+      case Fr_Any:
+        text_.append(s);
+        return;
+      default:
+        if (!isBlank(s)) failHere(XMI_E_VALUE, "text where none belongs");
+    }
+  }
+
+  void end() {
+    if (failed_) return;
+    --depth_;
+    if (skip_) {
+      --skip_;
+      return;
+    }
+    Frame fr = frames_.back();
+    frames_.pop_back();
+    switch (fr.kind) {
+      case Fr_Feature: return endFeature(fr);
+      case Fr_Field: {
+        fields_.push_back(text_);
+        text_.clear();
+        return;
+      }
+      case Fr_Any: {
+        anys_.back().text = addText(text_);
+        text_.clear();
+        return;
+      }
+      case Fr_TypeCode:
+        if (fr.count != 1) return failHere(XMI_E_VALUE, "an XMI.CorbaTypeCode without its node");
+        return;
+      case Fr_TcNode: {
+        const NodeRec& n = nodes_[size_t(fr.a)];
+        if ((n.cls == N_Alias || n.cls == N_Sequence) && n.type < 0)
+          return failHere(XMI_E_VALUE, "a type node without its type");
+        return;
+      }
+      case Fr_TcField:
+        if (nodes_[size_t(fr.a)].members[size_t(fr.b)].second < 0)
+          return failHere(XMI_E_VALUE, "a struct field without its type");
+        return;
+      case Fr_Elem: return endElement(fr.elem);
+      default: return;
+    }
+  }
+
+  void endFeature(const Frame& fr) {
+    Setting& s = setting(fr);
+    const FeatInfo& fi = kFeats[s.feat];
+    std::vector<Setting>& pending = buffers(fr.elem).settings;
+    switch (fi.kind) {
+      case Kind::Text:
+        s.a = addText(fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_));
+        break;
+      case Kind::Bool:
+      case Kind::Enum: {
+        int32_t v;
+        Feat f = s.feat;
+        pending.pop_back();
+        if (!scalar(f, fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_), v)) return;
+        setScalar(fr.elem, f, v);
+        break;
+      }
+      case Kind::Ref:
+      case Kind::Refs:
+        if (!isBlank(text_)) return failHere(XMI_E_VALUE, std::string("text in ") + fi.name);
+        s.b = int32_t(refs_.size()) - s.a;
+        if (fi.kind == Kind::Ref && s.b > 1)
+          return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
+        break;
+      case Kind::Contents:
+        if (!isBlank(text_)) return failHere(XMI_E_VALUE, "text in contents");
+        pending.pop_back();  // the contents list holds it
+        break;
+      case Kind::Mult: {
+        if (!isBlank(text_) && fr.count == 0) return failHere(XMI_E_VALUE, "text in multiplicity");
+        if (fields_.size() != 4) return failHere(XMI_E_VALUE, "a multiplicity of " + std::to_string(fields_.size()) + " fields");
+        Mult m;
+        bool ok = parseInt(trimmed(fields_[0]), m.lower) && parseInt(trimmed(fields_[1]), m.upper) &&
+                  parseBool(trimmed(fields_[2]), m.ordered) && parseBool(trimmed(fields_[3]), m.unique);
+        fields_.clear();
+        if (!ok) return failHere(XMI_E_VALUE, "not a multiplicity");
+        s.a = int32_t(mults_.size());
+        mults_.push_back(m);
+        break;
+      }
+      case Kind::Any:
+      case Kind::Anys:
+        if (fr.count == 0) {
+          if (isBlank(text_)) {
+            if (fi.kind == Kind::Any) {
+              pending.pop_back();
+              return;
+            }
+          } else {
+            AnyRec a;  // bare text: one any of type string
+            a.pos = here();
+            a.type = addText("string");
+            a.text = addText(text_);
+            anys_.push_back(a);
+          }
+        } else if (!isBlank(text_)) {
+          return failHere(XMI_E_VALUE, std::string("text beside XMI.any in ") + fi.name);
+        }
+        if (fi.kind == Kind::Any) s.a = int32_t(anys_.size() - 1);
+        else s.b = int32_t(anys_.size()) - s.a;
+        break;
+      case Kind::TypeCode:
+        if (fr.count != 1) return failHere(XMI_E_VALUE, "typeCode without XMI.CorbaTypeCode");
+        s.b = int32_t(nodes_.size()) - s.a;
+        break;
+      case Kind::Ignored: break;
+    }
+    text_.clear();
+  }
+
+  // Applies the element's extension entries.
+  void endElement(int32_t e) {
+    Elem& el = elems_[size_t(e)];
+    OpenBuffers& b = buffers(e);
+    el.firstSetting = int32_t(settings_.size());
+    el.settingCount = int32_t(b.settings.size());
+    settings_.insert(settings_.end(), b.settings.begin(), b.settings.end());
+    el.firstContent = int32_t(contents_.size());
+    el.contentCount = int32_t(b.contents.size());
+    contents_.insert(contents_.end(), b.contents.begin(), b.contents.end());
+    el.open = false;
+    --openCount_;
+    while (!exts_.empty() && exts_.back().first == e) {
+      pendingExt_.push_back(std::move(exts_.back().second));
+      exts_.pop_back();
+    }
+    for (auto it = pendingExt_.rbegin(); it != pendingExt_.rend() && !failed_; ++it) applyExt(e, *it);
+    pendingExt_.clear();
+  }
+
+  const Setting* find(int32_t e, Feat f) const {
+    const Elem& el = elems_[size_t(e)];
+    for (int32_t i = el.firstSetting; i < el.firstSetting + el.settingCount; ++i)
+      if (settings_[size_t(i)].feat == f) return &settings_[size_t(i)];
+    return nullptr;
+  }
+
+  bool extFail(const ExtEntry& x, const std::string& message) {
+    return failAt(XMI_E_VALUE, "extension: " + message, x.pos);
+  }
+
+  void applyExt(int32_t e, const ExtEntry& x) {
+    const char* path = nullptr;
+    for (auto& [k, v] : x.attrs)
+      if (k == "path" || k == "feature") path = v.c_str();
+    if (!path) return (void)extFail(x, "an entry without feature or path");
+    std::string_view p(path);
+    if (x.kind == ExtEntry::Link) return applyLink(e, x, p);
+    if (x.kind == ExtEntry::Node) return applyNode(e, x, p);
+    applyAny(e, x, p);
+  }
+
+  void applyLink(int32_t e, const ExtEntry& x, std::string_view feature) {
+    Feat f = feature == "requiredElements" ? F_requiredElements
+             : feature == "exposedEnd" && elems_[e].cls == C_Reference ? F_exposedEnd : F_Count;
+    if (f == F_Count) return (void)extFail(x, "no link '" + std::string(feature) + "' here");
+    const char* idrefs = nullptr;
+    for (auto& [k, v] : x.attrs)
+      if (k == "idrefs") idrefs = v.c_str();
+      else if (k != "feature") return (void)extFail(x, "attribute '" + k + "' in a link");
+    if (!idrefs) return (void)extFail(x, "a link without idrefs");
+    uint64_t bit = uint64_t(1) << f;
+    if (elems_[e].seen & bit) return (void)failAt(XMI_E_VALUE, std::string("feature ") + kFeats[f].name + " given twice", x.pos);
+    elems_[e].seen |= bit;
+    Setting s;
+    s.feat = f;
+    s.a = int32_t(refs_.size());
+    idList(idrefs, x.pos);
+    s.b = int32_t(refs_.size()) - s.a;
+    if (f == F_exposedEnd && s.b > 1) return (void)extFail(x, "several values for exposedEnd");
+    addSetting(e, s);
+  }
+
+  void applyNode(int32_t e, const ExtEntry& x, std::string_view path) {
+    const Setting* tc = find(e, F_typeCode);
+    int k;
+    if (path.substr(0, 9) != "typeCode/" || !tc || !parseInt(path.substr(9), k) || k < 0 || k >= tc->b)
+      return (void)extFail(x, "no node '" + std::string(path) + "'");
+    NodeRec& n = nodes_[size_t(tc->a + k)];
+    for (auto& [key, v] : x.attrs) {
+      if (key == "path") continue;
+      int value = 0;
+      if (key == "class") {
+        if (n.extended & 1) return (void)extFail(x, "class given twice");
+        n.extended |= 1;
+        if (v == "IntegerNode" && n.cls == N_Primitive && (n.tkId == 2 || n.tkId == 3 || n.tkId == 4)) n.cls = N_Integer;
+        else if (v == "StringNode" && n.cls == N_Primitive && (n.tkId == 18 || n.tkId == 27)) {
+          n.cls = N_String;
+          n.isWide = n.tkId == 27;
+          n.length = 0;
+        } else if (v == "TcNode" && n.cls == N_Primitive && n.tkId == 0) n.cls = N_TcNode;
+        else return (void)extFail(x, "class '" + v + "' does not fit its node");
+        continue;
+      }
+      if (key == "name" && n.cls == N_Sequence) {
+        n.name = addText(v);
+        continue;
+      }
+      if (!parseInt(v, value)) return (void)extFail(x, "not an integer: " + key + "='" + v + "'");
+      if (key == "minValue" && n.cls == N_Integer) n.minValue = value;
+      else if (key == "maxValue" && n.cls == N_Integer) n.maxValue = value;
+      else if (key == "isWide" && n.cls == N_String) n.isWide = value;
+      else return (void)extFail(x, "attribute '" + key + "' does not fit its node");
+    }
+  }
+
+  void applyAny(int32_t e, const ExtEntry& x, std::string_view path) {
+    int32_t any = -1;
+    Cls c = elems_[e].cls;
+    if (path == "value" && c == C_Constant) {
+      if (const Setting* s = find(e, F_value)) any = s->a;
+    } else if (path == "expression" && c == C_Constraint) {
+      if (const Setting* s = find(e, F_expression)) any = s->a;
+    } else if (path.substr(0, 7) == "values/" && c == C_Tag) {
+      int i;
+      const Setting* s = find(e, F_values);
+      if (s && parseInt(path.substr(7), i) && i >= 0 && i < s->b) any = s->a + i;
+    }
+    if (any < 0) return (void)extFail(x, "no any '" + std::string(path) + "'");
+    AnyRec& a = anys_[size_t(any)];
+    for (auto& [key, v] : x.attrs) {
+      if (key == "path") continue;
+      int part = key == "boolVal" ? P_Bool : key == "intVal" ? P_Int : key == "floatVal" ? P_Float
+                 : key == "charVal" ? P_Char : key == "strVal" ? P_Str : -1;  // -1: not a scalar part
+      if (part == int(a.carried)) return (void)extFail(x, key + " is carried by the text");
+      bool ok = true;
+      if (key == "boolVal") ok = parseBool(v, a.boolVal);
+      else if (key == "intVal") ok = parseInt(v, a.intVal);
+      else if (key == "floatVal") ok = parseReal(v, a.floatVal);
+      else if (key == "charVal") a.charVal = addText(v);
+      else if (key == "strVal") a.strVal = addText(v);
+      else if (key == "textVal") ok = parseInt(v, a.textVal);
+      else if (key == "enumVal") ok = (a.hasEnum = parseInt(v, a.enumVal));
+      else if (key == "sequenceVal") ok = parseInt(v, a.sequenceVal) && a.sequenceVal > 0;
+      else if (key == "structVal") ok = parseInt(v, a.structVal) && a.structVal > 0;
+      else if (key == "objRefVal") {
+        size_t first = refs_.size();
+        idList(v, x.pos);
+        ok = refs_.size() == first + 1;
+        a.objRef = int32_t(first);
+      } else if (key == "null") {
+        ok = v == "true" && (a.carried == P_Char || a.carried == P_Str);
+        a.carriedNull = ok;
+      } else {
+        return (void)extFail(x, "no part '" + key + "' in an any");
+      }
+      if (!ok) return (void)extFail(x, "bad value " + key + "='" + v + "'");
+    }
+  }
+
+  // ---- checks ----
+
+  std::string idName(const RefTok& t) const {
+    return std::string((t.uuid ? uuids_ : ids_).name(t.slot));
+  }
+
+  // Resolves the references of one feature and checks their classes.
+  bool resolveRange(int32_t e, Feat f, int32_t first, int32_t count) {
+    const FeatInfo& fi = kFeats[f];
+    for (int32_t r = first; r < first + count; ++r) {
+      RefTok& t = refs_[size_t(r)];
+      t.target = (t.uuid ? uuidElem_ : idElem_)[size_t(t.slot)];
+      if (t.target < 0)
+        return failAt(XMI_E_DANGLING, "dangling reference '" + idName(t) + "' in " + fi.name, t.pos);
+      Cls tc = elems_[t.target].cls;
+      if (t.named != C_None && !isA(tc, t.named))
+        return failAt(XMI_E_VALUE, "'" + idName(t) + "' is no " + cls(t.named).name, t.pos);
+      if (!isA(tc, fi.target))
+        return failAt(XMI_E_VALUE, std::string("link to an element of the wrong class in ") + fi.name + ": '" +
+                                       idName(t) + "' is a " + cls(tc).name,
+                      t.pos);
+      if (f == F_supertypes && tc != elems_[e].cls)
+        return failAt(XMI_E_VALUE, "supertype '" + idName(t) + "' is a " + cls(tc).name + ", not a " +
+                                       cls(elems_[e].cls).name,
+                      t.pos);
+    }
+    if (count > 1) {
+      std::unordered_set<int32_t> targets;
+      for (int32_t r = first; r < first + count; ++r)
+        if (!targets.insert(refs_[size_t(r)].target).second)
+          return failAt(XMI_E_VALUE, "target '" + idName(refs_[size_t(r)]) + "' repeated in " + fi.name,
+                        refs_[size_t(r)].pos);
+    }
+    return true;
+  }
+
+  bool resolve() {
+    for (int32_t e = 0; e < int32_t(elems_.size()); ++e) {
+      Elem& el = elems_[size_t(e)];
+      for (int32_t i = el.firstSetting; i < el.firstSetting + el.settingCount; ++i) {
+        const Setting& s = settings_[size_t(i)];
+        Kind k = kFeats[s.feat].kind;
+        if (k == Kind::Ref || k == Kind::Refs || s.feat == F_requiredElements)
+          if (!resolveRange(e, s.feat, s.a, s.b)) return false;
+        if (k == Kind::Any || k == Kind::Anys) {
+          for (int32_t i = s.a; i < s.a + (k == Kind::Any ? 1 : s.b); ++i)
+            if (anys_[size_t(i)].objRef >= 0) {
+              RefTok& t = refs_[size_t(anys_[size_t(i)].objRef)];
+              t.target = (t.uuid ? uuidElem_ : idElem_)[size_t(t.slot)];
+              if (t.target < 0)
+                return failAt(XMI_E_DANGLING, "dangling reference '" + idName(t) + "' in objRefVal", t.pos);
+            }
+        }
+      }
+      for (int32_t i = el.firstContent; i < el.firstContent + el.contentCount; ++i) {
+        int32_t& c = contents_[size_t(i)];
+        if (c >= 0) continue;
+        int32_t r = -c - 1;
+        if (!resolveRange(e, F_contents, r, 1)) return false;
+        RefTok& t = refs_[size_t(r)];
+        Elem& child = elems_[t.target];
+        if (t.target == e) return failAt(XMI_E_CYCLE, "'" + idName(t) + "' contains itself", t.pos);
+        if (child.parent >= 0)
+          return failAt(XMI_E_VALUE, "an element in two containers: '" + idName(t) + "'", t.pos);
+        if (!isA(elems_[e].cls, C_Namespace))
+          return failAt(XMI_E_VALUE, "contents of no namespace", t.pos);
+        child.parent = e;
+        c = t.target;
+      }
+    }
+    return true;
+  }
+
+  bool checkContainment() {
+    // Only pulled-in elements can close a cycle; walk each chain once.
+    std::vector<uint8_t> state(elems_.size(), 0);  // 0 new, 1 on the walk, 2 done
+    std::vector<int32_t> walk;
+    for (int32_t e = 0; e < int32_t(elems_.size()); ++e) {
+      walk.clear();
+      int32_t x = e;
+      while (x >= 0 && state[size_t(x)] == 0) {
+        state[size_t(x)] = 1;
+        walk.push_back(x);
+        x = elems_[x].parent;
+      }
+      if (x >= 0 && state[size_t(x)] == 1)
+        return failAt(XMI_E_CYCLE, std::string("a containment cycle through a ") + cls(elems_[x].cls).name,
+                      elems_[x].pos);
+      for (int32_t w : walk) state[size_t(w)] = 2;
+    }
+    return true;
+  }
+
+  bool checkSupertypes() {
+    std::vector<uint8_t> state(elems_.size(), 0);
+    std::vector<std::pair<int32_t, int32_t>> stack;  // element, next supertype
+    for (int32_t root = 0; root < int32_t(elems_.size()); ++root) {
+      if (state[size_t(root)]) continue;
+      stack.push_back({root, 0});
+      state[size_t(root)] = 1;
+      while (!stack.empty()) {
+        auto& [e, next] = stack.back();
+        const Setting* s = find(e, F_supertypes);
+        if (!s || next >= s->b) {
+          state[size_t(e)] = 2;
+          stack.pop_back();
+          continue;
+        }
+        const RefTok& t = refs_[size_t(s->a + next++)];
+        if (state[size_t(t.target)] == 1)
+          return failAt(XMI_E_CYCLE, "a generalization cycle through '" + idName(t) + "'", t.pos);
+        if (state[size_t(t.target)] == 0) {
+          state[size_t(t.target)] = 1;
+          stack.push_back({t.target, 0});
+        }
+      }
+    }
+    return true;
+  }
+
+  // The text of each any against the part it carries.
+  bool checkAnys() {
+    for (AnyRec& a : anys_) {
+      std::string t(texts_.view(a.text));
+      if (a.carriedNull && !t.empty()) return failAt(XMI_E_VALUE, "null='true' for an any with text", a.pos);
+      bool ok = true;
+      switch (a.carried) {
+        case P_Bool: ok = parseBool(trimmed(t), a.boolVal); break;
+        case P_Int: ok = parseInt(trimmed(t), a.intVal); break;
+        case P_Float: ok = parseReal(trimmed(t), a.floatVal); break;
+        case P_Char:
+          if (!a.carriedNull) {
+            a.charVal = a.text;
+            ok = oneChar(a.charVal);
+          }
+          break;
+        case P_Str:
+          if (!a.carriedNull) a.strVal = a.text;
+          break;
+      }
+      if (!ok) return failAt(XMI_E_VALUE, "not a value of its type: any '" + t + "'", a.pos);
+      if (a.carried != P_Char && a.charVal >= 0 && !oneChar(a.charVal))
+        return failAt(XMI_E_VALUE, "charVal is not one character", a.pos);
+      if (a.sequenceVal && !copyOrvoList_Modelany(a.sequenceVal))
+        return failAt(XMI_E_VALUE, "sequenceVal names no collection of any", a.pos);
+      if (a.structVal && !copyOrvoList_ModelNamedValueType(a.structVal))
+        return failAt(XMI_E_VALUE, "structVal names no collection of NamedValueType", a.pos);
+    }
+    return true;
+  }
+
+  // Exactly one character, as the repository takes it: a supplementary
+  // character (two surrogates in the repository's form) becomes its
+  // four-byte UTF-8.
+  bool oneChar(int32_t& text) {
+    std::string t(texts_.view(text));
+    if (t.empty()) return false;
+    uint8_t b = uint8_t(t[0]);
+    size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+    bool surrogate = n == 3 && b == 0xED && uint8_t(t[1]) >= 0xA0;
+    if (!surrogate) return t.size() == n;
+    if (t.size() != 6) return false;
+    uint32_t high = ((uint32_t(uint8_t(t[1])) & 0x3F) << 6 | (uint8_t(t[2]) & 0x3F)) + 0xD000;
+    uint32_t low = ((uint32_t(uint8_t(t[4])) & 0x3F) << 6 | (uint8_t(t[5]) & 0x3F)) + 0xD000;
+    uint32_t c = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+    const char utf8[] = {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)),
+                         char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    text = texts_.add(std::string_view(utf8, 4));
+    return true;
+  }
+
+  // exposedEnd, where not given: the other end of the association that
+  // holds the referenced end, when it has exactly two.
+  bool derive() {
+    for (int32_t e = 0; e < int32_t(elems_.size()); ++e) {
+      Elem& el = elems_[e];
+      if (el.cls != C_Reference || (el.seen & (uint64_t(1) << F_exposedEnd))) continue;
+      const Setting* re = find(e, F_referencedEnd);
+      if (!re || re->b == 0) continue;
+      int32_t end = refs_[size_t(re->a)].target;
+      int32_t association = elems_[end].parent;
+      if (association < 0 || elems_[association].cls != C_Association) continue;
+      int32_t other = -1, ends = 0;
+      const Elem& a = elems_[size_t(association)];
+      for (int32_t i = a.firstContent; i < a.firstContent + a.contentCount; ++i)
+        if (int32_t c = contents_[size_t(i)]; elems_[size_t(c)].cls == C_AssociationEnd) {
+          ++ends;
+          if (c != end) other = c;
+        }
+      if (ends == 2) derivedExposed_.push_back({e, other});
+    }
+    return true;
+  }
+
+  // ---- creation ----
+
+  int makeNode(int32_t i);
+  int makeAny(const AnyRec& a);
+  int makeMultiplicity(const Mult& m);
+  uint64_t construct(const Elem& e);
+  const char* textOf(int32_t t) const { return t < 0 ? nullptr : texts_.c_str(t); }
+
+  int ns_, extent_;
+  XML_Parser parser_ = nullptr;
+  std::vector<Frame> frames_;
+  int depth_ = 0, skip_ = 0;
+  bool failed_ = false;
+  Failure failure_{};
+  bool sawContent_ = false;
+  bool externalSubset_ = false;
+  int otherElements_ = 0;
+
+  // Deques: they grow without copying, which keeps the peak low.
+  std::deque<Elem> elems_;
+  std::deque<Setting> settings_;
+  std::deque<int32_t> contents_;
+  std::vector<OpenBuffers> open_;  // by nesting level of open elements
+  int openCount_ = 0;
+  TextStore texts_;
+  std::string scratch_;
+  std::deque<RefTok> refs_;
+  std::deque<AnyRec> anys_;
+  std::vector<NodeRec> nodes_;
+  std::deque<Mult> mults_;
+  std::vector<std::string> fields_;
+  std::vector<std::pair<int32_t, ExtEntry>> exts_;
+  std::vector<ExtEntry> pendingExt_;
+  std::vector<std::pair<int32_t, int32_t>> derivedExposed_;
+  std::string text_;
+
+  IdTable ids_, uuids_;
+  std::vector<int32_t> idElem_, uuidElem_;
+};
+
+int Reader::makeNode(int32_t i) {
+  const NodeRec& n = nodes_[size_t(i)];
+  int h = 0;
+  switch (n.cls) {
+    case N_TcNode: h = initModelTcNode(extent_); break;
+    case N_Primitive:
+      h = initModelPrimitiveNode(extent_);
+      ModelPrimitiveNode_set_tkId(h, n.tkId);
+      break;
+    case N_String:
+      h = initModelStringNode(extent_);
+      ModelStringNode_set_length(h, n.length);
+      ModelStringNode_set_isWide(h, n.isWide);
+      break;
+    case N_Integer:
+      h = initModelIntegerNode(extent_);
+      ModelIntegerNode_set_minValue(h, n.minValue);
+      ModelIntegerNode_set_maxValue(h, n.maxValue);
+      break;
+    case N_Sequence:
+      h = initModelSequenceNode(extent_);
+      if (n.name >= 0) ModelSequenceNode_set_name(h, textOf(n.name));
+      ModelSequenceNode_set_length(h, n.length);
+      ModelSequenceNode_set_type(h, makeNode(n.type));
+      break;
+    case N_Alias:
+      h = initModelAliasNode(extent_);
+      if (n.id >= 0) ModelAliasNode_set_id(h, textOf(n.id));
+      if (n.name >= 0) ModelAliasNode_set_name(h, textOf(n.name));
+      ModelAliasNode_set_type(h, makeNode(n.type));
+      break;
+    case N_ObjRef:
+      h = initModelObjRefNode(extent_);
+      if (n.id >= 0) ModelObjRefNode_set_id(h, textOf(n.id));
+      if (n.name >= 0) ModelObjRefNode_set_name(h, textOf(n.name));
+      break;
+    case N_Struct:
+      h = initModelStructNode(extent_);
+      if (n.id >= 0) ModelStructNode_set_id(h, textOf(n.id));
+      if (n.name >= 0) ModelStructNode_set_name(h, textOf(n.name));
+      for (auto [name, type] : n.members) {
+        int m = initModelStructMember(extent_);
+        if (name >= 0) ModelStructMember_set_name(m, textOf(name));
+        ModelStructMember_set_type(m, makeNode(type));
+        ModelStructNode_add_members(h, m, -1);
+      }
+      break;
+    case N_Enum:
+      h = initModelEnumNode(extent_);
+      if (n.id >= 0) ModelEnumNode_set_id(h, textOf(n.id));
+      if (n.name >= 0) ModelEnumNode_set_name(h, textOf(n.name));
+      for (auto [label, unused] : n.members) ModelEnumNode_add_members(h, textOf(label), -1);
+      break;
+    case N_None: break;
+  }
+  return h;
+}
+
+int Reader::makeAny(const AnyRec& a) {
+  int h = initModelany(extent_);
+  if (a.type >= 0) Modelany_set_type(h, textOf(a.type));
+  if (a.boolVal) Modelany_set_boolVal(h, 1);
+  if (a.intVal) Modelany_set_intVal(h, a.intVal);
+  if (!isPositiveZero(a.floatVal)) Modelany_set_floatVal(h, a.floatVal);
+  if (a.charVal >= 0) Modelany_set_charVal_UTF8(h, textOf(a.charVal));
+  if (a.strVal >= 0) Modelany_set_strVal(h, textOf(a.strVal));
+  if (a.textVal) Modelany_set_textVal(h, a.textVal);
+  if (a.hasEnum) Modelany_set_enumVal(h, a.enumVal);
+  if (a.objRef >= 0) Modelany_set_objRefVal(h, elems_[refs_[size_t(a.objRef)].target].handle);
+  if (a.sequenceVal) Modelany_set_sequenceVal(h, a.sequenceVal);
+  if (a.structVal) Modelany_set_structVal(h, a.structVal);
+  return h;
+}
+
+int Reader::makeMultiplicity(const Mult& m) {
+  int record = initModelMultiplicityType(extent_);
+  ModelMultiplicityType_construct(record, m.lower, m.upper, (unsigned char)m.ordered, (unsigned char)m.unique);
+  return record;
+}
+
+// Sets the attributes of the element's construct list in one call; an
+// attribute the file does not give gets the value of a fresh object (NULL,
+// 0, false, no record).  Returns the features so set.
+uint64_t Reader::construct(const Elem& e) {
+  const Setting* given[F_Count] = {};
+  for (int32_t i = e.firstSetting; i < e.firstSetting + e.settingCount; ++i)
+    given[settings_[size_t(i)].feat] = &settings_[size_t(i)];
+  uint64_t done = 0;
+  auto text = [&](Feat f) {
+    done |= uint64_t(1) << f;
+    return given[f] ? textOf(given[f]->a) : nullptr;
+  };
+  auto value = [&](Feat f) {  // booleans and enumerations
+    done |= uint64_t(1) << f;
+    return scalarOf(e, f);
+  };
+  auto flag = [&](Feat f) { return (unsigned char)value(f); };
+  auto mult = [&](Feat f) {
+    done |= uint64_t(1) << f;
+    return given[f] ? makeMultiplicity(mults_[size_t(given[f]->a)]) : 0;
+  };
+  auto any = [&](Feat f) {
+    done |= uint64_t(1) << f;
+    return given[f] ? makeAny(anys_[size_t(given[f]->a)]) : 0;
+  };
+  int h = e.handle;
+  switch (e.cls) {
+    case C_Package:
+      ModelPackage_construct(h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
+                             flag(F_isAbstract), value(F_visibilityGE));
+      break;
+    case C_Class:
+      ModelClass_construct(h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
+                           flag(F_isAbstract), value(F_visibilityGE), flag(F_isSingleton));
+      break;
+    case C_Association:
+      ModelAssociation_construct(h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
+                                 flag(F_isAbstract), value(F_visibilityGE), flag(F_isDerivedAssoc));
+      break;
+    case C_DataType: {
+      int node = given[F_typeCode] ? makeNode(given[F_typeCode]->a) : 0;
+      done |= uint64_t(1) << F_typeCode;
+      ModelDataType_construct(h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
+                              flag(F_isAbstract), value(F_visibilityGE), node);
+      break;
+    }
+    case C_Attribute:
+      ModelAttribute_construct(h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
+                               mult(F_multiplicitySF), flag(F_isChangeableSF), flag(F_isDerivedAttr));
+      break;
+    case C_Reference:
+      ModelReference_construct(h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
+                               mult(F_multiplicitySF), flag(F_isChangeableSF));
+      break;
+    case C_AssociationEnd:
+      ModelAssociationEnd_construct(h, text(F_name), text(F_annotation), flag(F_isNavigable),
+                                    value(F_aggregation), mult(F_multiplicityEnd), flag(F_isChangeableEnd));
+      break;
+    case C_Parameter:
+      ModelParameter_construct(h, text(F_name), text(F_annotation), value(F_direction), mult(F_multiplicityParam));
+      break;
+    case C_Operation:
+      ModelOperation_construct(h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
+                               flag(F_isQuery));
+      break;
+    case C_Exception:
+      ModelException_construct(h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature));
+      break;
+    case C_Constant: ModelConstant_construct(h, text(F_name), text(F_annotation), any(F_value)); break;
+    case C_TypeAlias: ModelTypeAlias_construct(h, text(F_name), text(F_annotation)); break;
+    case C_Import:
+      ModelImport_construct(h, text(F_name), text(F_annotation), value(F_visibilityImport), flag(F_isClustered));
+      break;
+    case C_Constraint:
+      ModelConstraint_construct(h, text(F_name), text(F_annotation), any(F_expression), text(F_language),
+                                value(F_evaluationPolicy));
+      break;
+    default: break;  // Tag: its construct takes the values as a collection
+  }
+  return done;
+}
+
+int Reader::create() {
+  if (elems_.empty()) return 0;
+  // Elements first, in file order, so that their handles follow the file.
+  for (Elem& e : elems_) {
+    e.handle = newElement(e.cls, extent_);
+    if (!e.handle) return failAt(XMI_E_MEMORY, "the repository made no element", e.pos), XMI_E_MEMORY;
+  }
+  // Links from the element side of constraints go in after those the
+  // constraints give, once each.
+  std::unordered_set<uint64_t> constrained;
+  auto key = [](int32_t c, int32_t e) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(e); };
+  for (int32_t c = 0; c < int32_t(elems_.size()); ++c)
+    if (const Setting* s = find(c, F_constrainedElements))
+      for (int32_t r = s->a; r < s->a + s->b; ++r) constrained.insert(key(c, refs_[size_t(r)].target));
+
+  for (int32_t i = 0; i < int32_t(elems_.size()); ++i) {
+    Elem& e = elems_[i];
+    int h = e.handle;
+    uint64_t done = construct(e);
+    for (Feat f : cls(e.cls).features)
+      if ((kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) && (e.seen >> f & 1) && !(done >> f & 1))
+        setInt(h, f, scalarOf(e, f));
+    for (int32_t k = e.firstSetting; k < e.firstSetting + e.settingCount; ++k) {
+      const Setting& s = settings_[size_t(k)];
+      if (done & (uint64_t(1) << s.feat)) continue;
+      const FeatInfo& fi = kFeats[s.feat];
+      switch (fi.kind) {
+        case Kind::Text: setText(h, s.feat, textOf(s.a)); break;
+        case Kind::Bool:
+        case Kind::Enum: setInt(h, s.feat, s.a); break;
+        case Kind::Ref:
+          if (s.b) setRef(h, s.feat, elems_[refs_[size_t(s.a)].target].handle);
+          break;
+        case Kind::Refs:
+        case Kind::Ignored:  // requiredElements from the extension
+          if (s.feat == F_constraints) break;
+          for (int32_t r = s.a; r < s.a + s.b; ++r) append(h, s.feat, elems_[refs_[size_t(r)].target].handle);
+          break;
+        case Kind::Mult: setRef(h, s.feat, makeMultiplicity(mults_[size_t(s.a)])); break;
+        case Kind::Any: setRef(h, s.feat, makeAny(anys_[size_t(s.a)])); break;
+        case Kind::Anys:
+          for (int32_t a = s.a; a < s.a + s.b; ++a) append(h, s.feat, makeAny(anys_[size_t(a)]));
+          break;
+        case Kind::TypeCode: setRef(h, s.feat, makeNode(s.a)); break;
+        case Kind::Contents: break;
+      }
+    }
+    for (int32_t k = e.firstContent; k < e.firstContent + e.contentCount; ++k)
+      append(h, F_contents, elems_[size_t(contents_[size_t(k)])].handle);
+  }
+  for (int32_t i = 0; i < int32_t(elems_.size()); ++i)
+    if (const Setting* s = find(i, F_constraints))
+      for (int32_t r = s->a; r < s->a + s->b; ++r) {
+        int32_t c = refs_[size_t(r)].target;
+        if (constrained.insert(key(c, i)).second) append(elems_[c].handle, F_constrainedElements, elems_[i].handle);
+      }
+  for (auto [reference, end] : derivedExposed_) setRef(elems_[reference].handle, F_exposedEnd, elems_[end].handle);
+  int first = 0;
+  for (const Elem& e : elems_) {
+    if (e.parent >= 0) continue;
+    if (!first) first = e.handle;
+    if (ns_) ModelNamespace_add_contents(ns_, e.handle, -1);
+  }
+  return first;
+}
+
+int fail(std::string& reason, int code, const std::string& message) {
+  reason = "internalize: " + message;
+  return code;
+}
+
+int failed(std::string& reason, const Failure& f) {
+  std::string m = f.message;
+  if (f.hasPos) m += " at " + std::to_string(f.pos.line) + ":" + std::to_string(f.pos.col);
+  return fail(reason, f.code, m);
+}
+
+int checkArguments(int ns, int extent, std::string& reason) {
+  if (ns != 0 && (ns < 0 || !castToModelNamespace(ns)))
+    return fail(reason, XMI_E_ARGUMENT, "not a Namespace: " + std::to_string(ns));
+  if (extent < 0) return fail(reason, XMI_E_ARGUMENT, "negative extent " + std::to_string(extent));
+  return 0;
+}
+
+int finish(Reader& reader, bool create, std::string& reason) {
+  if (!reader.check()) return failed(reason, reader.failure());
+  if (!create) return 0;
+  int first = reader.create();
+  if (first < 0) return failed(reason, reader.failure());
+  return first;
+}
+
+}  // namespace
+
+int internalize(int ns, const char* path, int extent, std::string& reason) {
+  if (!path || !*path) return fail(reason, XMI_E_ARGUMENT, "no path");
+  if (int rc = checkArguments(ns, extent, reason)) return rc;
+  try {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(reason, XMI_E_OPEN, std::string("cannot open '") + path + "': " + std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return fail(reason, XMI_E_OPEN, std::string("cannot open '") + path + "': a directory");
+    }
+    Reader reader(ns, extent);
+    bool ok = reader.begin() && reader.parseFile(fd);
+    ::close(fd);
+    if (!ok) return failed(reason, reader.failure());
+    return finish(reader, true, reason);
+  } catch (const std::bad_alloc&) {
+    return fail(reason, XMI_E_MEMORY, "out of memory");
+  }
+}
+
+int internalize_bytes(int ns, const char* data, std::size_t size, int extent, bool create,
+                      std::string& reason) {
+  if (!data && size) return fail(reason, XMI_E_ARGUMENT, "no data");
+  if (int rc = checkArguments(ns, extent, reason)) return rc;
+  try {
+    Reader reader(ns, extent);
+    if (!reader.begin()) return failed(reason, reader.failure());
+    size_t done = 0;
+    do {
+      size_t n = std::min(kChunk, size - done);
+      if (!reader.feed(data + done, n, done + n == size)) return failed(reason, reader.failure());
+      done += n;
+    } while (done < size);
+    return finish(reader, create, reason);
+  } catch (const std::bad_alloc&) {
+    return fail(reason, XMI_E_MEMORY, "out of memory");
+  }
+}
+
+}  // namespace xmi
