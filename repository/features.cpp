@@ -1,0 +1,597 @@
+// The generic operations of the feature shapes, lifecycle and collections.
+#include "features.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include "queries.hpp"
+
+namespace repo {
+namespace {
+
+Store& S() { return store(); }
+
+// Empty, or exactly one UTF-8 sequence (the JNI form of one Java char).
+bool oneCharacter(const char* s) {
+  auto lead = static_cast<unsigned char>(s[0]);
+  if (lead == 0) return true;
+  int n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (n == 0) return false;
+  for (int i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(s[i]) >> 6) != 0x2) return false;
+  return s[n] == '\0';
+}
+
+// Why `a` cannot become the value of feature f of object h, or nullptr.
+const char* valueRefusal(int32_t h, int f, const Arg& a) {
+  const Store& s = S();
+  const FeatureInfo& fi = s.mm.features[f];
+  switch (fi.kind) {
+    case FeatureKind::Attr:
+      if (fi.type == VType::INT && fi.maxCode >= 0 && (a.i < 0 || a.i > fi.maxCode)) return "is not a valid code";
+      if (fi.type == VType::CHAR && a.s && !oneCharacter(a.s)) return "is not one character";
+      return nullptr;
+    case FeatureKind::Ref:
+      if (fi.target == kTargetInt || a.i == 0) return nullptr;
+      if (fi.target == kTargetCollection) return s.collection(a.i) ? nullptr : "names no collection";
+      return s.linkRefusal(h, f, a.i);
+    case FeatureKind::Multi:
+    case FeatureKind::MultiLoc: {
+      if (a.i == 0) return nullptr;
+      const Collection* c = s.collection(a.i);
+      if (!c) return "names no collection";
+      for (int32_t e : c->items)
+        if (const char* why = s.linkRefusal(h, f, e)) return why;
+      return nullptr;
+    }
+    default:
+      return "cannot be set";
+  }
+}
+
+void applyValue(int32_t h, Object* o, int f, const Arg& a) {
+  Store& s = S();
+  const FeatureInfo& fi = s.mm.features[f];
+  switch (fi.kind) {
+    case FeatureKind::Attr: {
+      Scalar v{fi.type};
+      v.i = fi.type == VType::BOOL ? a.i != 0 : a.i;
+      v.d = a.d;
+      v.s = a.s;
+      s.write(h, o, f, v);
+      break;
+    }
+    case FeatureKind::Ref:
+      if (fi.target == kTargetInt) s.setRefRaw(h, o, f, a.i, true);
+      else if (a.i == 0) s.flush(h, f);
+      else if (fi.opposite >= 0) s.link(h, f, a.i, -1);
+      else s.setRefRaw(h, o, f, a.i, true);
+      break;
+    case FeatureKind::Multi:
+    case FeatureKind::MultiLoc: {
+      std::vector<int32_t> items;
+      if (a.i) items = s.collection(a.i)->items;  // copied first: it may be this very feature
+      std::unordered_set<int32_t> seen;
+      s.flush(h, f);
+      for (int32_t e : items)
+        if (seen.insert(e).second) s.link(h, f, e, -1);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The handles given by `text`: decimal numbers separated by spaces or commas.
+bool parseHandles(const char* text, std::vector<int32_t>& out) {
+  if (!text) return true;
+  const char* p = text;
+  for (;;) {
+    while (*p == ' ' || *p == ',' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    if (*p == '\0') return true;
+    if (*p < '0' || *p > '9') return false;
+    long long v = 0;
+    while (*p >= '0' && *p <= '9') {
+      v = v * 10 + (*p++ - '0');
+      if (v > INT32_MAX) return false;
+    }
+    if (*p != '\0' && *p != ' ' && *p != ',' && *p != '\t' && *p != '\n' && *p != '\r') return false;
+    out.push_back(int32_t(v));
+  }
+}
+
+void dropRepeats(std::vector<int32_t>& items) {
+  std::unordered_set<int32_t> seen;
+  items.erase(std::remove_if(items.begin(), items.end(), [&](int32_t e) { return !seen.insert(e).second; }),
+              items.end());
+}
+
+// The collection `c` when its elements are all of element type `type`.
+const Collection* readable(const char* fn, const char* argument, int c, int type) {
+  const Collection* col = S().collection(c);
+  if (!col) {
+    reject(fn, argument, c, "names no collection");
+    return nullptr;
+  }
+  if (!S().mm.isA(col->elementType, type)) {
+    reject(fn, argument, c, "holds elements of another type");
+    return nullptr;
+  }
+  return col;
+}
+
+int newSet(int type, std::vector<int32_t> items) {
+  return S().createCollection(type, CollectionKind::Set, std::move(items));
+}
+
+}  // namespace
+
+// ---- plain attributes ----
+
+template <VType T>
+typename CTypes<T>::Result getAttr(const char* fn, int cls, int f, int h) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return {};
+  Scalar v = S().read(o, f);
+  if constexpr (T == VType::STRING || T == VType::CHAR) return copyText(v.s);
+  else if constexpr (T == VType::REAL) return v.d;
+  else return static_cast<typename CTypes<T>::Result>(v.i);
+}
+
+template <VType T>
+void setAttr(const char* fn, int cls, int f, int h, typename CTypes<T>::Param value) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  Arg a = argOf(value);
+  if (const char* why = valueRefusal(h, f, a)) return reject(fn, "value", why);
+  applyValue(h, o, f, a);
+}
+
+#define REPO_ATTR_TYPE_(T)                                                    \
+  template CTypes<VType::T>::Result getAttr<VType::T>(const char*, int, int, int); \
+  template void setAttr<VType::T>(const char*, int, int, int, CTypes<VType::T>::Param);
+REPO_ATTR_TYPE_(INT)
+REPO_ATTR_TYPE_(BOOL)
+REPO_ATTR_TYPE_(STRING)
+REPO_ATTR_TYPE_(REAL)
+REPO_ATTR_TYPE_(CHAR)
+
+char* getDerived(const char* fn, int cls, int f, int h) {
+  ReadCall call;
+  if (!objectOf(fn, "h", h, cls)) return nullptr;
+  if (f == F_ModelElement_qualifiedName) return copyText(qualifiedName(h).c_str());
+  return nullptr;
+}
+
+// ---- single-valued references ----
+
+int getRef(const char* fn, int cls, int f, int h) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  return o ? S().ref(o, f) : 0;
+}
+
+void setRef(const char* fn, int cls, int f, int h, int value) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  Arg a = argOf(value);
+  if (const char* why = valueRefusal(h, f, a)) return reject(fn, "value", value, why);
+  applyValue(h, o, f, a);
+}
+
+unsigned char isNullRef(const char* fn, int cls, int f, int h) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  return o ? !S().refIsSet(o, f) : false;
+}
+
+void flushRef(const char* fn, int cls, int f, int h) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  if (S().mm.features[f].target == kTargetInt) S().setRefRaw(h, o, f, 0, false);
+  else S().flush(h, f);
+}
+
+// ---- multi-valued features of handles ----
+
+int multiGet(const char* fn, int cls, int f, int h) {
+  {
+    ReadCall call;
+    Object* o = objectOf(fn, "h", h, cls);
+    if (!o) return 0;
+    if (const Collection* c = S().featureCollection(o, f)) return c->handle;
+  }
+  // First reading of this feature: its collection is made once, under the writer's lock.
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  return o ? S().ensureFeatureCollection(h, o, f)->handle : 0;
+}
+
+int multiGetLoc(const char* fn, int cls, int f, int h, int location) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return 0;
+  const Collection* c = S().featureCollection(o, f);
+  if (location < 0 || !c || size_t(location) >= c->items.size())
+    return reject(fn, "location", location, "is out of range"), 0;
+  return c->items[size_t(location)];
+}
+
+int multiSize(const char* fn, int cls, int f, int h) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return 0;
+  const Collection* c = S().featureCollection(o, f);
+  return c ? int(c->items.size()) : 0;
+}
+
+unsigned char multiContains(const char* fn, int cls, int f, int h, int e) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return false;
+  return S().linkedTo(h, o, f, e);
+}
+
+unsigned char multiIsNull(const char* fn, int cls, int f, int h) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return false;
+  const Collection* c = S().featureCollection(o, f);
+  return !c || c->items.empty();
+}
+
+void multiSet(const char* fn, int cls, int f, int h, int collection) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  Arg a = argOf(collection);
+  if (const char* why = valueRefusal(h, f, a)) return reject(fn, "collection", collection, why);
+  applyValue(h, o, f, a);
+}
+
+void multiRemove(const char* fn, int cls, int f, int h, int e) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  if (!S().linkedTo(h, o, f, e)) return reject(fn, "e", e, "is not an element");
+  S().unlink(h, f, e);
+}
+
+void multiRemoveLoc(const char* fn, int cls, int f, int h, int location) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  const Collection* c = S().featureCollection(o, f);
+  if (location < 0 || !c || size_t(location) >= c->items.size())
+    return reject(fn, "location", location, "is out of range");
+  S().unlink(h, f, c->items[size_t(location)]);
+}
+
+void multiFlush(const char* fn, int cls, int f, int h) {
+  WriteCall call;
+  if (objectOf(fn, "h", h, cls)) S().flush(h, f);
+}
+
+void multiAdd(const char* fn, int cls, int f, int h, int e, int location) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  if (const char* why = S().linkRefusal(h, f, e)) return reject(fn, "e", e, why);
+  if (S().linkedTo(h, o, f, e)) return reject(fn, "e", e, "is already an element");
+  S().link(h, f, e, location);
+}
+
+// ---- multi-valued Strings ----
+
+char* stringsGetLoc(const char* fn, int cls, int f, int h, int location) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return nullptr;
+  const std::vector<std::string>* m = S().strings(o, f, false);
+  if (location < 0 || !m || size_t(location) >= m->size())
+    return reject(fn, "location", location, "is out of range"), nullptr;
+  return copyText((*m)[size_t(location)].c_str());
+}
+
+int stringsSize(const char* fn, int cls, int f, int h) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return 0;
+  const std::vector<std::string>* m = S().strings(o, f, false);
+  return m ? int(m->size()) : 0;
+}
+
+unsigned char stringsContains(const char* fn, int cls, int f, int h, const char* member) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o || !member) return false;
+  const std::vector<std::string>* m = S().strings(o, f, false);
+  return m && std::find(m->begin(), m->end(), member) != m->end();
+}
+
+void stringsAdd(const char* fn, int cls, int f, int h, const char* member, int location) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  if (!member) return reject(fn, "member", "is NULL");
+  std::vector<std::string>* m = S().strings(o, f, true);
+  if (std::find(m->begin(), m->end(), member) != m->end()) return reject(fn, "member", "is already a member");
+  if (location < 0 || size_t(location) >= m->size()) m->emplace_back(member);
+  else m->emplace(m->begin() + location, member);
+}
+
+void stringsRemove(const char* fn, int cls, int f, int h, const char* member) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  std::vector<std::string>* m = S().strings(o, f, false);
+  auto it = m && member ? std::find(m->begin(), m->end(), member) : std::vector<std::string>::iterator();
+  if (!m || !member || it == m->end()) return reject(fn, "member", "is not a member");
+  m->erase(it);
+}
+
+void stringsRemoveLoc(const char* fn, int cls, int f, int h, int location) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  std::vector<std::string>* m = S().strings(o, f, false);
+  if (location < 0 || !m || size_t(location) >= m->size())
+    return reject(fn, "location", location, "is out of range");
+  m->erase(m->begin() + location);
+}
+
+unsigned char stringsIsNull(const char* fn, int cls, int f, int h) {
+  ReadCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return false;
+  const std::vector<std::string>* m = S().strings(o, f, false);
+  return !m || m->empty();
+}
+
+void stringsFlush(const char* fn, int cls, int f, int h) {
+  WriteCall call;
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  if (std::vector<std::string>* m = S().strings(o, f, false)) m->clear();
+}
+
+// ---- finds ----
+
+namespace {
+
+// The elements of `extent` of class `cls` (and its subclasses) whose
+// feature f holds q, as a new set in handle order.
+int findMatching(int cls, int f, int32_t extent, const Scalar& q, bool includeSubtypes) {
+  const Store& s = S();
+  auto classFits = [&](int k) { return includeSubtypes ? s.mm.isA(k, cls) : k == cls; };
+  std::vector<int32_t> found;
+  bool text = q.type == VType::STRING || q.type == VType::CHAR;
+  if ((text && !q.s) || (q.type == VType::REAL && std::isnan(q.d))) return newSet(cls, {});  // match nothing
+  if (Store::isDefault(q)) {
+    // Default values are not indexed (every new object holds them): walk the instances.
+    if (const Extent* e = s.extent(extent))
+      for (int k = 0; k < kClassCount; ++k)
+        if (classFits(k))
+          for (int32_t h : e->instances[k])
+            if (Store::equal(s.read(s.object(h), f), q)) found.push_back(h);
+  } else {
+    std::vector<int32_t> maybe;
+    s.candidates(f, extent, q, maybe);
+    for (int32_t h : maybe) {
+      const Object* o = s.object(h);
+      if (o->extent == extent && classFits(o->cls) && Store::equal(s.read(o, f), q)) found.push_back(h);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return newSet(cls, std::move(found));
+}
+
+const char* kindName(VType t) {
+  switch (t) {
+    case VType::INT: return "an int";
+    case VType::BOOL: return "a boolean";
+    case VType::REAL: return "a real";
+    case VType::CHAR: return "a char";
+    default: return "a String";
+  }
+}
+
+}  // namespace
+
+template <VType T>
+int find(const char* fn, int cls, int extent, const char* feature, typename CTypes<T>::Param value,
+         unsigned char includeSubtypes) {
+  ReadCall call;
+  const Metamodel& mm = S().mm;
+  if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
+  if (!feature) return reject(fn, "feature", "is NULL"), 0;
+  int f = mm.featureNamed(cls, feature);
+  if (f < 0 || mm.features[f].kind != FeatureKind::Attr) {
+    reject(fn, "feature", "names no attribute of the class");
+    return 0;
+  }
+  if (mm.features[f].type != T) {
+    char why[96];
+    std::snprintf(why, sizeof why, "is not %s attribute", kindName(T));
+    return reject(fn, "feature", why), 0;
+  }
+  Arg a = argOf(value);
+  Scalar q{T};
+  q.i = a.i;
+  q.d = a.d;
+  q.s = a.s;
+  return findMatching(cls, f, extent, q, includeSubtypes != 0);
+}
+
+#define REPO_FIND_TYPE_(T) \
+  template int find<VType::T>(const char*, int, int, const char*, CTypes<VType::T>::Param, unsigned char);
+REPO_FIND_TYPE_(INT)
+REPO_FIND_TYPE_(BOOL)
+REPO_FIND_TYPE_(STRING)
+REPO_FIND_TYPE_(REAL)
+REPO_FIND_TYPE_(CHAR)
+
+int findName(const char* fn, int extent, const char* name) {
+  ReadCall call;
+  const Store& s = S();
+  if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
+  if (!name) return 0;
+  Scalar q{VType::STRING};
+  q.s = name;
+  std::vector<int32_t> maybe;
+  s.candidates(F_ModelElement_name, extent, q, maybe);
+  int32_t first = 0;
+  for (int32_t h : maybe) {
+    const Object* o = s.object(h);
+    if (o->extent == extent && Store::equal(s.read(o, F_ModelElement_name), q) && (first == 0 || h < first))
+      first = h;
+  }
+  return first;
+}
+
+// ---- lifecycle ----
+
+int castTo(const char* fn, int cls, int h) {
+  ReadCall call;
+  return objectOf(fn, "h", h, cls) ? h : 0;
+}
+
+int init(const char* fn, int cls, int extent) {
+  WriteCall call;
+  if (S().mm.classes[cls].abstract) return reject(fn, "class", "is abstract"), 0;
+  if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
+  int32_t h = S().createObject(cls, extent);
+  if (!h) reject(fn, "handle", "space is used up");
+  return h;
+}
+
+int duplicate(const char* fn, int cls, int h, int extent) {
+  WriteCall call;
+  Store& s = S();
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return 0;
+  if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
+  int32_t copy = s.createObject(o->cls, extent);
+  if (!copy) return reject(fn, "handle", "space is used up"), 0;
+  Object* c = s.object(copy);
+  // Values are copied; links (features with an other end) are not.
+  for (int f : s.mm.classes[o->cls].features) {
+    const FeatureInfo& fi = s.mm.features[f];
+    if (fi.opposite >= 0) continue;
+    switch (fi.kind) {
+      case FeatureKind::Attr: s.write(copy, c, f, s.read(o, f)); break;
+      case FeatureKind::Ref: s.setRefRaw(copy, c, f, s.ref(o, f), s.refIsSet(o, f)); break;
+      case FeatureKind::Multi:
+      case FeatureKind::MultiLoc:
+        for (int32_t e : s.linked(o, f)) s.link(copy, f, e, -1);
+        break;
+      case FeatureKind::Strings:
+        if (const std::vector<std::string>* m = s.strings(o, f, false)) *s.strings(c, f, true) = *m;
+        break;
+      default: break;
+    }
+  }
+  return copy;
+}
+
+int findAll(const char* fn, int cls, int extent, unsigned char includeSubtypes) {
+  ReadCall call;
+  const Store& s = S();
+  if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
+  std::vector<int32_t> found;
+  if (const Extent* e = s.extent(extent))
+    for (int k = 0; k < kClassCount; ++k)
+      if (includeSubtypes ? s.mm.isA(k, cls) : k == cls)
+        found.insert(found.end(), e->instances[k].begin(), e->instances[k].end());
+  std::sort(found.begin(), found.end());
+  return newSet(cls, std::move(found));
+}
+
+void constructWith(const char* fn, int cls, int h, const Arg* args, size_t count) {
+  WriteCall call;
+  Store& s = S();
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  const std::vector<int>& features = s.mm.classes[cls].construct;
+  for (size_t i = 0; i < count; ++i)
+    if (const char* why = valueRefusal(h, features[i], args[i])) return reject(fn, s.mm.features[features[i]].name, why);
+  for (size_t i = 0; i < count; ++i) applyValue(h, o, features[i], args[i]);
+}
+
+// ---- typed collections ----
+
+int collectionInit(const char* fn, int type, CollectionKind kind, int first, const char* text, bool unique) {
+  ReadCall call;
+  const Store& s = S();
+  std::vector<int32_t> items;
+  if (first != 0) items.push_back(first);
+  if (!parseHandles(text, items)) return reject(fn, "text", "is not a list of decimal handles"), 0;
+  for (int32_t e : items)
+    if (!s.isA(e, type)) {
+      reject(fn, "element", e, s.object(e) ? "is of another type" : "names no object");
+      return 0;
+    }
+  if (kind == CollectionKind::Set || (kind == CollectionKind::List && unique)) dropRepeats(items);
+  return S().createCollection(type, kind, std::move(items));
+}
+
+int collectionCopy(const char* fn, int type, int c) {
+  ReadCall call;
+  const Collection* col = readable(fn, "collection", c, type);
+  return col ? S().createCollection(col->elementType, col->kind, col->items) : 0;
+}
+
+int collectionLookupAt(const char* fn, int type, int c, int index) {
+  ReadCall call;
+  const Collection* col = readable(fn, "collection", c, type);
+  if (!col) return 0;
+  if (index < 0) return reject(fn, "index", index, "is negative"), 0;
+  return size_t(index) < col->items.size() ? col->items[size_t(index)] : 0;
+}
+
+int collectionUnion(const char* fn, int type, int a, int b) {
+  ReadCall call;
+  const Collection* ca = readable(fn, "set", a, type);
+  const Collection* cb = ca ? readable(fn, "other", b, type) : nullptr;
+  if (!cb) return 0;
+  std::vector<int32_t> items = ca->items;
+  items.insert(items.end(), cb->items.begin(), cb->items.end());
+  dropRepeats(items);
+  return newSet(type, std::move(items));
+}
+
+int collectionIntersection(const char* fn, int type, int a, int b) {
+  ReadCall call;
+  const Collection* ca = readable(fn, "set", a, type);
+  const Collection* cb = ca ? readable(fn, "other", b, type) : nullptr;
+  if (!cb) return 0;
+  std::unordered_set<int32_t> inB(cb->items.begin(), cb->items.end());
+  std::vector<int32_t> items;
+  for (int32_t e : ca->items)
+    if (inB.count(e)) items.push_back(e);
+  dropRepeats(items);
+  return newSet(type, std::move(items));
+}
+
+int collectionFirst(const char* fn, int type, int c) {
+  ReadCall call;
+  const Collection* col = readable(fn, "list", c, type);
+  return col && !col->items.empty() ? col->items.front() : 0;
+}
+
+int collectionLast(const char* fn, int type, int c) {
+  ReadCall call;
+  const Collection* col = readable(fn, "list", c, type);
+  return col && !col->items.empty() ? col->items.back() : 0;
+}
+
+}  // namespace repo

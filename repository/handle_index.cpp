@@ -1,0 +1,109 @@
+// The compact multimap of handles.
+#include "handle_index.hpp"
+
+#include <algorithm>
+
+#include "memory.hpp"
+
+namespace repo {
+
+void HandleIndex::grow() {
+  Slot* old = slots_;
+  size_t oldSize = size_;
+  size_ = oldSize ? oldSize * 2 : 16;
+  slots_ = static_cast<Slot*>(allocateBlock(size_ * sizeof(Slot)));  // zeroed: all empty
+  for (size_t i = 0; i < oldSize; ++i)
+    if (old[i].ref != 0) place(old[i].key, old[i].ref);
+  if (old) releaseBlock(old);
+}
+
+void HandleIndex::place(uint32_t key, int32_t ref) {
+  size_t i = home(key);
+  while (slots_[i].ref != 0) i = (i + 1) & mask();
+  slots_[i] = Slot{key, ref};
+}
+
+void HandleIndex::add(uint32_t key, int32_t h) {
+  if ((used_ + 1) * 5 > size_ * 4) grow();  // load at most 0.8
+  ++entries_;
+  for (size_t i = home(key);; i = (i + 1) & mask()) {
+    Slot& s = slots_[i];
+    if (s.ref == 0) {
+      s = Slot{key, h};
+      ++used_;
+      return;
+    }
+    if (s.key != key) continue;
+    if (s.ref < 0) {
+      groups_[size_t(-s.ref - 1)].push_back(h);
+      return;
+    }
+    size_t g;
+    if (!freeGroups_.empty()) {
+      g = size_t(freeGroups_.back());
+      freeGroups_.pop_back();
+    } else {
+      g = groups_.size();
+      groups_.emplace_back();
+    }
+    groups_[g] = {s.ref, h};
+    s.ref = -int32_t(g) - 1;
+    return;
+  }
+}
+
+// Backward-shift deletion: later slots of the probe run move up, so no
+// tombstones are needed.
+void HandleIndex::eraseSlot(size_t i) {
+  for (size_t j = i;;) {
+    j = (j + 1) & mask();
+    if (slots_[j].ref == 0) break;
+    size_t k = home(slots_[j].key);
+    bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (stays) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = Slot{0, 0};
+  --used_;
+}
+
+bool HandleIndex::remove(uint32_t key, int32_t h, size_t maxGroup) {
+  if (size_ == 0) return true;
+  for (size_t i = home(key);; i = (i + 1) & mask()) {
+    Slot& s = slots_[i];
+    if (s.ref == 0) return true;
+    if (s.key != key) continue;
+    if (s.ref > 0) {
+      if (s.ref != h) return true;
+      eraseSlot(i);
+      --entries_;
+      return true;
+    }
+    size_t g = size_t(-s.ref - 1);
+    std::vector<int32_t>& group = groups_[g];
+    if (group.size() > maxGroup) return false;
+    auto it = std::find(group.begin(), group.end(), h);
+    if (it == group.end()) return true;
+    *it = group.back();
+    group.pop_back();
+    --entries_;
+    if (group.size() == 1) {
+      s.ref = group.front();
+      std::vector<int32_t>().swap(group);
+      freeGroups_.push_back(int32_t(g));
+    }
+    return true;
+  }
+}
+
+void HandleIndex::clear() {
+  if (slots_) releaseBlock(slots_);
+  slots_ = nullptr;
+  size_ = 0;
+  std::vector<std::vector<int32_t>>().swap(groups_);
+  std::vector<int32_t>().swap(freeGroups_);
+  used_ = entries_ = 0;
+}
+
+}  // namespace repo

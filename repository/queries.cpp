@@ -1,0 +1,293 @@
+// The operations of the model: name lookup, qualified names, supertypes,
+// dependencies.  Written by hand; the caller holds the shared lock.
+#include "queries.hpp"
+
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "call.hpp"
+
+namespace repo {
+namespace {
+
+Store& S() { return store(); }
+
+const char* nameOf(const Object* o) {
+  Scalar v = S().read(o, F_ModelElement_name);
+  return v.s;
+}
+
+int32_t containerOf(int32_t h) { return S().ref(S().object(h), F_ModelElement_container); }
+
+std::vector<int32_t> linkedOf(int32_t h, int f) {
+  const Object* o = S().object(h);
+  if (!o || !S().mm.isA(o->cls, S().mm.features[f].owner)) return {};
+  return S().linked(o, f);
+}
+
+// h's supertypes, all levels, depth first in the order of `supertypes`, each once.
+std::vector<int32_t> supertypesOf(int32_t h) {
+  std::vector<int32_t> out;
+  std::unordered_set<int32_t> seen{h};
+  struct Frame {
+    std::vector<int32_t> supers;
+    size_t next;
+  };
+  std::vector<Frame> stack{{linkedOf(h, F_GeneralizableElement_supertypes), 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.supers.size()) {
+      stack.pop_back();
+      continue;
+    }
+    int32_t s = top.supers[top.next++];
+    if (!seen.insert(s).second) continue;
+    out.push_back(s);
+    stack.push_back({linkedOf(s, F_GeneralizableElement_supertypes), 0});
+  }
+  return out;
+}
+
+// The namespace and, for a generalizable element, its supertypes: where the
+// extended lookups search, in order.
+std::vector<int32_t> extendedScope(int32_t ns) {
+  std::vector<int32_t> scope{ns};
+  for (int32_t s : supertypesOf(ns)) scope.push_back(s);
+  return scope;
+}
+
+bool validType(const char* fn, int code) {
+  if (code < kFirstCode || code >= kFirstCode + kClassCount) {
+    reject(fn, "type", code, "is not an element type code (14 to 52)");
+    return false;
+  }
+  return true;
+}
+
+void collectOfType(int32_t ns, int cls, bool includeSubtypes, std::vector<int32_t>& out) {
+  for (int32_t e : linkedOf(ns, F_Namespace_contents)) {
+    int k = S().object(e)->cls;
+    if (includeSubtypes ? S().mm.isA(k, cls) : k == cls) out.push_back(e);
+  }
+}
+
+// ---- dependencies ----
+
+enum Dependency : unsigned {
+  kConstraint = 1u << 0,
+  kContainer = 1u << 1,
+  kSignature = 1u << 2,
+  kContents = 1u << 3,
+  kTypeDefinition = 1u << 4,
+  kReferencedEnds = 1u << 5,
+  kTaggedElements = 1u << 6,
+  kImport = 1u << 7,
+  kSpecialization = 1u << 8,
+  kIndirect = 1u << 9,
+  kAll = (1u << 10) - 1,
+};
+
+struct DependencyName {
+  const char* name;
+  unsigned kinds;
+};
+const DependencyName kDependencyNames[] = {
+    {"constraint", kConstraint},          {"container", kContainer},
+    {"signature", kSignature},            {"contents", kContents},
+    {"type definition", kTypeDefinition}, {"referenced ends", kReferencedEnds},
+    {"tagged elements", kTaggedElements}, {"import", kImport},
+    {"specialization", kSpecialization},  {"indirect", kIndirect},
+    {"all", kAll},
+};
+
+bool kindOfRecord(int32_t record, unsigned& kinds) {
+  const Object* o = S().object(record);
+  const char* kind = S().read(o, F_DependencyKindSet_kind).s;
+  if (!kind) return false;
+  for (const DependencyName& d : kDependencyNames)
+    if (std::strcmp(d.name, kind) == 0) {
+      kinds |= d.kinds;
+      return true;
+    }
+  return false;
+}
+
+// The kinds named by a DependencyKindSet record or a collection of them; 0 if invalid.
+unsigned kindsOf(const char* fn, int32_t handle) {
+  unsigned kinds = 0;
+  const Store& s = S();
+  if (s.isA(handle, K_DependencyKindSet)) {
+    if (!kindOfRecord(handle, kinds)) reject(fn, "kinds", handle, "holds no dependency kind");
+    return kinds;
+  }
+  const Collection* c = s.collection(handle);
+  if (!c) {
+    reject(fn, "kinds", handle, "names no DependencyKindSet or collection of them");
+    return 0;
+  }
+  for (int32_t e : c->items)
+    if (!s.isA(e, K_DependencyKindSet) || !kindOfRecord(e, kinds)) {
+      reject(fn, "kinds", handle, "holds an element that is no dependency kind");
+      return 0;
+    }
+  if (!kinds) reject(fn, "kinds", handle, "is empty");
+  return kinds;
+}
+
+void directDependencies(int32_t e, unsigned kinds, std::vector<int32_t>& out) {
+  auto add = [&](int f) {
+    for (int32_t d : linkedOf(e, f)) out.push_back(d);
+  };
+  if (kinds & kConstraint) add(F_ModelElement_constraints);
+  if (kinds & kContainer) add(F_ModelElement_container);
+  if (kinds & kSignature) add(F_Operation_exceptions);
+  if (kinds & kContents) add(F_Namespace_contents);
+  if (kinds & kTypeDefinition) add(F_TypedElement_type);
+  if (kinds & kReferencedEnds) {
+    add(F_Reference_referencedEnd);
+    add(F_Reference_exposedEnd);
+  }
+  if (kinds & kTaggedElements) add(F_Tag_elements);
+  if (kinds & kImport) add(F_Import_importedNamespace);
+  if (kinds & kSpecialization) add(F_GeneralizableElement_supertypes);
+}
+
+std::vector<int32_t> requiredElements(int32_t e, unsigned kinds, bool recursive) {
+  if (kinds & kIndirect) recursive = true;
+  std::vector<int32_t> out;
+  std::unordered_set<int32_t> seen{e};
+  std::vector<int32_t> next;
+  directDependencies(e, kinds, next);
+  for (size_t i = 0; i < next.size(); ++i) {  // breadth first, discovery order
+    int32_t d = next[i];
+    if (!seen.insert(d).second) continue;
+    out.push_back(d);
+    if (recursive) directDependencies(d, kinds, next);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string qualifiedName(int32_t h) {
+  std::vector<const char*> names;
+  for (int32_t up = h; up; up = containerOf(up)) names.push_back(nameOf(S().object(up)));
+  std::string out;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (it != names.rbegin()) out += "::";
+    if (*it) out += *it;  // an unnamed element counts as ""
+  }
+  return out;
+}
+
+namespace ops {
+
+unsigned char ModelModelElement_isFrozen(int h) {
+  objectOf("ModelModelElement_isFrozen", "h", h, K_ModelElement);
+  return false;  // nothing is ever frozen
+}
+
+unsigned char ModelModelElement_isVisible(int h, int other) {
+  const char* fn = "ModelModelElement_isVisible";
+  return objectOf(fn, "h", h, K_ModelElement) && objectOf(fn, "other", other, K_ModelElement);
+}
+
+unsigned char ModelModelElement_isRequiredBecause(int h, int other) {
+  const char* fn = "ModelModelElement_isRequiredBecause";
+  if (!objectOf(fn, "h", h, K_ModelElement) || !objectOf(fn, "other", other, K_ModelElement)) return false;
+  for (int32_t d : requiredElements(h, kAll, true))
+    if (d == other) return true;
+  return false;
+}
+
+int ModelModelElement_findRequiredElements(int h, int kinds, unsigned char recursive) {
+  const char* fn = "ModelModelElement_findRequiredElements";
+  if (!objectOf(fn, "h", h, K_ModelElement)) return 0;
+  unsigned k = kindsOf(fn, kinds);
+  if (!k) return 0;
+  return S().createCollection(K_ModelElement, CollectionKind::List, requiredElements(h, k, recursive != 0));
+}
+
+int ModelAssociationEnd_otherEnd(int h) {
+  if (!objectOf("ModelAssociationEnd_otherEnd", "h", h, K_AssociationEnd)) return 0;
+  int32_t association = containerOf(h);
+  if (!S().isA(association, K_Association)) return 0;
+  for (int32_t e : linkedOf(association, F_Namespace_contents))
+    if (e != h && S().isA(e, K_AssociationEnd)) return e;
+  return 0;
+}
+
+int ModelNamespace_lookupElement(int h, const char* name) {
+  if (!objectOf("ModelNamespace_lookupElement", "h", h, K_Namespace)) return 0;
+  return S().lookupName(h, name);
+}
+
+int ModelNamespace_resolveQualifiedName(int h, const char* qualifiedName) {
+  if (!objectOf("ModelNamespace_resolveQualifiedName", "h", h, K_Namespace) || !qualifiedName) return 0;
+  std::string_view rest(qualifiedName);
+  int32_t at = h;
+  for (;;) {
+    size_t cut = rest.find("::");
+    std::string segment(rest.substr(0, cut));
+    if (segment.empty()) return 0;
+    if (!S().isA(at, K_Namespace)) return 0;
+    at = S().lookupName(at, segment.c_str());
+    if (!at || cut == std::string_view::npos) return at;
+    rest.remove_prefix(cut + 2);
+  }
+}
+
+unsigned char ModelNamespace_nameIsValid(int h, const char* proposedName) {
+  if (!objectOf("ModelNamespace_nameIsValid", "h", h, K_Namespace)) return false;
+  if (!proposedName || !*proposedName) return false;
+  for (int32_t ns : extendedScope(h))
+    if (S().lookupName(ns, proposedName)) return false;
+  return true;
+}
+
+int ModelNamespace_findElementsByType(int h, int type, unsigned char includeSubtypes) {
+  const char* fn = "ModelNamespace_findElementsByType";
+  if (!objectOf(fn, "h", h, K_Namespace) || !validType(fn, type)) return 0;
+  std::vector<int32_t> out;
+  collectOfType(h, type - kFirstCode, includeSubtypes != 0, out);
+  return S().createCollection(K_ModelElement, CollectionKind::List, std::move(out));
+}
+
+int ModelGeneralizableElement_allSupertypes(int h) {
+  if (!objectOf("ModelGeneralizableElement_allSupertypes", "h", h, K_GeneralizableElement)) return 0;
+  return S().createCollection(K_GeneralizableElement, CollectionKind::List, supertypesOf(h));
+}
+
+int ModelGeneralizableElement_lookupElementExtended(int h, const char* name) {
+  if (!objectOf("ModelGeneralizableElement_lookupElementExtended", "h", h, K_GeneralizableElement)) return 0;
+  for (int32_t ns : extendedScope(h))
+    if (int32_t e = S().lookupName(ns, name)) return e;
+  return 0;
+}
+
+int ModelGeneralizableElement_findElementsByTypeExtended(int h, int type, unsigned char includeSubtypes) {
+  const char* fn = "ModelGeneralizableElement_findElementsByTypeExtended";
+  if (!objectOf(fn, "h", h, K_GeneralizableElement) || !validType(fn, type)) return 0;
+  std::vector<int32_t> out;
+  for (int32_t ns : extendedScope(h)) collectOfType(ns, type - kFirstCode, includeSubtypes != 0, out);
+  return S().createCollection(K_ModelElement, CollectionKind::List, std::move(out));
+}
+
+int ModelPackage_externalize(int h, const char* text) {
+  (void)h;
+  (void)text;
+  reject("ModelPackage_externalize", "h", h, "cannot be written: XMI is not built yet");
+  return -1;
+}
+
+int ModelPackage_internalize(int h, const char* text, int n) {
+  (void)text;
+  (void)n;
+  reject("ModelPackage_internalize", "h", h, "cannot be read into: XMI is not built yet");
+  return -1;
+}
+
+}  // namespace ops
+}  // namespace repo

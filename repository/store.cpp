@@ -1,0 +1,468 @@
+// The object store.
+#include "store.hpp"
+
+#include "memory.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+
+namespace repo {
+
+// ---- lock ----
+
+int ReaderSlotLock::mySlot() {
+  static std::atomic<int> nextSlot{0};
+  thread_local int slot = nextSlot.fetch_add(1, std::memory_order_relaxed) % kSlots;
+  return slot;
+}
+
+void ReaderSlotLock::lockShared() {
+  Slot& s = slots_[mySlot()];
+  for (;;) {
+    s.readers.fetch_add(1, std::memory_order_seq_cst);
+    if (!writing_.load(std::memory_order_seq_cst)) return;
+    s.readers.fetch_sub(1, std::memory_order_seq_cst);
+    // A writer is in or waiting: queue behind it rather than spin.
+    std::lock_guard<std::mutex> wait(writer_);
+  }
+}
+
+void ReaderSlotLock::unlockShared() { slots_[mySlot()].readers.fetch_sub(1, std::memory_order_release); }
+
+void ReaderSlotLock::lock() {
+  writer_.lock();
+  writing_.store(true, std::memory_order_seq_cst);
+  for (Slot& s : slots_)
+    while (s.readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+}
+
+void ReaderSlotLock::unlock() {
+  writing_.store(false, std::memory_order_release);
+  writer_.unlock();
+}
+
+// ---- handles ----
+
+int32_t HandleTable::allocate() {
+  constexpr int kBlock = 64;
+  thread_local int64_t next = 0, end = 0;
+  if (next == end) {
+    next = next_.fetch_add(kBlock, std::memory_order_relaxed);
+    end = next + kBlock;
+    if (end > INT32_MAX) { next = end = 0; return 0; }
+  }
+  return int32_t(next++);
+}
+
+void HandleTable::publish(int32_t h, void* record) {
+  std::atomic<std::atomic<void*>*>& slot = chunks_[h >> kChunkBits];
+  std::atomic<void*>* chunk = slot.load(std::memory_order_acquire);
+  if (!chunk) {
+    void* block = allocateBlock(sizeof(std::atomic<void*>) * kChunkSize);
+    auto* fresh = static_cast<std::atomic<void*>*>(block);
+    for (int i = 0; i < kChunkSize; ++i) new (&fresh[i]) std::atomic<void*>(nullptr);
+    if (slot.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel)) chunk = fresh;
+    else releaseBlock(block);  // another thread made it first; `chunk` now holds theirs
+  }
+  chunk[h & (kChunkSize - 1)].store(record, std::memory_order_release);
+}
+
+// ---- hashing ----
+
+uint64_t mix(uint64_t a, uint64_t b) {
+  uint64_t x = a * 0x9E3779B97F4A7C15ull ^ (b + 0x7F4A7C159E3779B9ull + (a << 6) + (a >> 2));
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9ull;
+  return x ^ (x >> 29);
+}
+
+uint64_t hashText(const char* s) { return std::hash<std::string_view>()(std::string_view(s)); }
+
+uint32_t fold(uint64_t x) { return uint32_t(x ^ (x >> 32)); }
+
+uint32_t valueKey(int32_t extent, const Scalar& v) {
+  uint64_t h = 0;
+  switch (v.type) {
+    case VType::INT:
+    case VType::BOOL: h = uint64_t(uint32_t(v.i)); break;
+    case VType::REAL: {
+      double d = v.d == 0 ? 0.0 : v.d;  // -0 equals +0
+      std::memcpy(&h, &d, sizeof h);
+      break;
+    }
+    case VType::STRING:
+    case VType::CHAR: h = hashText(v.s); break;
+  }
+  return fold(mix(uint64_t(uint32_t(extent)), h));
+}
+
+// ---- store ----
+
+Store::Store() : mm(metamodel()) {}
+
+Store& store() {
+  static Store* const s = new Store();  // lives as long as the process: handles outlive everything
+  return *s;
+}
+
+void* Store::allocateObject(size_t bytes) {
+  constexpr size_t kArenaBlock = size_t(2) << 20;
+  if (arenaLeft_ < bytes) {
+    arena_ = static_cast<char*>(allocateBlock(kArenaBlock));
+    arenaLeft_ = kArenaBlock;
+  }
+  void* p = arena_;
+  arena_ += bytes;
+  arenaLeft_ -= bytes;
+  return p;
+}
+
+int32_t Store::createObject(int cls, int32_t extent) {
+  int32_t h = handles.allocate();
+  if (h == 0) return 0;
+  const ClassInfo& c = mm.classes[cls];
+  auto* o = static_cast<Object*>(allocateObject(c.size));
+  std::memset(o, 0, c.size);
+  o->cls = uint8_t(cls);
+  o->extent = extent;
+  std::unique_ptr<Extent>& e = extents_[extent];
+  if (!e) e = std::make_unique<Extent>();
+  e->instances[cls].push_back(h);
+  handles.publish(h, o);
+  return h;
+}
+
+int32_t Store::createCollection(int elementType, CollectionKind kind, std::vector<int32_t> items) {
+  int32_t h = handles.allocate();
+  if (h == 0) return 0;
+  auto* c = new Collection();
+  c->elementType = uint8_t(elementType);
+  c->kind = kind;
+  c->handle = h;
+  c->items = std::move(items);
+  handles.publish(h, c);
+  return h;
+}
+
+// ---- plain attributes ----
+
+template <class T>
+static T& slot(const Object* o, uint16_t offset) {
+  return *reinterpret_cast<T*>(reinterpret_cast<char*>(const_cast<Object*>(o)) + offset);
+}
+
+Scalar Store::read(const Object* o, int f) const {
+  const FeatureInfo& fi = mm.features[f];
+  const ClassInfo& c = mm.classes[o->cls];
+  Scalar v{fi.type};
+  switch (fi.type) {
+    case VType::INT:
+    case VType::BOOL:
+      v.i = c.width[f] ? int32_t((o->flagWord() >> c.bit[f]) & ((1u << c.width[f]) - 1))
+                       : slot<int32_t>(o, c.offset[f]);
+      break;
+    case VType::REAL: v.d = slot<double>(o, c.offset[f]); break;
+    case VType::STRING:
+    case VType::CHAR:
+      if ((o->flagWord() >> c.bit[f]) & 1) v.s = &slot<char>(o, c.offset[f]);
+      else v.s = slot<char*>(o, c.offset[f]);
+      break;
+  }
+  return v;
+}
+
+bool Store::isDefault(const Scalar& v) {
+  switch (v.type) {
+    case VType::INT:
+    case VType::BOOL: return v.i == 0;
+    case VType::REAL: return v.d == 0;
+    default: return v.s == nullptr;
+  }
+}
+
+bool Store::equal(const Scalar& a, const Scalar& b) {
+  switch (a.type) {
+    case VType::INT:
+    case VType::BOOL: return a.i == b.i;
+    case VType::REAL: return a.d == b.d;  // IEEE: NaN equals nothing, -0 equals +0
+    default: return a.s && b.s && std::strcmp(a.s, b.s) == 0;
+  }
+}
+
+static bool indexable(const Scalar& v) { return !Store::isDefault(v) && !(v.type == VType::REAL && std::isnan(v.d)); }
+
+void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
+  const ClassInfo& c = mm.classes[o->cls];
+  Scalar old = read(o, f);
+  if (indexable(old)) dropValue(h, o, f, old);
+  int32_t container = f == F_ModelElement_name ? ref(o, F_ModelElement_container) : 0;
+  if (container && old.s) nameIndexRemove(h, container, old.s);
+  switch (v.type) {
+    case VType::INT:
+    case VType::BOOL:
+      if (c.width[f]) {  // codes were checked against their range before
+        uint32_t field = ((1u << c.width[f]) - 1) << c.bit[f];
+        o->setFlagWord((o->flagWord() & ~field) | ((uint32_t(v.i) << c.bit[f]) & field));
+      } else {
+        slot<int32_t>(o, c.offset[f]) = v.i;
+      }
+      break;
+    case VType::REAL: slot<double>(o, c.offset[f]) = v.d; break;
+    case VType::STRING:
+    case VType::CHAR: {
+      // Texts of up to 7 bytes live in the slot itself; longer ones are copied out.
+      constexpr size_t kInline = sizeof(char*);
+      uint32_t mark = 1u << c.bit[f];
+      bool wasInline = o->flagWord() & mark;
+      size_t n = v.s ? std::strlen(v.s) + 1 : 0;
+      char held[kInline] = {};
+      char* fresh = nullptr;
+      if (n > kInline) fresh = texts_.copy(v.s);  // before the old text goes: v.s may be it
+      else if (n) std::memcpy(held, v.s, n);
+      if (!wasInline) texts_.release(slot<char*>(o, c.offset[f]));
+      if (n && n <= kInline) {
+        std::memcpy(&slot<char>(o, c.offset[f]), held, kInline);
+        o->setFlagWord(o->flagWord() | mark);
+      } else {
+        slot<char*>(o, c.offset[f]) = fresh;
+        o->setFlagWord(o->flagWord() & ~mark);
+      }
+      break;
+    }
+  }
+  Scalar now = read(o, f);
+  if (container && now.s) nameIndexAdd(h, container, now.s);
+  if (indexable(now)) indexValue(h, o, f, now);
+}
+
+void Store::indexValue(int32_t h, const Object* o, int f, const Scalar& v) {
+  values_[f].entries.add(valueKey(o->extent, v), h);
+}
+
+// A value shared by few objects loses its entry at once; one shared by many
+// (a flag, a common code) keeps it until the next sweep.
+void Store::dropValue(int32_t h, const Object* o, int f, const Scalar& old) {
+  constexpr size_t kSearchedGroup = 64;
+  ValueIndex& index = values_[f];
+  if (index.entries.remove(valueKey(o->extent, old), h, kSearchedGroup)) return;
+  if (++index.stale > index.entries.entries() / 2 + 1024) sweep(f);
+}
+
+// Drops the entries that no longer match their object's value, and repeats.
+void Store::sweep(int f) {
+  ValueIndex& index = values_[f];
+  std::vector<std::pair<uint32_t, int32_t>> live;
+  live.reserve(index.entries.entries());
+  index.entries.forAll([&](uint32_t key, int32_t h) {
+    const Object* o = object(h);
+    Scalar v = read(o, f);
+    if (indexable(v) && valueKey(o->extent, v) == key) live.emplace_back(key, h);
+  });
+  std::sort(live.begin(), live.end());
+  live.erase(std::unique(live.begin(), live.end()), live.end());
+  index.entries.clear();
+  for (const auto& [key, h] : live) index.entries.add(key, h);
+  index.stale = 0;
+}
+
+void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const {
+  values_[f].entries.forEach(valueKey(extent, v), [&](int32_t h) { out.push_back(h); });
+}
+
+// ---- names within a namespace ----
+
+void Store::nameIndexAdd(int32_t h, int32_t container, const char* name) {
+  names_.add(fold(mix(uint64_t(uint32_t(container)), hashText(name))), h);
+}
+
+void Store::nameIndexRemove(int32_t h, int32_t container, const char* name) {
+  names_.remove(fold(mix(uint64_t(uint32_t(container)), hashText(name))), h);
+}
+
+int32_t Store::lookupName(int32_t ns, const char* name) const {
+  if (!name) return 0;
+  int32_t found = 0;
+  names_.forEach(fold(mix(uint64_t(uint32_t(ns)), hashText(name))), [&](int32_t h) {
+    const Object* o = object(h);
+    const char* n = read(o, F_ModelElement_name).s;
+    if (ref(o, F_ModelElement_container) == ns && n && std::strcmp(n, name) == 0 && (found == 0 || h < found))
+      found = h;
+  });
+  return found;
+}
+
+// ---- single-valued references ----
+
+int32_t Store::ref(const Object* o, int f) const { return slot<int32_t>(o, mm.classes[o->cls].offset[f]); }
+
+bool Store::refIsSet(const Object* o, int f) const {
+  if (mm.features[f].target == kTargetInt) return (o->flagWord() >> mm.classes[o->cls].bit[f]) & 1;
+  return ref(o, f) != 0;
+}
+
+void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
+  const ClassInfo& c = mm.classes[o->cls];
+  if (f == F_ModelElement_container) {
+    const char* name = read(o, F_ModelElement_name).s;
+    int32_t old = ref(o, f);
+    if (old && name) nameIndexRemove(h, old, name);
+    if (value && name) nameIndexAdd(h, value, name);
+  }
+  slot<int32_t>(o, c.offset[f]) = set ? value : 0;
+  if (mm.features[f].target == kTargetInt) {
+    uint32_t mark = 1u << c.bit[f];
+    o->setFlagWord(set ? o->flagWord() | mark : o->flagWord() & ~mark);
+  }
+}
+
+// ---- multi-valued features ----
+
+Links*& Store::links(Object* o) const { return slot<Links*>(o, kLinksOffset); }
+
+Collection* Store::featureCollection(const Object* o, int f) const {
+  Links* l = links(const_cast<Object*>(o));
+  if (l)
+    for (const LinkEntry& e : *l)
+      if (e.feature == f) return e.collection;
+  return nullptr;
+}
+
+Collection* Store::ensureFeatureCollection(int32_t h, Object* o, int f) {
+  if (Collection* c = featureCollection(o, f)) return c;
+  int32_t ch = handles.allocate();
+  if (ch == 0) std::abort();  // 2^31 handles spent: nothing sound is left to do
+  const FeatureInfo& fi = mm.features[f];
+  auto* c = new Collection();
+  c->elementType = uint8_t(fi.target);
+  c->kind = fi.kind == FeatureKind::MultiLoc ? CollectionKind::List : CollectionKind::Set;
+  c->handle = ch;
+  c->owner = h;
+  c->feature = f;
+  Links*& l = links(o);
+  if (!l) l = new Links();
+  l->push_back({f, c, nullptr});
+  handles.publish(ch, c);
+  return c;
+}
+
+std::vector<std::string>* Store::strings(Object* o, int f, bool create) {
+  Links*& l = links(o);
+  if (l)
+    for (LinkEntry& e : *l)
+      if (e.feature == f) return e.strings;
+  if (!create) return nullptr;
+  if (!l) l = new Links();
+  l->push_back({f, nullptr, new std::vector<std::string>()});
+  return l->back().strings;
+}
+
+bool Store::linkedTo(int32_t a, const Object* o, int f, int32_t b) const {
+  const FeatureInfo& fi = mm.features[f];
+  const Collection* mine = featureCollection(o, f);
+  if (!mine || mine->items.empty()) return false;
+  if (fi.opposite >= 0) {
+    const Object* other = object(b);
+    if (!other || !mm.isA(other->cls, mm.features[fi.opposite].owner)) return false;
+    if (mm.features[fi.opposite].single()) return ref(other, fi.opposite) == a;
+    const Collection* theirs = featureCollection(other, fi.opposite);
+    if (!theirs) return false;
+    if (theirs->items.size() < mine->items.size())  // both ends hold the link: search the shorter
+      return std::find(theirs->items.begin(), theirs->items.end(), a) != theirs->items.end();
+  }
+  return std::find(mine->items.begin(), mine->items.end(), b) != mine->items.end();
+}
+
+void Store::insert(Collection* c, int32_t e, int location) {
+  if (location < 0 || size_t(location) >= c->items.size()) c->items.push_back(e);
+  else c->items.insert(c->items.begin() + location, e);
+}
+
+void Store::erase(Collection* c, int32_t e) {
+  auto it = std::find(c->items.begin(), c->items.end(), e);
+  if (it != c->items.end()) c->items.erase(it);
+}
+
+// ---- links ----
+
+std::vector<int32_t> Store::linked(const Object* o, int f) const {
+  if (mm.features[f].single()) {
+    int32_t r = ref(o, f);
+    return r ? std::vector<int32_t>{r} : std::vector<int32_t>{};
+  }
+  const Collection* c = featureCollection(o, f);
+  return c ? c->items : std::vector<int32_t>{};
+}
+
+void Store::endAdd(int32_t a, int f, int32_t b, int location) {
+  Object* o = object(a);
+  if (mm.features[f].single()) setRefRaw(a, o, f, b, true);
+  else insert(ensureFeatureCollection(a, o, f), b, location);
+}
+
+void Store::endRemove(int32_t a, int f, int32_t b) {
+  Object* o = object(a);
+  if (mm.features[f].single()) {
+    if (ref(o, f) == b) setRefRaw(a, o, f, 0, false);
+  } else if (Collection* c = featureCollection(o, f)) {
+    erase(c, b);
+  }
+}
+
+void Store::link(int32_t a, int f, int32_t b, int location) {
+  const FeatureInfo& fi = mm.features[f];
+  int g = fi.opposite;
+  if (fi.single()) {
+    int32_t current = ref(object(a), f);
+    if (current == b) return;
+    if (current) unlink(a, f, current);
+  }
+  if (g >= 0 && mm.features[g].single()) {  // b keeps one partner at its end: it moves
+    int32_t current = ref(object(b), g);
+    if (current) unlink(b, g, current);
+  }
+  endAdd(a, f, b, location);
+  if (g >= 0) endAdd(b, g, a, -1);
+}
+
+void Store::unlink(int32_t a, int f, int32_t b) {
+  endRemove(a, f, b);
+  if (mm.features[f].opposite >= 0) endRemove(b, mm.features[f].opposite, a);
+}
+
+void Store::flush(int32_t a, int f) {
+  for (int32_t b : linked(object(a), f)) unlink(a, f, b);
+}
+
+const char* Store::linkRefusal(int32_t a, int f, int32_t b) const {
+  const FeatureInfo& fi = mm.features[f];
+  const Object* ob = object(b);
+  if (!ob) return "names no object";
+  if (fi.target >= 0 && !mm.isA(ob->cls, fi.target)) return "is not of the feature's type";
+  if (f == F_ModelElement_container || f == F_Namespace_contents) {
+    int32_t inner = f == F_ModelElement_container ? a : b;   // the element to be contained
+    int32_t outer = f == F_ModelElement_container ? b : a;   // its new namespace
+    for (int32_t up = outer; up; up = ref(object(up), F_ModelElement_container))
+      if (up == inner) return "would make a containment cycle";
+  }
+  if (f == F_GeneralizableElement_supertypes) {
+    if (ob->cls != object(a)->cls) return "is a supertype of another kind";
+    std::vector<int32_t> todo{b};
+    std::unordered_set<int32_t> seen;
+    while (!todo.empty()) {
+      int32_t g = todo.back();
+      todo.pop_back();
+      if (g == a) return "would make a generalization cycle";
+      if (!seen.insert(g).second) continue;
+      for (int32_t s : linked(object(g), F_GeneralizableElement_supertypes)) todo.push_back(s);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace repo

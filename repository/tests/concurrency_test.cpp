@@ -1,0 +1,80 @@
+// Sixteen threads build, link and read one model at once; afterwards every
+// count adds up.  Run it under ThreadSanitizer too (-DMODEL_TSAN=ON).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "repository_test.hpp"
+
+using namespace testing_repo;
+
+namespace {
+
+constexpr int kThreads = 16;
+constexpr int kPerThread = 400;
+constexpr int kExtent = 77;
+
+TEST(Concurrency, ThreadsBuildLinkAndReadTogether) {
+  int root = initModelPackage(kExtent);
+  ModelModelElement_set_name(root, "Root");
+  int shared = initModelClass(kExtent);
+  ModelModelElement_set_name(shared, "Shared");
+  ModelModelElement_set_container(shared, root);
+  int rootContents = ModelNamespace_get_contents(root);
+
+  std::atomic<int> failures{0};
+  std::vector<int> packages(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      auto check = [&](bool ok) { if (!ok) failures.fetch_add(1); };
+      std::string pkgName = "P" + std::to_string(t);
+      int pkg = initModelPackage(kExtent);
+      ModelModelElement_set_name(pkg, pkgName.c_str());
+      ModelNamespace_add_contents(root, pkg, -1);
+      packages[t] = pkg;
+      int previous = 0;
+      for (int i = 0; i < kPerThread; ++i) {
+        std::string name = "C" + std::to_string(t) + "_" + std::to_string(i);
+        int cls = initModelClass(kExtent);
+        ModelClass_construct(cls, name.c_str(), nullptr, 0, 0, 0, 0, 0);
+        ModelModelElement_set_container(cls, pkg);
+        ModelModelElement_add_requiredElements(cls, shared);
+        if (previous) ModelGeneralizableElement_add_supertypes(cls, previous, -1);
+        previous = cls;
+        // reads of what this thread made, while the others write
+        check(ModelNamespace_lookupElement(pkg, name.c_str()) == cls);
+        check(ModelModelElement_find_name(kExtent, name.c_str()) == cls);
+        check(ModelNamespace_resolveQualifiedName(root, (pkgName + "::" + name).c_str()) == cls);
+        check(take(ModelModelElement_get_qualifiedName(cls)) == "Root::" + pkgName + "::" + name);
+        // reads of what everybody changes
+        int size = ModelNamespace_size_contents(root);
+        check(size >= 2 && size <= kThreads + 1);
+        check(OrvoList_ModelModelElement_lookupAt(rootContents, 0) == shared);
+        check(ModelModelElement_size_dependent(shared) >= i + 1);
+        // a first get makes the feature's collection: the same handle for every thread
+        int tags = ModelModelElement_get_tag(shared);
+        check(tags > 0 && tags == ModelModelElement_get_tag(shared));
+        check(ModelModelElement_get_constraints(cls) == ModelModelElement_get_constraints(cls));
+        if (i % 50 == 0) check(!elements(ModelModelElement_find_string(kExtent, "name", name.c_str(), 1)).empty());
+      }
+      check(elements(ModelGeneralizableElement_allSupertypes(previous)).size() == kPerThread - 1);
+    });
+  for (std::thread& th : threads) th.join();
+
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(ModelNamespace_size_contents(root), kThreads + 1);
+  EXPECT_EQ(ModelModelElement_size_dependent(shared), kThreads * kPerThread);
+  EXPECT_EQ(elements(ModelClass_find_all(kExtent, 0)).size(), size_t(kThreads * kPerThread + 1));
+  EXPECT_EQ(elements(ModelPackage_find_all(kExtent, 0)).size(), size_t(kThreads + 1));
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(ModelModelElement_get_container(packages[t]), root);
+    EXPECT_EQ(ModelNamespace_size_contents(packages[t]), kPerThread);
+  }
+  EXPECT_EQ(elements(ModelModelElement_find_string(kExtent, "name", "C3_7", 1)).size(), 1u);
+}
+
+}  // namespace
