@@ -112,7 +112,7 @@ using namespace repo;
 
 #define REPO_OP(J, C, R, op, ...)                                                                    \
   REPO_EXPORT MD_C_RESULT_##R C##_##op(MD_LIST(MD_C_PARAM, __VA_ARGS__)) {                           \
-    ReadCall call;                                                                                   \
+    [[maybe_unused]] ops::LockOf<&ops::C##_##op>::type call;                                                       \
     return ops::C##_##op(MD_LIST(MD_NAME, __VA_ARGS__));                                            \
   }
 

@@ -35,6 +35,11 @@ void reject(const char* function, const char* argument, long long value, const c
   noted();
 }
 
+void rejectText(const char* reason) {
+  std::snprintf(lastReason, sizeof lastReason, "%s", reason);
+  noted();
+}
+
 Object* objectOf(const char* function, const char* argument, int32_t h, int cls) {
   const Store& s = store();
   Object* o = s.object(h);

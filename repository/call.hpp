@@ -16,6 +16,8 @@ void clearRejection();
 // Notes why the current call is rejected (and traces it when asked to).
 void reject(const char* function, const char* argument, const char* why);
 void reject(const char* function, const char* argument, long long value, const char* why);
+// Notes a reason worded in full by the caller.
+void rejectText(const char* reason);
 
 struct ReadCall {
   ReadCall() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "call.hpp"
+#include "xmi.hpp"
 
 namespace repo {
 namespace {
@@ -275,18 +276,26 @@ int ModelGeneralizableElement_findElementsByTypeExtended(int h, int type, unsign
   return S().createCollection(K_ModelElement, CollectionKind::List, std::move(out));
 }
 
-int ModelPackage_externalize(int h, const char* text) {
-  (void)h;
-  (void)text;
-  reject("ModelPackage_externalize", "h", h, "cannot be written: XMI is not built yet");
-  return -1;
+// The XMI code words its reasons "internalize: why"; the function's full
+// name and the code complete them.
+void rejectTransfer(int code, const std::string& reason) {
+  rejectText(("ModelPackage_" + reason + " (code " + std::to_string(code) + ")").c_str());
 }
 
-int ModelPackage_internalize(int h, const char* text, int n) {
-  (void)text;
-  (void)n;
-  reject("ModelPackage_internalize", "h", h, "cannot be read into: XMI is not built yet");
-  return -1;
+// The two transfers run without the store's lock: the XMI code builds and
+// reads the model through the library's own functions.
+int ModelPackage_externalize(int h, const char* path) {
+  std::string reason;
+  const int result = xmi::externalize(h, path, reason);
+  if (result < 0) rejectTransfer(result, reason);
+  return result;
+}
+
+int ModelPackage_internalize(int h, const char* path, int n) {
+  std::string reason;
+  const int result = xmi::internalize(h, path, n, reason);
+  if (result < 0) rejectTransfer(result, reason);
+  return result;
 }
 
 }  // namespace ops

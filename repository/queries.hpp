@@ -1,11 +1,12 @@
 // The operations of the model (the only hand-written C functions' bodies).
-// Each runs with the store's shared lock held by its caller.
+// Each runs with the lock of LockOf (below) held by its caller.
 #ifndef REPOSITORY_QUERIES_HPP
 #define REPOSITORY_QUERIES_HPP
 
 #include <cstdint>
 #include <string>
 
+#include "call.hpp"
 #include "model_shapes.h"
 
 namespace repo {
@@ -31,6 +32,22 @@ namespace ops {
 #define REPO_OP_DECL_CONSTRUCT(...)
 #define REPO_OP_DECL_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(REPO_OP_DECL_ROW_, ~, J, C)
 MODEL_ELEMENT_TYPES(REPO_OP_DECL_CLASS_, ~)
+
+// The lock an operation runs under: the shared lock, except for the package
+// transfers, which call the library's own functions and so hold none.
+struct NoCall {};
+template <auto Operation>
+struct LockOf {
+  using type = ReadCall;
+};
+template <>
+struct LockOf<&ModelPackage_externalize> {
+  using type = NoCall;
+};
+template <>
+struct LockOf<&ModelPackage_internalize> {
+  using type = NoCall;
+};
 }  // namespace ops
 
 }  // namespace repo

@@ -1,7 +1,8 @@
-// Objects: lifecycle, attributes, codes, construct, duplicate.
+// Objects: lifecycle, attributes, codes, construct, duplicate, transfers.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -278,11 +279,29 @@ TEST(Duplicate, CopiesValuesSharesRecordsAndDropsLinks) {
   EXPECT_EQ(ModelModelElement_duplicate(a, -1), 0);
 }
 
-TEST(Packages, ExternalizeAndInternalizeFailWithoutChange) {
+// The transfers run through the C functions without the store's lock held;
+// their refusals leave a reason like every rejected call.
+TEST(Packages, ExternalizeAndInternalizeThroughTheCFunctions) {
+  const std::string path = testing::TempDir() + "core_test_package.xmi";
   int pkg = initModelPackage(0);
-  EXPECT_LT(ModelPackage_externalize(pkg, "/tmp/x.xmi"), 0);
-  EXPECT_LT(ModelPackage_internalize(pkg, "<XMI/>", 6), 0);
-  EXPECT_EQ(ModelNamespace_size_contents(pkg), 0);
+  ModelPackage_construct(pkg, "Shop", "", 0, 0, 0, 0);
+  int cls = initModelClass(0);
+  ModelClass_construct(cls, "Item", "", 0, 0, 0, 0, 0);
+  ModelNamespace_add_contents(pkg, cls, -1);
+  EXPECT_EQ(ModelPackage_externalize(pkg, path.c_str()), 2);
+
+  int read = ModelPackage_internalize(0, path.c_str(), 77);
+  ASSERT_GT(read, cls);
+  EXPECT_EQ(take(ModelModelElement_get_qualifiedName(ModelNamespace_lookupElement(read, "Item"))), "Shop::Item");
+  EXPECT_EQ(ModelModelElement_get_container(read), 0);
+
+  const int contents = ModelNamespace_size_contents(pkg);
+  EXPECT_EQ(ModelPackage_internalize(pkg, (path + ".missing").c_str(), 0), -2);
+  EXPECT_NE(std::string(ModelRepository_lastRejection()).find("ModelPackage_internalize"), std::string::npos);
+  EXPECT_NE(std::string(ModelRepository_lastRejection()).find("code -2"), std::string::npos);
+  EXPECT_EQ(ModelPackage_externalize(cls, path.c_str()), -1);
+  EXPECT_EQ(ModelNamespace_size_contents(pkg), contents);
+  std::remove(path.c_str());
 }
 
 TEST(Rejection, NamesTheFunctionTheArgumentAndWhy) {
