@@ -36,6 +36,7 @@ public final class ModelExample {
     private static final int TK_LONG = 3, TK_BOOLEAN = 8, TK_STRING = 18;
 
     private static final int EXTENT = 1;
+    private static final int READ_BACK = 2;
     private static int failures;
 
     private ModelExample() {}
@@ -92,9 +93,9 @@ public final class ModelExample {
 
         // ---- the containment tree ----
         System.out.println("Containment tree:");
-        Map<Integer, String> kinds = kinds();
-        printTree(common, 1, kinds);
-        printTree(library, 1, kinds);
+        Map<Integer, String> kinds = kinds(EXTENT);
+        String built = tree(common, 1, kinds) + tree(library, 1, kinds);
+        System.out.print(built);
 
         // ---- queries ----
         System.out.println();
@@ -126,6 +127,26 @@ public final class ModelExample {
         int other = AssociationEnd.xModelAssociationEnd_otherEnd(borrower);
         show("otherEnd(Library::Loan::borrower)", other);
         check(other == loaned, "otherEnd of borrower is loaned");
+
+        // ---- to a file and back ----
+        System.out.println();
+        String file = args.length > 0 ? args[0] : System.getProperty("java.io.tmpdir") + "/model-example.xmi";
+        int written = com.orvo.Model.Package.xModelPackage_externalize(library, file);
+        System.out.println("Library written to " + file + " as XMI: " + written
+                + " model elements, with the Common package it uses.");
+        check(written > 0, "externalize writes the package");
+        int first = com.orvo.Model.Package.xModelPackage_internalize(0, file, READ_BACK);
+        System.out.println("Read back into a fresh extent:");
+        Map<Integer, String> readKinds = kinds(READ_BACK);
+        StringBuilder read = new StringBuilder();
+        for (int p : walk(com.orvo.Model.Package.xModelPackage_find_all(READ_BACK, false), MODEL_ELEMENT)) {
+            if (ModelElement.xModelModelElement_isNull_container(p)) {
+                read.append(tree(p, 1, readKinds));
+            }
+        }
+        System.out.print(read);
+        check(first > 0 && read.toString().equals(tree(library, 1, kinds) + tree(common, 1, kinds)),
+                "the model read back is the model written");
 
         // ---- a rejected call ----
         System.out.println();
@@ -228,25 +249,24 @@ public final class ModelExample {
 
     /**
      * The class of every element of the extent, from find_all of each class
-     * that occurs in the tree.  (A cast would tell too, but a cast that says
-     * "no" counts as a rejected call and would show up in the trace.)
+     * that occurs in the tree.
      */
-    private static Map<Integer, String> kinds() {
+    private static Map<Integer, String> kinds(int extent) {
         Map<Integer, String> kinds = new HashMap<>();
         String[] names = {"package", "import", "class", "data type", "association", "association end",
             "attribute", "reference", "operation", "exception", "parameter"};
         int[] found = {
-            com.orvo.Model.Package.xModelPackage_find_all(EXTENT, false),
-            Import.xModelImport_find_all(EXTENT, false),
-            com.orvo.Model.Class.xModelClass_find_all(EXTENT, false),
-            DataType.xModelDataType_find_all(EXTENT, false),
-            com.orvo.Model.Association.xModelAssociation_find_all(EXTENT, false),
-            AssociationEnd.xModelAssociationEnd_find_all(EXTENT, false),
-            Attribute.xModelAttribute_find_all(EXTENT, false),
-            Reference.xModelReference_find_all(EXTENT, false),
-            Operation.xModelOperation_find_all(EXTENT, false),
-            com.orvo.Model.Exception.xModelException_find_all(EXTENT, false),
-            Parameter.xModelParameter_find_all(EXTENT, false),
+            com.orvo.Model.Package.xModelPackage_find_all(extent, false),
+            Import.xModelImport_find_all(extent, false),
+            com.orvo.Model.Class.xModelClass_find_all(extent, false),
+            DataType.xModelDataType_find_all(extent, false),
+            com.orvo.Model.Association.xModelAssociation_find_all(extent, false),
+            AssociationEnd.xModelAssociationEnd_find_all(extent, false),
+            Attribute.xModelAttribute_find_all(extent, false),
+            Reference.xModelReference_find_all(extent, false),
+            Operation.xModelOperation_find_all(extent, false),
+            com.orvo.Model.Exception.xModelException_find_all(extent, false),
+            Parameter.xModelParameter_find_all(extent, false),
         };
         for (int i = 0; i < names.length; i++) {
             for (int e : walk(found[i], MODEL_ELEMENT)) {
@@ -257,14 +277,15 @@ public final class ModelExample {
     }
 
     /** One line per element: its qualified name, then its type and multiplicity or what kind of element it is. */
-    private static void printTree(int element, int depth, Map<Integer, String> kinds) {
-        System.out.println("  ".repeat(depth) + ModelElement.xModelModelElement_get_qualifiedName(element)
-                + describe(element, kinds.getOrDefault(element, "")));
+    private static String tree(int element, int depth, Map<Integer, String> kinds) {
+        StringBuilder out = new StringBuilder("  ".repeat(depth) + ModelElement.xModelModelElement_get_qualifiedName(element)
+                + describe(element, kinds.getOrDefault(element, "")) + "\n");
         if (NAMESPACES.contains(kinds.get(element))) {
             for (int child : walk(Namespace.xModelNamespace_get_contents(element), MODEL_ELEMENT)) {
-                printTree(child, depth + 1, kinds);
+                out.append(tree(child, depth + 1, kinds));
             }
         }
+        return out.toString();
     }
 
     private static final List<String> NAMESPACES =
