@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 bash "$root/scripts/build.sh" "$root/build-asan" -DMODEL_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE java
+  ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j"$jobs" -LE java
 bash "$root/scripts/build.sh" "$root/build-tsan" -DMODEL_TSAN=ON
 TSAN_OPTIONS=halt_on_error=1 \
-  ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -L concurrency
+  ctest --test-dir "$root/build-tsan" --output-on-failure --no-tests=error -j"$jobs" -L concurrency
