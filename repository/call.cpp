@@ -10,50 +10,56 @@
 namespace repo {
 namespace {
 
-thread_local char lastReason[256];
+constexpr size_t kReasonBytes = 256;
 
 bool tracing() {
   static const bool on = std::getenv("MODEL_REPOSITORY_TRACE") != nullptr;
   return on;
 }
 
-void noted() {
-  if (tracing()) std::fprintf(stderr, "model repository: rejected %s\n", lastReason);
+// The thread's reason buffer, made at its first rejection (released at its exit).
+char* reasonBuffer() {
+  ThreadState& t = threadState();
+  if (!t.reason) {
+    t.reason = static_cast<char*>(std::calloc(1, kReasonBytes));
+    if (!t.reason) std::abort();
+    watchThreadExit();
+  }
+  return t.reason;
+}
+
+void noted(const char* reason) {
+  if (tracing()) std::fprintf(stderr, "model repository: rejected %s\n", reason);
 }
 
 }  // namespace
 
-void clearRejection() { lastReason[0] = '\0'; }
-
 void reject(const char* function, const char* argument, const char* why) {
-  std::snprintf(lastReason, sizeof lastReason, "%s: %s %s", function, argument, why);
-  noted();
+  char* r = reasonBuffer();
+  std::snprintf(r, kReasonBytes, "%s: %s %s", function, argument, why);
+  noted(r);
 }
 
 void reject(const char* function, const char* argument, long long value, const char* why) {
-  std::snprintf(lastReason, sizeof lastReason, "%s: %s %lld %s", function, argument, value, why);
-  noted();
+  char* r = reasonBuffer();
+  std::snprintf(r, kReasonBytes, "%s: %s %lld %s", function, argument, value, why);
+  noted(r);
 }
 
 void rejectText(const char* reason) {
-  std::snprintf(lastReason, sizeof lastReason, "%s", reason);
-  noted();
+  char* r = reasonBuffer();
+  std::snprintf(r, kReasonBytes, "%s", reason);
+  noted(r);
 }
 
-Object* objectOf(const char* function, const char* argument, int32_t h, int cls) {
+void rejectObject(const char* function, const char* argument, int32_t h, int cls) {
   const Store& s = store();
-  Object* o = s.object(h);
-  if (!o) {
-    reject(function, argument, h, s.collection(h) ? "is a collection, not an object" : "names no object");
-    return nullptr;
-  }
-  if (!s.mm.isA(o->cls, cls)) {
-    std::snprintf(lastReason, sizeof lastReason, "%s: %s %d is a %s, not a %s", function, argument, h,
-                  s.mm.classes[o->cls].name, s.mm.classes[cls].name);
-    noted();
-    return nullptr;
-  }
-  return o;
+  const Object* o = s.object(h);
+  if (!o) return reject(function, argument, h, s.collection(h) ? "is a collection, not an object" : "names no object");
+  char* r = reasonBuffer();
+  std::snprintf(r, kReasonBytes, "%s: %s %d is a %s, not a %s", function, argument, h, s.mm.classes[o->cls].name,
+                s.mm.classes[cls].name);
+  noted(r);
 }
 
 char* copyText(const char* text) {
@@ -66,4 +72,7 @@ char* copyText(const char* text) {
 
 }  // namespace repo
 
-REPO_EXPORT const char* ModelRepository_lastRejection(void) { return repo::lastReason; }
+REPO_EXPORT const char* ModelRepository_lastRejection(void) {
+  const char* r = repo::threadState().reason;
+  return r ? r : "";
+}

@@ -11,36 +11,38 @@
 
 namespace repo {
 
-// Forgets the reason of the thread's previous call; done on entry to every call.
-void clearRejection();
-// Notes why the current call is rejected (and traces it when asked to).
+// Notes why the current call is rejected (and traces it when asked to).  The
+// reason stays until the thread's next rejection: calls carried out leave it.
 void reject(const char* function, const char* argument, const char* why);
 void reject(const char* function, const char* argument, long long value, const char* why);
 // Notes a reason worded in full by the caller.
 void rejectText(const char* reason);
 
 struct ReadCall {
-  ReadCall() {
-    clearRejection();
-    store().lock.lockShared();
-  }
+  ReadCall() { store().lock.lockShared(); }
   ~ReadCall() { store().lock.unlockShared(); }
   ReadCall(const ReadCall&) = delete;
   ReadCall& operator=(const ReadCall&) = delete;
 };
 
 struct WriteCall {
-  WriteCall() {
-    clearRejection();
-    store().lock.lock();
-  }
+  WriteCall() { store().lock.lock(); }
   ~WriteCall() { store().lock.unlock(); }
   WriteCall(const WriteCall&) = delete;
   WriteCall& operator=(const WriteCall&) = delete;
 };
 
+// Notes why `h` is not an object of class `cls`.
+void rejectObject(const char* function, const char* argument, int32_t h, int cls);
+
 // The object `h` when it is an instance of `cls`; otherwise notes why not.
-Object* objectOf(const char* function, const char* argument, int32_t h, int cls);
+inline Object* objectOf(const char* function, const char* argument, int32_t h, int cls) {
+  const Store& s = store();
+  Object* o = s.object(h);
+  if (__builtin_expect(o != nullptr && s.mm.isA(o->cls, cls), 1)) return o;
+  rejectObject(function, argument, h, cls);
+  return nullptr;
+}
 
 // A new text copy for the caller (released with destructString), or NULL.
 char* copyText(const char* text);

@@ -375,13 +375,14 @@ int findMatching(int cls, int f, int32_t extent, const Scalar& q, bool includeSu
   std::vector<int32_t> found;
   bool text = q.type == VType::STRING || q.type == VType::CHAR;
   if ((text && !q.s) || (q.type == VType::REAL && std::isnan(q.d))) return newSet(cls, {});  // match nothing
-  if (Store::isDefault(q)) {
-    // Default values are not indexed (every new object holds them): walk the instances.
+  if (!Store::indexed(q)) {
+    // Defaults, flags and "" are not indexed: walk the instances.
     if (const Extent* e = s.extent(extent))
       for (int k = 0; k < kClassCount; ++k)
         if (classFits(k))
-          for (int32_t h : e->instances[k])
+          e->instances[k].forEach([&](int32_t h) {
             if (Store::equal(s.read(s.object(h), f), q)) found.push_back(h);
+          });
   } else {
     std::vector<int32_t> maybe;
     s.candidates(f, extent, q, maybe);
@@ -448,7 +449,10 @@ int findName(const char* fn, int extent, const char* name) {
   Scalar q{VType::STRING};
   q.s = name;
   std::vector<int32_t> maybe;
-  s.candidates(F_ModelElement_name, extent, q, maybe);
+  if (Store::indexed(q)) s.candidates(F_ModelElement_name, extent, q, maybe);
+  else if (const Extent* e = s.extent(extent))  // "" is not indexed: walk the model elements
+    for (int k = 0; k < kClassCount; ++k)
+      if (s.mm.isA(k, K_ModelElement)) e->instances[k].appendTo(maybe);
   int32_t first = 0;
   for (int32_t h : maybe) {
     const Object* o = s.object(h);
@@ -460,9 +464,14 @@ int findName(const char* fn, int extent, const char* name) {
 
 // ---- lifecycle ----
 
+// An object of another class is an ordinary answer (0); only a handle that
+// names no object is a rejection.
 int castTo(const char* fn, int cls, int h) {
   ReadCall call;
-  return objectOf(fn, "h", h, cls) ? h : 0;
+  const Store& s = S();
+  const Object* o = s.object(h);
+  if (!o) return reject(fn, "h", h, s.collection(h) ? "is a collection, not an object" : "names no object"), 0;
+  return s.mm.isA(o->cls, cls) ? h : 0;
 }
 
 int init(const char* fn, int cls, int extent) {
@@ -511,7 +520,7 @@ int findAll(const char* fn, int cls, int extent, unsigned char includeSubtypes) 
   if (const Extent* e = s.extent(extent))
     for (int k = 0; k < kClassCount; ++k)
       if (includeSubtypes ? s.mm.isA(k, cls) : k == cls)
-        found.insert(found.end(), e->instances[k].begin(), e->instances[k].end());
+        e->instances[k].appendTo(found);
   std::sort(found.begin(), found.end());
   return newSet(cls, std::move(found));
 }

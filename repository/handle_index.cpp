@@ -7,29 +7,35 @@
 
 namespace repo {
 
-void HandleIndex::grow() {
+template <bool kRecords>
+void BasicHandleIndex<kRecords>::grow() {
   Slot* old = slots_;
   size_t oldSize = size_;
-  size_ = oldSize ? oldSize * 2 : 16;
+  size_ = oldSize ? oldSize + oldSize / 2 : 16;
   slots_ = static_cast<Slot*>(allocateBlock(size_ * sizeof(Slot)));  // zeroed: all empty
   for (size_t i = 0; i < oldSize; ++i)
-    if (old[i].ref != 0) place(old[i].key, old[i].ref);
-  if (old) releaseBlock(old);
+    if (old[i].ref != 0) place(old[i]);
+  if (old) releaseBlock(old, oldSize * sizeof(Slot));
 }
 
-void HandleIndex::place(uint32_t key, int32_t ref) {
-  size_t i = home(key);
-  while (slots_[i].ref != 0) i = (i + 1) & mask();
-  slots_[i] = Slot{key, ref};
+template <bool kRecords>
+void BasicHandleIndex<kRecords>::place(const Slot& slot) {
+  size_t i = home(slot.key);
+  while (slots_[i].ref != 0) i = next(i);
+  slots_[i] = slot;
 }
 
-void HandleIndex::add(uint32_t key, int32_t h) {
-  if ((used_ + 1) * 5 > size_ * 4) grow();  // load at most 0.8
+template <bool kRecords>
+void BasicHandleIndex<kRecords>::add(uint32_t key, int32_t h, uint32_t record) {
+  if ((used_ + 1) * 20 > size_ * 17) grow();  // load at most 0.85
   ++entries_;
-  for (size_t i = home(key);; i = (i + 1) & mask()) {
+  for (size_t i = home(key);; i = next(i)) {
     Slot& s = slots_[i];
     if (s.ref == 0) {
-      s = Slot{key, h};
+      s = Slot{};
+      s.key = key;
+      s.ref = h;
+      s.setRecord(record);
       ++used_;
       return;
     }
@@ -48,15 +54,17 @@ void HandleIndex::add(uint32_t key, int32_t h) {
     }
     groups_[g] = {s.ref, h};
     s.ref = -int32_t(g) - 1;
+    s.setRecord(0);
     return;
   }
 }
 
 // Backward-shift deletion: later slots of the probe run move up, so no
 // tombstones are needed.
-void HandleIndex::eraseSlot(size_t i) {
+template <bool kRecords>
+void BasicHandleIndex<kRecords>::eraseSlot(size_t i) {
   for (size_t j = i;;) {
-    j = (j + 1) & mask();
+    j = next(j);
     if (slots_[j].ref == 0) break;
     size_t k = home(slots_[j].key);
     bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
@@ -64,13 +72,14 @@ void HandleIndex::eraseSlot(size_t i) {
     slots_[i] = slots_[j];
     i = j;
   }
-  slots_[i] = Slot{0, 0};
+  slots_[i] = Slot{};
   --used_;
 }
 
-bool HandleIndex::remove(uint32_t key, int32_t h, size_t maxGroup) {
+template <bool kRecords>
+bool BasicHandleIndex<kRecords>::remove(uint32_t key, int32_t h, size_t maxGroup) {
   if (size_ == 0) return true;
-  for (size_t i = home(key);; i = (i + 1) & mask()) {
+  for (size_t i = home(key);; i = next(i)) {
     Slot& s = slots_[i];
     if (s.ref == 0) return true;
     if (s.key != key) continue;
@@ -97,13 +106,17 @@ bool HandleIndex::remove(uint32_t key, int32_t h, size_t maxGroup) {
   }
 }
 
-void HandleIndex::clear() {
-  if (slots_) releaseBlock(slots_);
+template <bool kRecords>
+void BasicHandleIndex<kRecords>::clear() {
+  if (slots_) releaseBlock(slots_, size_ * sizeof(Slot));
   slots_ = nullptr;
   size_ = 0;
   std::vector<std::vector<int32_t>>().swap(groups_);
   std::vector<int32_t>().swap(freeGroups_);
   used_ = entries_ = 0;
 }
+
+template class BasicHandleIndex<false>;
+template class BasicHandleIndex<true>;
 
 }  // namespace repo

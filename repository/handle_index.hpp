@@ -1,41 +1,64 @@
 // A compact multimap from 32-bit keys to handles: open addressing with
-// linear probing, 8 bytes a slot.  A key held by one handle keeps it in the
-// slot; a key held by several points to a group of them.
+// linear probing, 8 bytes a slot, kept between 57 and 85 % full (it grows by
+// half), so that a big index costs little more than its entries.  A key held
+// by one handle keeps it in the slot; a key held by several points to a group
+// of them.
 //
 // Keys are hashes, so a key may stand for several values: callers check
 // every handle found against the value they look for.
+//
+// With kRecords, a slot of one handle also holds the reference of its record
+// (HandleTable::record), so that a lookup reaches the object with one cache
+// miss less; a slot is then 12 bytes.
 #ifndef REPOSITORY_HANDLE_INDEX_HPP
 #define REPOSITORY_HANDLE_INDEX_HPP
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace repo {
 
-class HandleIndex {
- public:
-  HandleIndex() = default;
-  HandleIndex(const HandleIndex&) = delete;
-  HandleIndex& operator=(const HandleIndex&) = delete;
-  ~HandleIndex() { clear(); }
+struct PlainSlot {
+  uint32_t key;
+  int32_t ref;  // 0 empty, > 0 the one handle, < 0 -(group index + 1)
+  uint32_t record() const { return 0; }
+  void setRecord(uint32_t) {}
+};
+struct RecordSlot {
+  uint32_t key;
+  int32_t ref;
+  uint32_t rec;  // of the one handle's record; 0 for a group
+  uint32_t record() const { return rec; }
+  void setRecord(uint32_t r) { rec = r; }
+};
 
-  void add(uint32_t key, int32_t h);
+template <bool kRecords>
+class BasicHandleIndex {
+ public:
+  BasicHandleIndex() = default;
+  BasicHandleIndex(const BasicHandleIndex&) = delete;
+  BasicHandleIndex& operator=(const BasicHandleIndex&) = delete;
+  ~BasicHandleIndex() { clear(); }
+
+  void add(uint32_t key, int32_t h, uint32_t record = 0);
   // Removes one entry (key, h) if there is one.  False, and nothing done, when
   // the key is held by more than `maxGroup` handles (the caller may leave the
   // entry to be swept later instead of searching a long group).
   bool remove(uint32_t key, int32_t h, size_t maxGroup = SIZE_MAX);
-  // Calls f(handle) for every handle entered under key.
+  // Calls f(handle, record) for every handle entered under key (record 0:
+  // not known here).
   template <class F>
   void forEach(uint32_t key, F f) const {
     if (size_ == 0) return;
-    for (size_t i = home(key);; i = (i + 1) & mask()) {
+    for (size_t i = home(key);; i = next(i)) {
       const Slot& s = slots_[i];
       if (s.ref == 0) return;
       if (s.key != key) continue;
-      if (s.ref > 0) f(s.ref);
+      if (s.ref > 0) f(s.ref, s.record());
       else
-        for (int32_t h : groups_[size_t(-s.ref - 1)]) f(h);
+        for (int32_t h : groups_[size_t(-s.ref - 1)]) f(h, 0u);
       return;
     }
   }
@@ -53,23 +76,24 @@ class HandleIndex {
   void clear();
 
  private:
-  struct Slot {
-    uint32_t key;
-    int32_t ref;  // 0 empty, > 0 the one handle, < 0 -(group index + 1)
-  };
-  size_t mask() const { return size_ - 1; }
-  size_t home(uint32_t key) const { return (key * 0x9E3779B1u) & mask(); }
+  using Slot = typename std::conditional<kRecords, RecordSlot, PlainSlot>::type;
+  // Any table size: the home slot scales the scrambled key to it.
+  size_t home(uint32_t key) const { return size_t((uint64_t(key * 0x9E3779B1u) * size_) >> 32); }
+  size_t next(size_t i) const { return i + 1 == size_ ? 0 : i + 1; }
   void grow();
-  void place(uint32_t key, int32_t ref);
+  void place(const Slot& slot);
   void eraseSlot(size_t i);
 
-  Slot* slots_ = nullptr;  // size_ slots, a power of two (from allocateBlock)
+  Slot* slots_ = nullptr;  // size_ slots (from allocateBlock)
   size_t size_ = 0;
   std::vector<std::vector<int32_t>> groups_;
   std::vector<int32_t> freeGroups_;
   size_t used_ = 0;     // slots in use
   size_t entries_ = 0;  // handles entered
 };
+
+using HandleIndex = BasicHandleIndex<false>;
+using RecordHandleIndex = BasicHandleIndex<true>;
 
 }  // namespace repo
 

@@ -2,30 +2,58 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace repo {
 
 namespace {
+
 constexpr size_t kHugePage = size_t(2) << 20;
-}
 
+size_t roundedBlock(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+}  // namespace
+
+// Big blocks are mapped directly, 2 MiB aligned: fresh pages are zero, pages
+// never touched cost nothing, and a released block goes back to the system
+// at once (malloc could keep it, and the resident size with it).
 void* allocateBlock(size_t bytes) {
-  void* p;
-  if (bytes >= kHugePage) {
-    bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    p = std::aligned_alloc(kHugePage, bytes);
-    if (p) madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without huge pages all still works
-  } else {
-    p = std::malloc(bytes);
+  if (bytes < kHugePage) {
+    void* p = std::calloc(1, bytes);
+    if (!p) std::abort();
+    return p;
   }
-  if (!p) std::abort();
-  std::memset(p, 0, bytes);
-  return p;
+  bytes = roundedBlock(bytes);
+  void* mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) std::abort();
+  char* start = static_cast<char*>(mapped);
+  char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
+  if (aligned > start) munmap(start, size_t(aligned - start));
+  char* end = start + bytes + kHugePage;
+  if (end > aligned + bytes) munmap(aligned + bytes, size_t(end - (aligned + bytes)));
+  madvise(aligned, bytes, MADV_HUGEPAGE);  // a hint: without huge pages all still works
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_register_root_region(aligned, bytes);  // records here point to heap memory
+#endif
+  return aligned;
 }
 
-void releaseBlock(void* block) { std::free(block); }
+void releaseBlock(void* block, size_t bytes) {
+  if (!block) return;
+  if (bytes < kHugePage) std::free(block);
+  else {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(block, roundedBlock(bytes));
+#endif
+    munmap(block, roundedBlock(bytes));
+  }
+}
 
 char* TextStore::copy(const char* text) {
   size_t n = std::strlen(text) + 1;

@@ -1,6 +1,6 @@
-// Large zeroed blocks for the store's big tables and arenas, backed by huge
-// pages where the system allows: lookups over millions of elements then miss
-// the TLB far less often.
+// Large zeroed blocks for the store's big tables and record blocks, backed by
+// huge pages where the system allows: lookups over millions of elements then
+// miss the TLB far less often.
 #ifndef REPOSITORY_MEMORY_HPP
 #define REPOSITORY_MEMORY_HPP
 
@@ -9,9 +9,9 @@
 namespace repo {
 
 void* allocateBlock(size_t bytes);  // zeroed; aborts when memory is out
-void releaseBlock(void* block);
+void releaseBlock(void* block, size_t bytes);  // bytes as allocated
 
-// Copies of attribute texts, packed in 16-byte granules from huge blocks,
+// Copies of attribute texts, packed in 4-byte granules from huge blocks,
 // with a free list per size; long texts go to malloc.  Not thread-safe: the
 // store uses it under its exclusive lock.
 class TextStore {
@@ -20,8 +20,9 @@ class TextStore {
   void release(char* text);
 
  private:
-  static constexpr size_t kGranule = 16;
-  static constexpr size_t kClasses = 16;  // texts up to 256 bytes with their NUL
+  // A free chunk holds a pointer: fine, the store copies no text under 9 bytes.
+  static constexpr size_t kGranule = 4;
+  static constexpr size_t kClasses = 64;  // texts up to 256 bytes with their NUL
   char* free_[kClasses] = {};
   char* block_ = nullptr;
   size_t left_ = 0;

@@ -119,8 +119,8 @@ void collectFeatures(const Metamodel& m, int cls, std::vector<int>& out, std::ve
     if (m.features[f].owner == cls) out.push_back(f);
 }
 
-// Slots: the links pointer, then 8-byte slots (texts, reals), then 4-byte
-// slots (ints, handles); flags, "set" marks, enumeration codes and "text held
+// Slots: 8-byte slots (texts, reals), then 4-byte slots (the number of the
+// multi-valued features' record, ints, handles); flags, "set" marks, enumeration codes and "text held
 // inline" marks are bits of the header's flag word.
 void layOut(Metamodel& m, ClassInfo& c) {
   constexpr int kFlagBits = 24;
@@ -134,12 +134,15 @@ void layOut(Metamodel& m, ClassInfo& c) {
   };
   for (int f : c.features)
     if (m.features[f].multi() || m.features[f].kind == FeatureKind::Strings) c.hasLinks = true;
-  if (c.hasLinks) size += 8;
   for (int f : c.features) {
     const FeatureInfo& fi = m.features[f];
     bool text = fi.kind == FeatureKind::Attr && (fi.type == VType::STRING || fi.type == VType::CHAR);
     if (text || (fi.kind == FeatureKind::Attr && fi.type == VType::REAL)) { c.offset[f] = size; size += 8; }
     if (text) flag(f, 1);  // set: the text is held in the slot itself
+  }
+  if (c.hasLinks) {
+    c.linksOffset = size;
+    size += 4;
   }
   for (int f : c.features) {
     const FeatureInfo& fi = m.features[f];

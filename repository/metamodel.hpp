@@ -69,6 +69,7 @@ struct ClassInfo {
   std::vector<int> features;     // all features, most general class first
   std::vector<int> construct;    // features set by construct, in order
   bool hasLinks = false;         // holds a multi-valued feature
+  uint16_t linksOffset = 0;      // of the 4-byte number of its Links record (1 up; 0: none yet)
   uint16_t size = 0;             // bytes of an object
   uint16_t offset[kFeatureCount] = {};  // byte offset of each slot (0: not in a slot)
   // Values held in the header's flag word, each `width` bits from bit `bit`:
@@ -89,8 +90,6 @@ struct Metamodel {
 
 const Metamodel& metamodel();
 
-// Offset of the pointer to an object's multi-valued features.
-constexpr uint16_t kLinksOffset = 8;
 
 }  // namespace repo
 

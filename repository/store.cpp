@@ -6,40 +6,115 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <thread>
+
+#include <linux/membarrier.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace repo {
 
+// ---- per thread ----
+
+__thread ThreadState tState __attribute__((tls_model("initial-exec")));
+
+namespace {
+
+void threadExits(void*) {
+  ThreadState& t = threadState();
+  if (t.slot) store().lock.releaseSlot(t.slot);
+  std::free(t.reason);
+  t.slot = nullptr;  // a later call (from another exit handler) takes a fresh one
+  t.reason = nullptr;
+  t.watched = false;
+}
+
+pthread_key_t exitKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    if (pthread_key_create(&k, threadExits) != 0) std::abort();
+    return k;
+  }();
+  return key;
+}
+
+bool registerMembarrier() {
+#if defined(__SANITIZE_THREAD__)
+  return false;  // ThreadSanitizer does not see membarrier's barriers
+#else
+  long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0);
+  if (commands < 0 || !(commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED)) return false;
+  return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0) == 0;
+#endif
+}
+
+}  // namespace
+
+void watchThreadExit() {
+  ThreadState& t = threadState();
+  if (t.watched) return;
+  t.watched = true;
+  pthread_setspecific(exitKey(), &t);  // any non-null value has the destructor run
+}
+
 // ---- lock ----
 
-int ReaderSlotLock::mySlot() {
-  static std::atomic<int> nextSlot{0};
-  thread_local int slot = nextSlot.fetch_add(1, std::memory_order_relaxed) % kSlots;
-  return slot;
+ReaderSlotLock::ReaderSlotLock() : asymmetric_(registerMembarrier()) {}
+
+ReaderSlot* ReaderSlotLock::takeSlot() {
+  ReaderSlot* found = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(registry_);
+    for (Chunk* c = &first_; !found; c = c->next.load(std::memory_order_relaxed)) {
+      for (ReaderSlot& s : c->slots)
+        if (!s.owned) {
+          found = &s;
+          break;
+        }
+      if (!found && !c->next.load(std::memory_order_relaxed)) c->next.store(new Chunk(), std::memory_order_seq_cst);
+    }
+    found->owned = true;
+    slotsTaken_.fetch_add(1, std::memory_order_seq_cst);  // before the slot is first marked busy
+  }
+  threadState().slot = found;
+  watchThreadExit();
+  return found;
 }
 
-void ReaderSlotLock::lockShared() {
-  Slot& s = slots_[mySlot()];
+void ReaderSlotLock::releaseSlot(ReaderSlot* s) {
+  std::lock_guard<std::mutex> hold(registry_);
+  s->owned = false;
+  slotsTaken_.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void ReaderSlotLock::waitForWriter(ReaderSlot* s) {
   for (;;) {
-    s.readers.fetch_add(1, std::memory_order_seq_cst);
-    if (!writing_.load(std::memory_order_seq_cst)) return;
-    s.readers.fetch_sub(1, std::memory_order_seq_cst);
+    s->busy.store(0, std::memory_order_release);
     // A writer is in or waiting: queue behind it rather than spin.
-    std::lock_guard<std::mutex> wait(writer_);
+    { std::lock_guard<std::mutex> wait(writer_); }
+    enter(s);
+    if (!writing_.load(std::memory_order_seq_cst)) return;
   }
 }
-
-void ReaderSlotLock::unlockShared() { slots_[mySlot()].readers.fetch_sub(1, std::memory_order_release); }
 
 void ReaderSlotLock::lock() {
   writer_.lock();
   writing_.store(true, std::memory_order_seq_cst);
-  for (Slot& s : slots_)
-    while (s.readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+  // When no other thread holds a slot, no reader can be inside: a thread
+  // takes its slot (a sequentially consistent count) before it first reads
+  // the flag, so it will see the flag raised.
+  int others = slotsTaken_.load(std::memory_order_seq_cst) - (threadState().slot ? 1 : 0);
+  if (others == 0) return;
+  if (asymmetric_ && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) std::abort();
+  for (Chunk* c = &first_; c; c = c->next.load(std::memory_order_seq_cst))
+    for (ReaderSlot& s : c->slots)
+      while (s.busy.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
 }
 
 void ReaderSlotLock::unlock() {
@@ -51,7 +126,8 @@ void ReaderSlotLock::unlock() {
 
 int32_t HandleTable::allocate() {
   constexpr int kBlock = 64;
-  thread_local int64_t next = 0, end = 0;
+  int64_t& next = threadState().nextHandle;
+  int64_t& end = threadState().endHandle;
   if (next == end) {
     next = next_.fetch_add(kBlock, std::memory_order_relaxed);
     end = next + kBlock;
@@ -60,17 +136,37 @@ int32_t HandleTable::allocate() {
   return int32_t(next++);
 }
 
-void HandleTable::publish(int32_t h, void* record) {
-  std::atomic<std::atomic<void*>*>& slot = chunks_[h >> kChunkBits];
-  std::atomic<void*>* chunk = slot.load(std::memory_order_acquire);
-  if (!chunk) {
-    void* block = allocateBlock(sizeof(std::atomic<void*>) * kChunkSize);
-    auto* fresh = static_cast<std::atomic<void*>*>(block);
-    for (int i = 0; i < kChunkSize; ++i) new (&fresh[i]) std::atomic<void*>(nullptr);
-    if (slot.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel)) chunk = fresh;
-    else releaseBlock(block);  // another thread made it first; `chunk` now holds theirs
+void* HandleTable::allocateRecord(size_t bytes, uint32_t& ref) {
+  constexpr size_t kBlockBytes = size_t(kBlockUnits) * 8;
+  uint32_t units = uint32_t((bytes + 7) / 8);
+  std::lock_guard<std::mutex> hold(records_);
+  if (unitsUsed_ + units > kBlockUnits) {
+    if (blockCount_ == uint32_t(kBlocks)) {
+      std::fprintf(stderr, "model repository: out of record space\n");
+      std::abort();
+    }
+    blocks_[blockCount_].store(static_cast<char*>(allocateBlock(kBlockBytes)), std::memory_order_relaxed);
+    unitsUsed_ = blockCount_ == 0 ? 1 : 0;  // reference 0 means none
+    ++blockCount_;
   }
-  chunk[h & (kChunkSize - 1)].store(record, std::memory_order_release);
+  uint32_t block = blockCount_ - 1;
+  ref = block << kUnitBits | unitsUsed_;
+  void* p = blocks_[block].load(std::memory_order_relaxed) + size_t(unitsUsed_) * 8;
+  unitsUsed_ += units;
+  return p;
+}
+
+void HandleTable::publish(int32_t h, uint32_t ref) {
+  std::atomic<std::atomic<uint32_t>*>& slot = chunks_[h >> kChunkBits];
+  std::atomic<uint32_t>* chunk = slot.load(std::memory_order_acquire);
+  if (!chunk) {
+    void* block = allocateBlock(sizeof(std::atomic<uint32_t>) * kChunkSize);
+    auto* fresh = static_cast<std::atomic<uint32_t>*>(block);
+    for (int i = 0; i < kChunkSize; ++i) new (&fresh[i]) std::atomic<uint32_t>(0);
+    if (slot.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel)) chunk = fresh;
+    else releaseBlock(block, sizeof(std::atomic<uint32_t>) * kChunkSize);  // another thread made it first; `chunk` now holds theirs
+  }
+  chunk[h & (kChunkSize - 1)].store(ref, std::memory_order_release);
 }
 
 // ---- hashing ----
@@ -106,76 +202,38 @@ uint32_t valueKey(int32_t extent, const Scalar& v) {
 
 Store::Store() : mm(metamodel()) {}
 
-Store& store() {
-  static Store* const s = new Store();  // lives as long as the process: handles outlive everything
-  return *s;
-}
-
-void* Store::allocateObject(size_t bytes) {
-  constexpr size_t kArenaBlock = size_t(2) << 20;
-  if (arenaLeft_ < bytes) {
-    arena_ = static_cast<char*>(allocateBlock(kArenaBlock));
-    arenaLeft_ = kArenaBlock;
-  }
-  void* p = arena_;
-  arena_ += bytes;
-  arenaLeft_ -= bytes;
-  return p;
-}
+Store& theStore = *new Store();
 
 int32_t Store::createObject(int cls, int32_t extent) {
   int32_t h = handles.allocate();
   if (h == 0) return 0;
   const ClassInfo& c = mm.classes[cls];
-  auto* o = static_cast<Object*>(allocateObject(c.size));
-  std::memset(o, 0, c.size);
+  uint32_t ref;
+  auto* o = static_cast<Object*>(handles.allocateRecord(c.size, ref));
   o->cls = uint8_t(cls);
   o->extent = extent;
   std::unique_ptr<Extent>& e = extents_[extent];
   if (!e) e = std::make_unique<Extent>();
   e->instances[cls].push_back(h);
-  handles.publish(h, o);
+  handles.publish(h, ref);
   return h;
 }
 
 int32_t Store::createCollection(int elementType, CollectionKind kind, std::vector<int32_t> items) {
   int32_t h = handles.allocate();
   if (h == 0) return 0;
-  auto* c = new Collection();
+  uint32_t ref;
+  auto* c = new (handles.allocateRecord(sizeof(Collection), ref)) Collection();
   c->elementType = uint8_t(elementType);
   c->kind = kind;
   c->handle = h;
   c->items = std::move(items);
-  handles.publish(h, c);
+  handles.publish(h, ref);
   return h;
 }
 
 // ---- plain attributes ----
 
-template <class T>
-static T& slot(const Object* o, uint16_t offset) {
-  return *reinterpret_cast<T*>(reinterpret_cast<char*>(const_cast<Object*>(o)) + offset);
-}
-
-Scalar Store::read(const Object* o, int f) const {
-  const FeatureInfo& fi = mm.features[f];
-  const ClassInfo& c = mm.classes[o->cls];
-  Scalar v{fi.type};
-  switch (fi.type) {
-    case VType::INT:
-    case VType::BOOL:
-      v.i = c.width[f] ? int32_t((o->flagWord() >> c.bit[f]) & ((1u << c.width[f]) - 1))
-                       : slot<int32_t>(o, c.offset[f]);
-      break;
-    case VType::REAL: v.d = slot<double>(o, c.offset[f]); break;
-    case VType::STRING:
-    case VType::CHAR:
-      if ((o->flagWord() >> c.bit[f]) & 1) v.s = &slot<char>(o, c.offset[f]);
-      else v.s = slot<char*>(o, c.offset[f]);
-      break;
-  }
-  return v;
-}
 
 bool Store::isDefault(const Scalar& v) {
   switch (v.type) {
@@ -195,12 +253,19 @@ bool Store::equal(const Scalar& a, const Scalar& b) {
   }
 }
 
-static bool indexable(const Scalar& v) { return !Store::isDefault(v) && !(v.type == VType::REAL && std::isnan(v.d)); }
+// Flags, defaults and "" are left out: a find for one of them answers a large
+// share of the instances anyway, so it walks them instead.
+bool Store::indexed(const Scalar& v) {
+  if (isDefault(v) || v.type == VType::BOOL) return false;
+  if (v.type == VType::REAL) return !std::isnan(v.d);
+  if (v.type == VType::STRING || v.type == VType::CHAR) return v.s[0] != '\0';
+  return true;
+}
 
 void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
   const ClassInfo& c = mm.classes[o->cls];
   Scalar old = read(o, f);
-  if (indexable(old)) dropValue(h, o, f, old);
+  if (indexed(old)) dropValue(h, o, f, old);
   int32_t container = f == F_ModelElement_name ? ref(o, F_ModelElement_container) : 0;
   if (container && old.s) nameIndexRemove(h, container, old.s);
   switch (v.type) {
@@ -238,7 +303,7 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
   }
   Scalar now = read(o, f);
   if (container && now.s) nameIndexAdd(h, container, now.s);
-  if (indexable(now)) indexValue(h, o, f, now);
+  if (indexed(now)) indexValue(h, o, f, now);
 }
 
 void Store::indexValue(int32_t h, const Object* o, int f, const Scalar& v) {
@@ -262,7 +327,7 @@ void Store::sweep(int f) {
   index.entries.forAll([&](uint32_t key, int32_t h) {
     const Object* o = object(h);
     Scalar v = read(o, f);
-    if (indexable(v) && valueKey(o->extent, v) == key) live.emplace_back(key, h);
+    if (indexed(v) && valueKey(o->extent, v) == key) live.emplace_back(key, h);
   });
   std::sort(live.begin(), live.end());
   live.erase(std::unique(live.begin(), live.end()), live.end());
@@ -272,13 +337,13 @@ void Store::sweep(int f) {
 }
 
 void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const {
-  values_[f].entries.forEach(valueKey(extent, v), [&](int32_t h) { out.push_back(h); });
+  values_[f].entries.forEach(valueKey(extent, v), [&](int32_t h, uint32_t) { out.push_back(h); });
 }
 
 // ---- names within a namespace ----
 
 void Store::nameIndexAdd(int32_t h, int32_t container, const char* name) {
-  names_.add(fold(mix(uint64_t(uint32_t(container)), hashText(name))), h);
+  names_.add(fold(mix(uint64_t(uint32_t(container)), hashText(name))), h, handles.refOf(h));
 }
 
 void Store::nameIndexRemove(int32_t h, int32_t container, const char* name) {
@@ -288,8 +353,9 @@ void Store::nameIndexRemove(int32_t h, int32_t container, const char* name) {
 int32_t Store::lookupName(int32_t ns, const char* name) const {
   if (!name) return 0;
   int32_t found = 0;
-  names_.forEach(fold(mix(uint64_t(uint32_t(ns)), hashText(name))), [&](int32_t h) {
-    const Object* o = object(h);
+  names_.forEach(fold(mix(uint64_t(uint32_t(ns)), hashText(name))), [&](int32_t h, uint32_t record) {
+    // The slot's record reference spares the walk through the handle table.
+    const Object* o = record ? static_cast<const Object*>(handles.record(record)) : object(h);
     const char* n = read(o, F_ModelElement_name).s;
     if (ref(o, F_ModelElement_container) == ns && n && std::strcmp(n, name) == 0 && (found == 0 || h < found))
       found = h;
@@ -323,10 +389,24 @@ void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
 
 // ---- multi-valued features ----
 
-Links*& Store::links(Object* o) const { return slot<Links*>(o, kLinksOffset); }
+const Links* Store::links(const Object* o) const {
+  const ClassInfo& c = mm.classes[o->cls];
+  if (!c.hasLinks) return nullptr;
+  uint32_t n = slot<uint32_t>(o, c.linksOffset);
+  return n ? &linkRecords_[n - 1] : nullptr;
+}
+
+Links& Store::linksFor(Object* o) {
+  uint32_t& n = slot<uint32_t>(o, mm.classes[o->cls].linksOffset);
+  if (!n) {
+    linkRecords_.emplace_back();
+    n = uint32_t(linkRecords_.size());
+  }
+  return linkRecords_[n - 1];
+}
 
 Collection* Store::featureCollection(const Object* o, int f) const {
-  Links* l = links(const_cast<Object*>(o));
+  const Links* l = links(o);
   if (l)
     for (const LinkEntry& e : *l)
       if (e.feature == f) return e.collection;
@@ -338,28 +418,26 @@ Collection* Store::ensureFeatureCollection(int32_t h, Object* o, int f) {
   int32_t ch = handles.allocate();
   if (ch == 0) std::abort();  // 2^31 handles spent: nothing sound is left to do
   const FeatureInfo& fi = mm.features[f];
-  auto* c = new Collection();
+  uint32_t ref;
+  auto* c = new (handles.allocateRecord(sizeof(Collection), ref)) Collection();
   c->elementType = uint8_t(fi.target);
   c->kind = fi.kind == FeatureKind::MultiLoc ? CollectionKind::List : CollectionKind::Set;
   c->handle = ch;
   c->owner = h;
   c->feature = f;
-  Links*& l = links(o);
-  if (!l) l = new Links();
-  l->push_back({f, c, nullptr});
-  handles.publish(ch, c);
+  linksFor(o).push_back({f, c, nullptr});
+  handles.publish(ch, ref);
   return c;
 }
 
 std::vector<std::string>* Store::strings(Object* o, int f, bool create) {
-  Links*& l = links(o);
-  if (l)
-    for (LinkEntry& e : *l)
+  if (const Links* l = links(o))
+    for (const LinkEntry& e : *l)
       if (e.feature == f) return e.strings;
   if (!create) return nullptr;
-  if (!l) l = new Links();
-  l->push_back({f, nullptr, new std::vector<std::string>()});
-  return l->back().strings;
+  Links& l = linksFor(o);
+  l.push_back({f, nullptr, new std::vector<std::string>()});
+  return l.back().strings;
 }
 
 bool Store::linkedTo(int32_t a, const Object* o, int f, int32_t b) const {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,29 +21,78 @@
 
 namespace repo {
 
+// ---- what the library keeps per thread ----
+//
+// A few bytes of static TLS in the initial-exec model: reaching them is one
+// load, with no call of __tls_get_addr, and the library stays loadable by
+// dlopen (from a JVM) because they are so few.
+struct ReaderSlot;
+struct ThreadState {
+  ReaderSlot* slot;            // the thread's own reader slot, from its first read
+  char* reason;                // its last rejection, from its first one
+  int64_t nextHandle, endHandle;  // its block of handles
+  bool watched;                // released at thread exit (watchThreadExit)
+};
+extern __thread ThreadState tState __attribute__((tls_model("initial-exec")));
+inline ThreadState& threadState() { return tState; }
+// Has the thread's slot and reason released when it exits; once per thread.
+void watchThreadExit();
+
 // ---- the lock: many readers in parallel, one writer at a time ----
 //
-// Readers count themselves in one of many cache-line sized slots (a thread
-// keeps its slot for life), so readers on different cores touch no common
-// cache line.  A writer raises its flag and waits for every slot to drain;
-// readers that see the flag step back and wait on the writer's mutex, so a
-// stream of readers cannot starve a writer.
+// Every thread that reads owns a cache-line sized slot (taken at its first
+// read, given back at its exit), so readers touch no common cache line and
+// no atomic read-modify-write.  A reader marks its slot busy, then looks at
+// the writer flag; a writer raises the flag, then waits for every slot to be
+// idle.  That store-then-load on both sides needs a full barrier on each: the
+// reader's is only a compiler barrier, and the writer makes up for it with
+// membarrier(), which runs a barrier on every CPU running one of our threads.
+// Without membarrier (or under ThreadSanitizer, which does not model it) both
+// sides use sequentially consistent atomics instead.  Readers that see the
+// flag step back and wait on the writer's mutex, so writers are not starved.
+struct alignas(64) ReaderSlot {
+  std::atomic<int> busy{0};
+  bool owned = false;  // under the registry mutex
+};
+
 class ReaderSlotLock {
  public:
-  void lockShared();
-  void unlockShared();
+  ReaderSlotLock();
+  void lockShared() {
+    ReaderSlot* s = threadState().slot;
+    if (__builtin_expect(s == nullptr, 0)) s = takeSlot();
+    enter(s);
+    if (__builtin_expect(writing_.load(std::memory_order_seq_cst), 0)) waitForWriter(s);
+  }
+  void unlockShared() { threadState().slot->busy.store(0, std::memory_order_release); }
   void lock();
   void unlock();
+  // Gives back the slot of a thread that exits.
+  void releaseSlot(ReaderSlot* s);
 
  private:
-  static constexpr int kSlots = 64;
-  struct alignas(64) Slot {
-    std::atomic<int> readers{0};
+  static constexpr int kChunkSlots = 64;
+  struct Chunk {
+    ReaderSlot slots[kChunkSlots];
+    std::atomic<Chunk*> next{nullptr};
   };
-  Slot slots_[kSlots];
+  void enter(ReaderSlot* s) {
+    if (asymmetric_) {
+      s->busy.store(1, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);  // the writer's membarrier does the rest
+    } else {
+      s->busy.store(1, std::memory_order_seq_cst);
+    }
+  }
+  ReaderSlot* takeSlot();
+  void waitForWriter(ReaderSlot* s);
+
+  Chunk first_;
   std::atomic<bool> writing_{false};
   std::mutex writer_;
-  static int mySlot();
+  std::mutex registry_;                // taking and giving back slots
+  std::atomic<int> slotsTaken_{0};
+  bool asymmetric_ = false;            // membarrier registered
 };
 
 // ---- records in the handle table ----
@@ -91,23 +141,44 @@ struct Scalar {
 };
 
 // ---- handles: never reused, published for lock-free lookup ----
+//
+// Records live in 2 MiB blocks and the table holds 4-byte references to
+// them: the block's number and the record's 8-byte unit within it.
 class HandleTable {
  public:
   // A fresh handle; threads draw them in blocks, so no shared counter is touched per call.
   int32_t allocate();
-  void publish(int32_t h, void* record);
+  // Zeroed, 8-byte aligned room for a record, and the reference to publish it by.
+  void* allocateRecord(size_t bytes, uint32_t& ref);
+  void publish(int32_t h, uint32_t ref);
+  // The reference of h's record, or 0.
+  uint32_t refOf(int32_t h) const {
+    if (h <= 0) return 0;
+    std::atomic<uint32_t>* chunk = chunks_[h >> kChunkBits].load(std::memory_order_acquire);
+    return chunk ? chunk[h & (kChunkSize - 1)].load(std::memory_order_acquire) : 0;
+  }
+  // The record of a reference that is not 0.
+  void* record(uint32_t ref) const {
+    return blocks_[ref >> kUnitBits].load(std::memory_order_relaxed) + size_t(ref & (kBlockUnits - 1)) * 8;
+  }
   void* get(int32_t h) const {
-    if (h <= 0) return nullptr;
-    std::atomic<void*>* chunk = chunks_[h >> kChunkBits].load(std::memory_order_acquire);
-    return chunk ? chunk[h & (kChunkSize - 1)].load(std::memory_order_acquire) : nullptr;
+    uint32_t ref = refOf(h);
+    return ref ? record(ref) : nullptr;
   }
 
  private:
-  static constexpr int kChunkBits = 18;
+  static constexpr int kChunkBits = 19;  // 2 MiB of references
   static constexpr int kChunkSize = 1 << kChunkBits;
   static constexpr int kChunks = 1 << (31 - kChunkBits);
-  std::atomic<std::atomic<void*>*> chunks_[kChunks] = {};
+  static constexpr int kUnitBits = 18;   // 2 MiB blocks of 8-byte units
+  static constexpr uint32_t kBlockUnits = 1u << kUnitBits;
+  static constexpr int kBlocks = 1 << (32 - kUnitBits);
+  std::atomic<std::atomic<uint32_t>*> chunks_[kChunks] = {};
   std::atomic<int64_t> next_{1};
+  std::atomic<char*> blocks_[kBlocks] = {};
+  std::mutex records_;       // collections are made under the shared lock
+  uint32_t blockCount_ = 0;
+  uint32_t unitsUsed_ = kBlockUnits;  // of the last block
 };
 
 // An index of one attribute's values.  A change removes the old entry,
@@ -120,8 +191,33 @@ struct ValueIndex {
   size_t stale = 0;
 };
 
+// Handles in the order they were added, in chunks of at most 4096: a long
+// list grows without copying and leaves no freed buffers behind.
+class HandleList {
+ public:
+  void push_back(int32_t h) {
+    if (chunks_.empty() || chunks_.back().size() == kChunk) {
+      chunks_.emplace_back();
+      if (chunks_.size() > 1) chunks_.back().reserve(kChunk);  // the first grows as needed
+    }
+    chunks_.back().push_back(h);
+  }
+  template <class F>
+  void forEach(F f) const {
+    for (const std::vector<int32_t>& chunk : chunks_)
+      for (int32_t h : chunk) f(h);
+  }
+  void appendTo(std::vector<int32_t>& out) const {
+    for (const std::vector<int32_t>& chunk : chunks_) out.insert(out.end(), chunk.begin(), chunk.end());
+  }
+
+ private:
+  static constexpr size_t kChunk = 4096;
+  std::vector<std::vector<int32_t>> chunks_;
+};
+
 struct Extent {
-  std::vector<int32_t> instances[kClassCount];  // direct instances, by class
+  HandleList instances[kClassCount];  // direct instances, by class
 };
 
 class Store {
@@ -158,6 +254,8 @@ class Store {
   Scalar read(const Object* o, int f) const;
   void write(int32_t h, Object* o, int f, const Scalar& v);  // keeps the indexes in step
   static bool isDefault(const Scalar& v);
+  // Whether the value index holds v (else a find walks the instances).
+  static bool indexed(const Scalar& v);
   static bool equal(const Scalar& a, const Scalar& b);
 
   // single-valued references (handles, or an int with a "set" mark)
@@ -189,8 +287,8 @@ class Store {
   void candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const;
 
  private:
-  void* allocateObject(size_t bytes);
-  Links*& links(Object* o) const;
+  const Links* links(const Object* o) const;  // nullptr until one is needed
+  Links& linksFor(Object* o);
   void indexValue(int32_t h, const Object* o, int f, const Scalar& v);
   void dropValue(int32_t h, const Object* o, int f, const Scalar& old);
   void sweep(int f);
@@ -201,13 +299,40 @@ class Store {
 
   std::unordered_map<int32_t, std::unique_ptr<Extent>> extents_;
   ValueIndex values_[kFeatureCount];  // plain attributes: (extent, value) -> handles
-  HandleIndex names_;                 // (container, name) -> handle
+  RecordHandleIndex names_;           // (container, name) -> handle and its record
+  std::deque<Links> linkRecords_;     // numbered from 1 by the objects' links slots; never moved
   TextStore texts_;
-  char* arena_ = nullptr;
-  size_t arenaLeft_ = 0;
 };
 
-Store& store();
+template <class T>
+inline T& slot(const Object* o, uint16_t offset) {
+  return *reinterpret_cast<T*>(reinterpret_cast<char*>(const_cast<Object*>(o)) + offset);
+}
+
+inline Scalar Store::read(const Object* o, int f) const {
+  const FeatureInfo& fi = mm.features[f];
+  const ClassInfo& c = mm.classes[o->cls];
+  Scalar v{fi.type};
+  switch (fi.type) {
+    case VType::INT:
+    case VType::BOOL:
+      v.i = c.width[f] ? int32_t((o->flagWord() >> c.bit[f]) & ((1u << c.width[f]) - 1))
+                       : slot<int32_t>(o, c.offset[f]);
+      break;
+    case VType::REAL: v.d = slot<double>(o, c.offset[f]); break;
+    case VType::STRING:
+    case VType::CHAR:
+      if ((o->flagWord() >> c.bit[f]) & 1) v.s = &slot<char>(o, c.offset[f]);
+      else v.s = slot<char*>(o, c.offset[f]);
+      break;
+  }
+  return v;
+}
+
+// The one store: built when the library is loaded, never destroyed (other
+// threads and exit handlers may still call in while the process ends).
+extern Store& theStore;
+inline Store& store() { return theStore; }
 
 uint64_t hashText(const char* s);
 uint64_t mix(uint64_t a, uint64_t b);

@@ -77,4 +77,32 @@ TEST(Concurrency, ThreadsBuildLinkAndReadTogether) {
   EXPECT_EQ(elements(ModelModelElement_find_string(kExtent, "name", "C3_7", 1)).size(), 1u);
 }
 
+// Threads come and go (more of them than ever live at once) while one
+// thread keeps renaming an element: each read sees one whole name, and the
+// readers' slots are given back and taken again.
+TEST(Concurrency, ShortLivedReadersAndAWriter) {
+  const std::string names[2] = {"a name too long to be held inline, first", "a name too long to be held inline, second"};
+  int cls = initModelClass(kExtent);
+  ModelModelElement_set_name(cls, names[0].c_str());
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; !done.load(); ++i) ModelModelElement_set_name(cls, names[i & 1].c_str());
+  });
+  std::atomic<int> failures{0};
+  for (int wave = 0; wave < 10; ++wave) {
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 30; ++t)
+      readers.emplace_back([&] {
+        for (int i = 0; i < 200; ++i) {
+          std::string n = take(ModelModelElement_get_name(cls));
+          if (n != names[0] && n != names[1]) failures.fetch_add(1);
+        }
+      });
+    for (std::thread& th : readers) th.join();
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "repository_test.hpp"
 
@@ -31,7 +32,7 @@ TEST(Lifecycle, InitMakesObjectsOfConcreteClassesOnlyWithPositiveUniqueHandles) 
     if (c.abstract) {
       ++abstractCount;
       EXPECT_EQ(h, 0) << c.name;
-      EXPECT_NE(std::strstr(ModelRepository_lastRejection(), "abstract"), nullptr) << c.name;
+      EXPECT_NE(reason().find("abstract"), std::string::npos) << c.name;
       continue;
     }
     EXPECT_GT(h, 0) << c.name;
@@ -56,6 +57,11 @@ TEST(Lifecycle, CastFollowsTheClassHierarchy) {
   EXPECT_EQ(castToModelBehavioralFeature(operation), operation);
   EXPECT_EQ(castToModelTcNode(initModelEnumNode(0)) > 0, true);
   EXPECT_EQ(castToModelModelElement(initModelany(0)), 0);
+  EXPECT_FALSE(rejected());  // another class is an ordinary answer
+  EXPECT_EQ(castToModelClass(2147480002), 0);
+  EXPECT_TRUE(rejected());
+  EXPECT_EQ(castToModelClass(ModelNamespace_get_contents(initModelPackage(0))), 0);
+  EXPECT_NE(reason().find("is a collection"), std::string::npos);
 }
 
 TEST(Attributes, TextsAreFreshCopiesAndNullClears) {
@@ -184,7 +190,7 @@ TEST(Construct, IsAllOrNothing) {
   int a = initModelAttribute(0);
   ModelModelElement_set_name(a, "before");
   ModelAttribute_construct(a, "after", "x", 0, 7, 0, 1, 1);  // visibility 7 is no code
-  EXPECT_NE(std::strstr(ModelRepository_lastRejection(), "visibility"), nullptr);
+  EXPECT_NE(reason().find("visibility"), std::string::npos);
   EXPECT_EQ(take(ModelModelElement_get_name(a)), "before");
   EXPECT_FALSE(ModelAttribute_get_isDerived(a));
   int notAMultiplicity = initModelany(0);
@@ -297,8 +303,9 @@ TEST(Packages, ExternalizeAndInternalizeThroughTheCFunctions) {
 
   const int contents = ModelNamespace_size_contents(pkg);
   EXPECT_EQ(ModelPackage_internalize(pkg, (path + ".missing").c_str(), 0), -2);
-  EXPECT_NE(std::string(ModelRepository_lastRejection()).find("ModelPackage_internalize"), std::string::npos);
-  EXPECT_NE(std::string(ModelRepository_lastRejection()).find("code -2"), std::string::npos);
+  std::string why = reason();
+  EXPECT_NE(why.find("ModelPackage_internalize"), std::string::npos) << why;
+  EXPECT_NE(why.find("code -2"), std::string::npos) << why;
   EXPECT_EQ(ModelPackage_externalize(cls, path.c_str()), -1);
   EXPECT_EQ(ModelNamespace_size_contents(pkg), contents);
   std::remove(path.c_str());
@@ -306,12 +313,29 @@ TEST(Packages, ExternalizeAndInternalizeThroughTheCFunctions) {
 
 TEST(Rejection, NamesTheFunctionTheArgumentAndWhy) {
   ModelModelElement_set_name(2147480000, "x");
-  std::string reason = ModelRepository_lastRejection();
-  EXPECT_NE(reason.find("ModelModelElement_set_name"), std::string::npos) << reason;
-  EXPECT_NE(reason.find("2147480000"), std::string::npos) << reason;
-  EXPECT_NE(reason.find("names no object"), std::string::npos) << reason;
+  std::string why = reason();
+  EXPECT_NE(why.find("ModelModelElement_set_name"), std::string::npos) << why;
+  EXPECT_NE(why.find("2147480000"), std::string::npos) << why;
+  EXPECT_NE(why.find("names no object"), std::string::npos) << why;
   ModelModelElement_set_name(initModelClass(0), "x");
   EXPECT_FALSE(rejected());
+}
+
+TEST(Rejection, TheReasonIsThatOfTheThreadsLastRejectedCall) {
+  std::string fresh, kept, after;
+  std::thread([&] {
+    fresh = ModelRepository_lastRejection();  // no rejection yet in this thread
+    ModelModelElement_set_name(2147480001, "x");
+    int cls = initModelClass(0);              // calls carried out leave the reason
+    ModelModelElement_set_name(cls, "y");
+    kept = ModelRepository_lastRejection();
+    ModelModelElement_get_name(-3);
+    after = ModelRepository_lastRejection();
+  }).join();
+  EXPECT_EQ(fresh, "");
+  EXPECT_EQ(kept, "ModelModelElement_set_name: h 2147480001 names no object");
+  EXPECT_EQ(after, "ModelModelElement_get_name: h -3 names no object");
+  EXPECT_FALSE(rejected());  // another thread's rejections are not this one's
 }
 
 }  // namespace

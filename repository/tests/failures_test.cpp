@@ -137,7 +137,8 @@ TEST(Failures, EveryFunctionRejectsAnObjectOfTheWrongClass) {
       if (std::strncmp(c.name, "initOrvo", 8) == 0 && std::strstr(c.name, "_Modelany")) continue;
       Outcome o = c.run();
       EXPECT_TRUE(o.failed) << c.name;
-      EXPECT_TRUE(rejected()) << c.name;
+      // A cast answers 0 for another class without a rejection.
+      EXPECT_EQ(rejected(), std::strncmp(c.name, "castTo", 6) != 0) << c.name;
     }
 }
 
@@ -145,7 +146,7 @@ TEST(Failures, AFeatureCollectionIsNoObject) {
   int pkg = initModelPackage(0);
   int contents = ModelNamespace_get_contents(pkg);
   EXPECT_EQ(ModelModelElement_get_name(contents), nullptr);
-  EXPECT_NE(std::strstr(ModelRepository_lastRejection(), "collection"), nullptr);
+  EXPECT_NE(reason().find("collection"), std::string::npos);
   EXPECT_EQ(OrvoList_ModelModelElement_lookupAt(pkg, 0), 0);  // an object is no collection
   EXPECT_TRUE(rejected());
 }

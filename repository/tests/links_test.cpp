@@ -80,7 +80,7 @@ TEST(Links, BothEndsStayInStep) {
     SCOPED_TRACE(p.name);
     int a = p.makeA(0), b = p.makeB(1), b2 = p.makeB(0);  // links may cross extents
     p.link(a, b);
-    EXPECT_FALSE(rejected()) << ModelRepository_lastRejection();
+    EXPECT_EQ(reason(), "");
     EXPECT_TRUE(p.aHas(a, b));
     EXPECT_TRUE(p.bHas(b, a));
     p.link(a, b2);

@@ -151,6 +151,21 @@ TEST(Finds, ByValueOfEveryKindInTheExtent) {
   EXPECT_TRUE(elements(ModelModelElement_find_all(extent + 100, 1)).empty());
 }
 
+TEST(Finds, TheEmptyTextIsAValueUnlikeNull) {
+  int extent = freshExtent();
+  int a = initModelClass(extent), b = initModelClass(extent), c = initModelClass(extent);
+  ModelModelElement_set_name(b, "");
+  ModelModelElement_set_name(c, "");
+  ModelModelElement_set_annotation(a, "");
+  ModelModelElement_set_name(a, "a");
+  EXPECT_EQ(elements(ModelModelElement_find_string(extent, "name", "", 1)), (std::vector<int>{b, c}));
+  EXPECT_EQ(elements(ModelModelElement_find_string(extent, "annotation", "", 1)), std::vector<int>{a});
+  EXPECT_EQ(ModelModelElement_find_name(extent, ""), b);
+  ModelModelElement_set_name(b, "b");
+  EXPECT_EQ(ModelModelElement_find_name(extent, ""), c);
+  EXPECT_EQ(ModelModelElement_find_name(extent + 1, ""), 0);
+}
+
 TEST(Finds, AnyValuesByRealCharAndText) {
   int extent = freshExtent();
   int v = initModelany(extent), w = initModelany(extent);

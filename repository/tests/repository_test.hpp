@@ -2,6 +2,8 @@
 #ifndef REPOSITORY_TEST_HPP
 #define REPOSITORY_TEST_HPP
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -39,7 +41,29 @@ std::vector<int> elements(int collection, LookupAt lookupAt) {
   }
 }
 
-inline bool rejected() { return ModelRepository_lastRejection()[0] != '\0'; }
+// The library keeps a thread's last rejection until its next one.  To tell
+// whether the calls since the last look were rejected, every look notes a
+// known rejection (the mark) afterwards, and so does the start of each test.
+constexpr const char* kMark = "ModelModelElement_get_name: h 0 names no object";
+inline void markRejection() { ModelModelElement_get_name(0); }
+
+// The reason of the latest rejection since the last look, or "" if none.
+inline std::string reason() {
+  std::string now = ModelRepository_lastRejection();
+  markRejection();
+  return now == kMark ? "" : now;
+}
+
+// Whether a call since the last look was rejected.
+inline bool rejected() { return !reason().empty(); }
+
+struct MarkEachTest : testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { markRejection(); }
+};
+inline const bool kMarkedEachTest = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new MarkEachTest);
+  return true;
+}();
 
 // A fresh extent per test keeps the finds of one test apart from the others'.
 inline int freshExtent() {
