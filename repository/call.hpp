@@ -18,16 +18,28 @@ void reject(const char* function, const char* argument, long long value, const c
 // Notes a reason worded in full by the caller.
 void rejectText(const char* reason);
 
+// A thread that holds the writer lock for a package transfer (see
+// queries.cpp) calls the C functions without taking the lock again.
 struct ReadCall {
-  ReadCall() { store().lock.lockShared(); }
-  ~ReadCall() { store().lock.unlockShared(); }
+  const bool locks = !threadState().transferring;
+  ReadCall() {
+    if (locks) store().lock.lockShared();
+  }
+  ~ReadCall() {
+    if (locks) store().lock.unlockShared();
+  }
   ReadCall(const ReadCall&) = delete;
   ReadCall& operator=(const ReadCall&) = delete;
 };
 
 struct WriteCall {
-  WriteCall() { store().lock.lock(); }
-  ~WriteCall() { store().lock.unlock(); }
+  const bool locks = !threadState().transferring;
+  WriteCall() {
+    if (locks) store().lock.lock();
+  }
+  ~WriteCall() {
+    if (locks) store().lock.unlock();
+  }
   WriteCall(const WriteCall&) = delete;
   WriteCall& operator=(const WriteCall&) = delete;
 };

@@ -283,7 +283,24 @@ void rejectTransfer(int code, const std::string& reason) {
 }
 
 // The two transfers run without the store's lock: the XMI code builds and
-// reads the model through the library's own functions.
+// reads the model through the library's own functions.  It holds the writer
+// lock itself for the two steps that must see or change the model in one
+// piece (creating what it read, copying the model into its output); the
+// thread's calls within them do not lock again.
+namespace {
+void lockForTransfer() {
+  store().lock.lock();
+  threadState().transferring = true;
+}
+
+void unlockForTransfer() {
+  threadState().transferring = false;
+  store().lock.unlock();
+}
+
+const bool transfersLock = (xmi::setLocking({&lockForTransfer, &unlockForTransfer}), true);
+}  // namespace
+
 int ModelPackage_externalize(int h, const char* path) {
   std::string reason;
   const int result = xmi::externalize(h, path, reason);

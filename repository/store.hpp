@@ -32,6 +32,7 @@ struct ThreadState {
   char* reason;                // its last rejection, from its first one
   int64_t nextHandle, endHandle;  // its block of handles
   bool watched;                // released at thread exit (watchThreadExit)
+  bool transferring;           // holds the writer lock for a package transfer
 };
 extern __thread ThreadState tState __attribute__((tls_model("initial-exec")));
 inline ThreadState& threadState() { return tState; }

@@ -105,4 +105,33 @@ TEST(Concurrency, ShortLivedReadersAndAWriter) {
   EXPECT_EQ(failures.load(), 0);
 }
 
+// A package read from a file appears whole: readers counting the extent it
+// lands in, while it is read, see none of it or all of it.
+TEST(Concurrency, AReadPackageAppearsAllAtOnce) {
+  constexpr int kTarget = 78;
+  std::atomic<bool> done{false};
+  std::atomic<int> partial{0}, looks{0};
+  auto count = [] {
+    const int all = ModelModelElement_find_all(kTarget, 1);
+    int n = 0;
+    while (OrvoSet_ModelModelElement_lookupAt(all, n) != 0) ++n;
+    return n;
+  };
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      while (!done.load()) {
+        const int n = count();
+        if (n != 0 && n != 814) partial.fetch_add(1);
+        looks.fetch_add(1);
+      }
+    });
+  const int first = ModelPackage_internalize(0, MODEL_UML_METAMODEL, kTarget);
+  done = true;
+  for (std::thread& r : readers) r.join();
+  EXPECT_GT(first, 0) << ModelRepository_lastRejection();
+  EXPECT_EQ(count(), 814);
+  EXPECT_EQ(partial.load(), 0) << "of " << looks.load() << " looks";
+}
+
 }  // namespace

@@ -32,6 +32,17 @@ enum Code {
 int externalize(int package, const char* path, std::string& reason);
 int internalize(int ns, const char* path, int extent, std::string& reason);
 
+// The repository may hand in how to hold its lock for the two steps that
+// must see or change the model in one piece: creating what was read, and
+// copying the model into the output.  While the lock is held, the calling
+// thread's own calls of the C functions must not take it again.  Without
+// hooks (the default) nothing is locked.
+struct Locking {
+  void (*lock)() = nullptr;
+  void (*unlock)() = nullptr;
+};
+void setLocking(Locking locking);
+
 // The reader on bytes in memory (the fuzzer's entry): the same checks and
 // creation as internalize.  With `create` false it stops after the checks
 // and changes nothing; it then returns 0 or a negative Code.

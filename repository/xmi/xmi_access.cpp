@@ -2,6 +2,7 @@
 
 #include "model_interface.h"
 #include "repository_support.h"
+#include "xmi.hpp"
 
 namespace xmi {
 
@@ -213,6 +214,20 @@ NodeCls nodeClassOf(int h) {
   if (castToModelIntegerNode(h)) return N_Integer;
   if (castToModelObjRefNode(h)) return N_ObjRef;
   return N_TcNode;
+}
+
+namespace {
+Locking locking;
+}  // namespace
+
+void setLocking(Locking hooks) { locking = hooks; }
+
+Locked::Locked() {
+  if (locking.lock) locking.lock();
+}
+
+Locked::~Locked() {
+  if (locking.unlock) locking.unlock();
 }
 
 }  // namespace xmi

@@ -38,6 +38,16 @@ enum NodeCls : uint8_t {
 };
 NodeCls nodeClassOf(int h);
 
+// Holds the repository's lock, through the hooks given to setLocking, for
+// its lifetime.
+class Locked {
+ public:
+  Locked();
+  ~Locked();
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+};
+
 }  // namespace xmi
 
 #endif

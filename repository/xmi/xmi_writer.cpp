@@ -692,7 +692,12 @@ int externalize(int package, const char* path, std::string& reason) {
     return fail(reason, XMI_E_ARGUMENT, "not a Package: " + std::to_string(package));
   try {
     Writer writer(package);
-    int count = writer.run();
+    int count;
+    {
+      // The copy sees the model in one state; the file is written unlocked.
+      const Locked locked;
+      count = writer.run();
+    }
     int rc = writeFile(path, writer.output(), reason);
     return rc < 0 ? rc : count;
   } catch (const Refusal& r) {
