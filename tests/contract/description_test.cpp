@@ -5,6 +5,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "entry_table.hpp"
 #include "model_interface.h"
@@ -34,26 +36,50 @@ struct Declaration {
   std::vector<std::string> types, names;
 };
 
+// The types of a C function, from its declaration.
+template <class F>
+struct Signature;
 template <class R, class... P>
-Declaration declared(R (*)(P...), std::vector<std::string> names) {
-  return {c_type<R>(), {c_type<P>()...}, std::move(names)};
-}
+struct Signature<R(P...)> {
+  static Declaration get() { return {c_type<R>(), {c_type<P>()...}, {}}; }
+};
 
-#define DT_STR(x) DT_STR_(x)
-#define DT_STR_(x) #x
-#define DT_NAME_STR(p) DT_STR(MD_NAME(p))
+// One C function as the description gives it: its signature from the
+// declaration, its parameters as the description writes them, for example
+// "INT(h), STRING(name)".  Plain data, so that the 1,082 rows cost the
+// compiler nothing.
+struct DeclaredRow {
+  const char* function;
+  Declaration (*signature)();
+  const char* params;
+};
+
+#define DT_STRV(...) DT_STRV_(__VA_ARGS__)
+#define DT_STRV_(...) #__VA_ARGS__
+#define DT_ENTRY(J, R, method, method_jni, cfn, ...) {#cfn, &Signature<decltype(cfn)>::get, #__VA_ARGS__},
+#define DT_COLLECTION_FUNCTION(cparams, cfn, code) \
+  {#cfn, &Signature<decltype(cfn)>::get, DT_STRV(MD_UNPACK cparams)},
+#define DT_COLLECTION_METHOD(J, method, method_jni, prefix, suffix, jparams, cparams) \
+  MODEL_COLLECTION_FUNCTIONS(DT_COLLECTION_FUNCTION, prefix, suffix, cparams)
+const DeclaredRow kDeclared[] = {
+    MODEL_ALL_ENTRIES(DT_ENTRY) MODEL_COLLECTION_METHODS(DT_COLLECTION_METHOD)};
+
+// The names inside "TYPE(name), TYPE(name)".
+std::vector<std::string> parameter_names(const std::string& params) {
+  std::vector<std::string> names;
+  for (size_t open = params.find('('); open != std::string::npos; open = params.find('(', open + 1))
+    names.push_back(params.substr(open + 1, params.find(')', open) - open - 1));
+  return names;
+}
 
 const std::map<std::string, Declaration>& declarations() {
   static const std::map<std::string, Declaration> all = [] {
     std::map<std::string, Declaration> d;
-#define DT_ENTRY(J, R, method, method_jni, cfn, ...) \
-  d.emplace(#cfn, declared(&cfn, {MD_LIST(DT_NAME_STR, __VA_ARGS__)}));
-    MODEL_ALL_ENTRIES(DT_ENTRY)
-#define DT_COLLECTION_FUNCTION(cparams, cfn, code) \
-  d.emplace(#cfn, declared(&cfn, {MD_LIST(DT_NAME_STR, MD_UNPACK cparams)}));
-#define DT_COLLECTION_METHOD(J, method, method_jni, prefix, suffix, jparams, cparams) \
-  MODEL_COLLECTION_FUNCTIONS(DT_COLLECTION_FUNCTION, prefix, suffix, cparams)
-    MODEL_COLLECTION_METHODS(DT_COLLECTION_METHOD)
+    for (const DeclaredRow& row : kDeclared) {
+      Declaration declaration = row.signature();
+      declaration.names = parameter_names(row.params);
+      d.emplace(row.function, std::move(declaration));
+    }
     return d;
   }();
   return all;
