@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+// Records in the mapped blocks point to heap memory.  When the process runs
+// with LeakSanitizer (whether or not this library was built with it), the
+// blocks are shown to it, so that what they point to is not taken for leaks.
+extern "C" void __lsan_register_root_region(const void* begin, size_t size) __attribute__((weak));
+extern "C" void __lsan_unregister_root_region(const void* begin, size_t size) __attribute__((weak));
 
 namespace repo {
 
@@ -38,9 +40,7 @@ void* allocateBlock(size_t bytes) {
   char* end = start + bytes + kHugePage;
   if (end > aligned + bytes) munmap(aligned + bytes, size_t(end - (aligned + bytes)));
   madvise(aligned, bytes, MADV_HUGEPAGE);  // a hint: without huge pages all still works
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_register_root_region(aligned, bytes);  // records here point to heap memory
-#endif
+  if (__lsan_register_root_region) __lsan_register_root_region(aligned, bytes);
   return aligned;
 }
 
@@ -48,9 +48,7 @@ void releaseBlock(void* block, size_t bytes) {
   if (!block) return;
   if (bytes < kHugePage) std::free(block);
   else {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_unregister_root_region(block, roundedBlock(bytes));
-#endif
+    if (__lsan_unregister_root_region) __lsan_unregister_root_region(block, roundedBlock(bytes));
     munmap(block, roundedBlock(bytes));
   }
 }
