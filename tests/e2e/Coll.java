@@ -43,34 +43,27 @@ final class Coll {
 
     /** The elements of any collection, read the way Java reads them: lookupAt from 0 until it gives 0. */
     static List<Integer> walk(int collection, int code) {
-        List<Integer> elements = new ArrayList<>();
-        for (int i = 0; i < WALK_LIMIT; i++) {
-            int element = ModelSet.xModelSet_lookupAt(collection, i, code);
-            if (element == 0) {
-                return elements;
-            }
-            elements.add(element);
-        }
-        throw new AssertionError("collection " + collection + " has no end");
+        return walkWith(ModelSet::xModelSet_lookupAt, collection, code);
     }
 
     /** The same walk through the list and array functions. */
     static List<Integer> walkAsList(int collection, int code) {
-        List<Integer> elements = new ArrayList<>();
-        for (int i = 0; i < WALK_LIMIT; i++) {
-            int element = ModelList.xModelList_lookupAt(collection, i, code);
-            if (element == 0) {
-                return elements;
-            }
-            elements.add(element);
-        }
-        throw new AssertionError("collection " + collection + " has no end");
+        return walkWith(ModelList::xModelList_lookupAt, collection, code);
     }
 
     static List<Integer> walkAsArray(int collection, int code) {
+        return walkWith(ModelArray::xModelArray_lookupAt, collection, code);
+    }
+
+    /** One of the three lookupAt methods: (collection, index, code) to element. */
+    private interface LookupAt {
+        int at(int collection, int index, int code);
+    }
+
+    private static List<Integer> walkWith(LookupAt lookupAt, int collection, int code) {
         List<Integer> elements = new ArrayList<>();
         for (int i = 0; i < WALK_LIMIT; i++) {
-            int element = ModelArray.xModelArray_lookupAt(collection, i, code);
+            int element = lookupAt.at(collection, i, code);
             if (element == 0) {
                 return elements;
             }
