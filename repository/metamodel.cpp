@@ -24,7 +24,12 @@ struct ClassRow {
 #define MM_SUPER_(s) K_##s
 #define MM_CLASS_ROW_(ctx, J, C, code, abs, supers) \
   {#J, #C, code, MM_ABSTRACT_##abs, {MD_LIST(MM_SUPER_, MD_UNPACK supers)}},
-const ClassRow kClassRows[] = {MODEL_ELEMENT_TYPES(MM_CLASS_ROW_, ~)};
+// Tables that hold vectors are made at first use: the store, built when the
+// library is loaded, may need them before this file's objects are initialised.
+const ClassRow* classRows() {
+  static const ClassRow rows[] = {MODEL_ELEMENT_TYPES(MM_CLASS_ROW_, ~)};
+  return rows;
+}
 
 #define MM_FEATURE_ROW_(E, J, C, kind, ...) MM_FEATURE_##kind(J, __VA_ARGS__)
 #define MM_FEATURE_ATTR(J, f, fj, T) {#f, K_##J, FeatureKind::Attr, VType::T, "", "none", kTargetNone, -1, -1},
@@ -72,7 +77,10 @@ struct ConstructRow {
 #define MM_CONSTRUCT_FIND_NAME(...)
 #define MM_CONSTRUCT_OP(...)
 #define MM_CONSTRUCT_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(MM_CONSTRUCT_ROW_, ~, J, C)
-const ConstructRow kConstructRows[] = {MODEL_ELEMENT_TYPES(MM_CONSTRUCT_CLASS_, ~)};
+const std::vector<ConstructRow>& constructRows() {
+  static const std::vector<ConstructRow> rows = {MODEL_ELEMENT_TYPES(MM_CONSTRUCT_CLASS_, ~)};
+  return rows;
+}
 
 // Construct parameters whose names do not say which attribute they set:
 // MOF attribute order decides.
@@ -160,7 +168,7 @@ void layOut(Metamodel& m, ClassInfo& c) {
 Metamodel build() {
   Metamodel m;
   for (int k = 0; k < kClassCount; ++k) {
-    const ClassRow& r = kClassRows[k];
+    const ClassRow& r = classRows()[k];
     ClassInfo& c = m.classes[k];
     c.name = r.name;
     c.cname = r.cname;
@@ -218,7 +226,7 @@ Metamodel build() {
           broken(std::string("two features named ") + m.features[c.features[i]].name + " in " + c.name);
     layOut(m, c);
   }
-  for (const ConstructRow& row : kConstructRows) {
+  for (const ConstructRow& row : constructRows()) {
     ClassInfo& c = m.classes[row.cls];
     for (size_t i = 1; i < row.params.size(); ++i) {
       const char* name = row.params[i];

@@ -282,25 +282,9 @@ void rejectTransfer(int code, const std::string& reason) {
   rejectText(("ModelPackage_" + reason + " (code " + std::to_string(code) + ")").c_str());
 }
 
-// The two transfers run without the store's lock: the XMI code builds and
-// reads the model through the library's own functions.  It holds the writer
-// lock itself for the two steps that must see or change the model in one
-// piece (creating what it read, copying the model into its output); the
-// thread's calls within them do not lock again.
-namespace {
-void lockForTransfer() {
-  store().lock.lock();
-  threadState().transferring = true;
-}
-
-void unlockForTransfer() {
-  threadState().transferring = false;
-  store().lock.unlock();
-}
-
-const bool transfersLock = (xmi::setLocking({&lockForTransfer, &unlockForTransfer}), true);
-}  // namespace
-
+// The two transfers take the store's lock themselves (xmi_access.hpp): the
+// writer shared while it copies the model into its output, the reader
+// exclusive while it creates what it read.
 int ModelPackage_externalize(int h, const char* path) {
   std::string reason;
   const int result = xmi::externalize(h, path, reason);

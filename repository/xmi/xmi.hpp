@@ -1,5 +1,6 @@
 // Package interchange: a package written and read as XMI 1.1 of the MOF 1.3
-// Model.  Built only on the C functions of model_interface.h.
+// Model.  Both hold the store's lock themselves, once, for the step that
+// must see or change the model in one piece.
 #ifndef XMI_XMI_HPP
 #define XMI_XMI_HPP
 
@@ -31,17 +32,6 @@ enum Code {
 // "internalize: dangling reference 'a12' in supertypes at 40:9".
 int externalize(int package, const char* path, std::string& reason);
 int internalize(int ns, const char* path, int extent, std::string& reason);
-
-// The repository may hand in how to hold its lock for the two steps that
-// must see or change the model in one piece: creating what was read, and
-// copying the model into the output.  While the lock is held, the calling
-// thread's own calls of the C functions must not take it again.  Without
-// hooks (the default) nothing is locked.
-struct Locking {
-  void (*lock)() = nullptr;
-  void (*unlock)() = nullptr;
-};
-void setLocking(Locking locking);
 
 // The reader on bytes in memory (the fuzzer's entry): the same checks and
 // creation as internalize.  With `create` false it stops after the checks

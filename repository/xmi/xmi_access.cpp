@@ -1,48 +1,49 @@
 #include "xmi_access.hpp"
 
+#include <array>
+
 #include "model_interface.h"
-#include "repository_support.h"
 #include "xmi.hpp"
 
 namespace xmi {
 
-Text takeText(char* text) {
-  Text t;
-  if (text) {
-    t.null = false;
-    t.bytes = text;
-    destructString(text);
-  }
-  return t;
+Cls classOf(const Object* o) {
+  if (!o) return C_None;
+  int code = repo::store().mm.classes[o->cls].code;
+  return isModelCls(code) && !cls(code).abstract ? Cls(code) : C_None;
 }
 
-Cls classOf(int h) {
-  if (h <= 0 || !castToModelModelElement(h)) return C_None;
-  if (castToModelNamespace(h)) {
-    if (castToModelGeneralizableElement(h)) {
-      if (castToModelPackage(h)) return C_Package;
-      if (castToModelClass(h)) return C_Class;
-      if (castToModelAssociation(h)) return C_Association;
-      if (castToModelDataType(h)) return C_DataType;
-      return C_None;
-    }
-    if (castToModelOperation(h)) return C_Operation;
-    if (castToModelException(h)) return C_Exception;
-    return C_None;
+NodeCls nodeClassOf(const Object* o) {
+  if (!o) return N_None;
+  switch (o->cls) {
+    case repo::K_TcNode: return N_TcNode;
+    case repo::K_PrimitiveNode: return N_Primitive;
+    case repo::K_StringNode: return N_String;
+    case repo::K_IntegerNode: return N_Integer;
+    case repo::K_SequenceNode: return N_Sequence;
+    case repo::K_AliasNode: return N_Alias;
+    case repo::K_ObjRefNode: return N_ObjRef;
+    case repo::K_StructNode: return N_Struct;
+    case repo::K_EnumNode: return N_Enum;
+    default: return N_None;
   }
-  if (castToModelTypedElement(h)) {
-    if (castToModelAttribute(h)) return C_Attribute;
-    if (castToModelReference(h)) return C_Reference;
-    if (castToModelAssociationEnd(h)) return C_AssociationEnd;
-    if (castToModelParameter(h)) return C_Parameter;
-    if (castToModelConstant(h)) return C_Constant;
-    if (castToModelTypeAlias(h)) return C_TypeAlias;
-    return C_None;
-  }
-  if (castToModelTag(h)) return C_Tag;
-  if (castToModelImport(h)) return C_Import;
-  if (castToModelConstraint(h)) return C_Constraint;
-  return C_None;
+}
+
+// Found by each feature's declaring class and name.
+const std::array<int, F_Count> kRepoFeature = [] {
+  std::array<int, F_Count> ids{};
+  const repo::Metamodel& mm = repo::metamodel();
+  for (int f = 0; f < F_Count; ++f) ids[f] = mm.featureNamed(kFeats[f].declaring - repo::kFirstCode, kFeats[f].name);
+  return ids;
+}();
+
+Handles items(const Object* o, int f) {
+  const repo::Collection* c = repo::store().featureCollection(o, f);
+  return c ? Handles{c->items.data(), c->items.size()} : Handles{};
+}
+
+const std::vector<std::string>* strings(const Object* o, int f) {
+  return repo::store().strings(const_cast<Object*>(o), f, false);
 }
 
 int newElement(Cls c, int extent) {
@@ -63,16 +64,6 @@ int newElement(Cls c, int extent) {
     case C_DataType: return initModelDataType(extent);
     case C_Class: return initModelClass(extent);
     default: return 0;
-  }
-}
-
-Text getText(int h, Feat f) {
-  switch (f) {
-    case F_name: return takeText(ModelModelElement_get_name(h));
-    case F_annotation: return takeText(ModelModelElement_get_annotation(h));
-    case F_language: return takeText(ModelConstraint_get_language(h));
-    case F_tagId: return takeText(ModelTag_get_tagId(h));
-    default: return {};
   }
 }
 
@@ -131,16 +122,6 @@ void setText(int h, Feat f, const char* value) {
   X(F_elements, ModelTag, elements, END)                         \
   X(F_values, ModelTag, values, END)
 
-int getInt(int h, Feat f) {
-#define XMI_GET_SCALAR(F, C, name) \
-  case F: return int(C##_get_##name(h));
-  switch (f) {
-    XMI_SCALARS(XMI_GET_SCALAR)
-    default: return 0;
-  }
-#undef XMI_GET_SCALAR
-}
-
 void setInt(int h, Feat f, int value) {
 #define XMI_SET_SCALAR(F, C, name) \
   case F: C##_set_##name(h, value); break;
@@ -149,16 +130,6 @@ void setInt(int h, Feat f, int value) {
     default: break;
   }
 #undef XMI_SET_SCALAR
-}
-
-int getRef(int h, Feat f) {
-#define XMI_GET_SINGLE(F, C, name) \
-  case F: return C##_get_##name(h);
-  switch (f) {
-    XMI_SINGLES(XMI_GET_SINGLE)
-    default: return 0;
-  }
-#undef XMI_GET_SINGLE
 }
 
 void setRef(int h, Feat f, int target) {
@@ -171,26 +142,6 @@ void setRef(int h, Feat f, int target) {
 #undef XMI_SET_SINGLE
 }
 
-int sizeOf(int h, Feat f) {
-#define XMI_SIZE(F, C, name, how) \
-  case F: return C##_size_##name(h);
-  switch (f) {
-    XMI_MULTIS(XMI_SIZE)
-    default: return 0;
-  }
-#undef XMI_SIZE
-}
-
-int getAt(int h, Feat f, int index) {
-#define XMI_GET_AT(F, C, name, how) \
-  case F: return C##_get_##name##_loc(h, index);
-  switch (f) {
-    XMI_MULTIS(XMI_GET_AT)
-    default: return 0;
-  }
-#undef XMI_GET_AT
-}
-
 #define XMI_ADD_LOC(C, name) C##_add_##name(h, target, -1)
 #define XMI_ADD_END(C, name) C##_add_##name(h, target)
 void append(int h, Feat f, int target) {
@@ -201,33 +152,6 @@ void append(int h, Feat f, int target) {
     default: break;
   }
 #undef XMI_APPEND
-}
-
-NodeCls nodeClassOf(int h) {
-  if (h <= 0 || !castToModelTcNode(h)) return N_None;
-  if (castToModelPrimitiveNode(h)) return N_Primitive;
-  if (castToModelAliasNode(h)) return N_Alias;
-  if (castToModelEnumNode(h)) return N_Enum;
-  if (castToModelStringNode(h)) return N_String;
-  if (castToModelStructNode(h)) return N_Struct;
-  if (castToModelSequenceNode(h)) return N_Sequence;
-  if (castToModelIntegerNode(h)) return N_Integer;
-  if (castToModelObjRefNode(h)) return N_ObjRef;
-  return N_TcNode;
-}
-
-namespace {
-Locking locking;
-}  // namespace
-
-void setLocking(Locking hooks) { locking = hooks; }
-
-Locked::Locked() {
-  if (locking.lock) locking.lock();
-}
-
-Locked::~Locked() {
-  if (locking.unlock) locking.unlock();
 }
 
 }  // namespace xmi

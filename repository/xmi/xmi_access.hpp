@@ -1,51 +1,107 @@
-// The repository as the reader and writer use it: every feature of the Model
-// read and set through the C functions of model_interface.h.
+// The repository as the reader and writer use it: the store's records read
+// directly, under the lock the caller holds (ReadLocked or WriteLocked).
+// Model features are named by Feat; value records and type nodes by the
+// repository's own feature numbers (repo::F_<class>_<feature>).
 #ifndef XMI_ACCESS_HPP
 #define XMI_ACCESS_HPP
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "store.hpp"
 #include "xmi_model.hpp"
 
 namespace xmi {
 
-// A text from the repository: `null` for no value.
+using repo::Object;
+
+// A text held by the repository; `null` for no value.  Valid while the lock
+// is held.
 struct Text {
   bool null = true;
-  std::string bytes;
+  std::string_view bytes;
 };
-// Takes ownership of a text the repository returned.
-Text takeText(char* text);
 
-// The concrete Model class of a handle, or C_None when it is no element.
-Cls classOf(int h);
-int newElement(Cls c, int extent);
+// The handles of a multi-valued feature, in order.  Valid while the lock is held.
+struct Handles {
+  const int32_t* first = nullptr;
+  size_t count = 0;
+  const int32_t* begin() const { return first; }
+  const int32_t* end() const { return first + count; }
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  int32_t operator[](size_t i) const { return first[i]; }
+};
 
-Text getText(int h, Feat f);
-void setText(int h, Feat f, const char* value);
-int getInt(int h, Feat f);  // Bool (0 or 1) and Enum
-void setInt(int h, Feat f, int value);
-int getRef(int h, Feat f);  // Ref, Mult, Any, TypeCode: the handle held, or 0
-void setRef(int h, Feat f, int target);
-int sizeOf(int h, Feat f);  // Refs, Contents, Anys
-int getAt(int h, Feat f, int index);
-void append(int h, Feat f, int target);
+// The object of a handle, or nullptr (none, or a collection).
+inline const Object* objectOf(int h) { return repo::store().object(h); }
+
+// The concrete Model class of an object, or C_None when it is no Model element.
+Cls classOf(const Object* o);
+inline Cls classOf(int h) { return classOf(objectOf(h)); }
 
 // The kinds of type-description node.
 enum NodeCls : uint8_t {
   N_None, N_TcNode, N_Primitive, N_String, N_Integer, N_Sequence, N_Alias, N_ObjRef, N_Struct,
   N_Enum,
 };
-NodeCls nodeClassOf(int h);
+NodeCls nodeClassOf(const Object* o);
 
-// Holds the repository's lock, through the hooks given to setLocking, for
-// its lifetime.
-class Locked {
+// The repository's number of each Model feature.
+extern const std::array<int, F_Count> kRepoFeature;
+inline int repoFeature(Feat f) { return kRepoFeature[f]; }
+
+// Reads of feature `f` (a repository feature number) of an object that has it.
+inline Text text(const Object* o, int f) {
+  const char* s = repo::store().read(o, f).s;
+  return s ? Text{false, s} : Text{};
+}
+inline int integer(const Object* o, int f) { return repo::store().read(o, f).i; }  // INT, BOOL, enumerations
+inline double real(const Object* o, int f) { return repo::store().read(o, f).d; }
+inline int ref(const Object* o, int f) { return repo::store().ref(o, f); }
+inline bool refIsSet(const Object* o, int f) { return repo::store().refIsSet(o, f); }
+Handles items(const Object* o, int f);
+const std::vector<std::string>* strings(const Object* o, int f);  // nullptr: none yet
+
+// The same by Model feature.
+inline Text getText(const Object* o, Feat f) { return text(o, repoFeature(f)); }
+inline int getInt(const Object* o, Feat f) { return integer(o, repoFeature(f)); }
+inline int getRef(const Object* o, Feat f) { return ref(o, repoFeature(f)); }
+inline Handles getAll(const Object* o, Feat f) { return items(o, repoFeature(f)); }
+
+// Creation through the C functions (the thread holds the writer lock, so
+// they do not lock again).
+int newElement(Cls c, int extent);
+void setText(int h, Feat f, const char* value);
+void setInt(int h, Feat f, int value);
+void setRef(int h, Feat f, int target);
+void append(int h, Feat f, int target);
+
+// Hold the store's lock for their lifetime: shared, to copy the model into
+// an output; exclusive, to create what was read.  While WriteLocked, the
+// thread's own calls of the C functions do not take the lock again.
+class ReadLocked {
  public:
-  Locked();
-  ~Locked();
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
+  ReadLocked() { repo::store().lock.lockShared(); }
+  ~ReadLocked() { repo::store().lock.unlockShared(); }
+  ReadLocked(const ReadLocked&) = delete;
+  ReadLocked& operator=(const ReadLocked&) = delete;
+};
+
+class WriteLocked {
+ public:
+  WriteLocked() {
+    repo::store().lock.lock();
+    repo::threadState().transferring = true;
+  }
+  ~WriteLocked() {
+    repo::threadState().transferring = false;
+    repo::store().lock.unlock();
+  }
+  WriteLocked(const WriteLocked&) = delete;
+  WriteLocked& operator=(const WriteLocked&) = delete;
 };
 
 }  // namespace xmi

@@ -1594,7 +1594,7 @@ int finish(Reader& reader, bool create, std::string& reason) {
   if (!reader.check()) return failed(reason, reader.failure());
   if (!create) return 0;
   // Readers of the repository see all of it or none of it.
-  const Locked locked;
+  const WriteLocked locked;
   int first = reader.create();
   if (first < 0) return failed(reason, reader.failure());
   return first;

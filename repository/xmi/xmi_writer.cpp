@@ -1,6 +1,7 @@
 // The writer: copies the package and every outermost element it links to
-// into one buffer, then writes the file.
+// into one buffer, under the store's shared lock, then writes the file.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +9,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
-#include <unordered_set>
 
-#include "model_interface.h"
 #include "xmi.hpp"
 #include "xmi_access.hpp"
 #include "xmi_text.hpp"
@@ -28,49 +29,198 @@ struct Refusal {
   std::string message;
 };
 
+// The output: one growing buffer whose appends are plain copies.  A big one
+// is mapped with huge pages where the system grants them: it then costs a
+// few page faults instead of thousands (a small one would only pay for
+// zeroing a whole huge page).
+class Buffer {
+ public:
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() { release(); }
+
+  void reserve(size_t n) {
+    if (n > capacity_) grow(n - size_);
+  }
+  void put(char c) {
+    if (size_ == capacity_) grow(1);
+    data_[size_++] = c;
+  }
+  void put(std::string_view s) {
+    if (capacity_ - size_ < s.size()) grow(s.size());
+    std::memcpy(data_ + size_, s.data(), s.size());
+    size_ += s.size();
+  }
+  template <size_t N>
+  void put(const char (&literal)[N]) {
+    put(std::string_view(literal, N - 1));
+  }
+  void put(int v) {
+    char digits[12];
+    put(std::string_view(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits)));
+  }
+  void spaces(size_t n) {
+    if (capacity_ - size_ < n) grow(n);
+    std::memset(data_ + size_, ' ', n);
+    size_ += n;
+  }
+  size_t size() const { return size_; }
+  void shrink(size_t n) { size_ = n; }
+  const char* data() const { return data_; }
+
+ private:
+  static constexpr size_t kHugePage = size_t(2) << 20;
+
+  [[gnu::noinline]] void grow(size_t more) {
+    size_t want = std::max(capacity_ * 2, size_ + more);
+    want = (want + kHugePage - 1) & ~(kHugePage - 1);
+    // Mapped one huge page more than needed, so that the buffer can start on
+    // a huge page boundary.
+    void* mapped = ::mmap(nullptr, want + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapped) + kHugePage - 1) & ~(kHugePage - 1));
+    size_t head = size_t(start - static_cast<char*>(mapped));
+    if (head) ::munmap(mapped, head);
+    if (kHugePage - head) ::munmap(start + want, kHugePage - head);
+    if (want >= 4 * kHugePage) ::madvise(start, want, MADV_HUGEPAGE);  // a hint: all works without
+    if (size_) std::memcpy(start, data_, size_);
+    release();
+    data_ = start;
+    capacity_ = want;
+  }
+  void release() {
+    if (data_) ::munmap(data_, capacity_);
+    data_ = nullptr;
+  }
+  char* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
+
+// File-order numbers by handle, in pages of 4096 handles made as handles
+// are seen: the handles of a model lie close together, and they are looked
+// up in nearly the order they were numbered.
+class HandleNumbers {
+ public:
+  // False when h has a number already.
+  bool insert(int32_t h, uint32_t number) {
+    if (h <= 0) return false;
+    size_t page = size_t(h) >> kPageBits;
+    if (page >= pages_.size()) pages_.resize(page + 1);
+    if (!pages_[page]) pages_[page].reset(new uint32_t[kPageSize]());
+    uint32_t& slot = pages_[page][size_t(h) & (kPageSize - 1)];
+    if (slot) return false;
+    slot = number + 1;
+    return true;
+  }
+  static constexpr uint32_t kNone = UINT32_MAX;
+  // h's number, or kNone.
+  uint32_t get(int32_t h) const {
+    size_t page = size_t(uint32_t(h)) >> kPageBits;
+    if (h <= 0 || page >= pages_.size() || !pages_[page]) return kNone;
+    return pages_[page][size_t(h) & (kPageSize - 1)] - 1;
+  }
+  bool contains(int32_t h) const { return get(h) != kNone; }
+
+ private:
+  static constexpr int kPageBits = 12;
+  static constexpr size_t kPageSize = size_t(1) << kPageBits;
+  std::vector<std::unique_ptr<uint32_t[]>> pages_;  // slots hold number + 1; 0: none
+};
+
+// Bytes that an attribute value or element content holds as they are.
+struct PlainBytes {
+  bool plain[256] = {};
+  PlainBytes() {
+    for (int b = 0x20; b < 0x7F; ++b) plain[b] = true;
+    for (unsigned char b : std::string_view("&<>'\"")) plain[b] = false;
+  }
+};
+const PlainBytes kPlain;
+
 // Features whose targets are written, so that their tops must be too.
 constexpr Feat kLinkFeats[] = {F_supertypes, F_type, F_referencedEnd, F_exposedEnd,
                                F_exceptions, F_importedNamespace, F_constrainedElements,
                                F_elements, F_requiredElements};
 
-bool isLinkFeat(Cls c, Feat f) { return isA(c, kFeats[f].declaring); }
+// The link features of each class.
+struct LinkFeats {
+  std::vector<Feat> of[kLastCls + 1];
+  LinkFeats() {
+    for (int c = kFirstCls; c <= kLastCls; ++c)
+      for (Feat f : kLinkFeats)
+        if (isA(c, kFeats[f].declaring)) of[c].push_back(f);
+  }
+};
+const LinkFeats& linkFeats() {
+  static const LinkFeats table;
+  return table;
+}
+
+// The fixed pieces of markup, made once: start and end tags of each class
+// and feature element, and the " name='" opening each XML attribute.
+struct Tags {
+  std::string start[kLastCls + 1];      // <Model:Class xmi.id='
+  std::string idref[kLastCls + 1];      // <Model:Class xmi.idref='
+  std::string end[kLastCls + 1];        // </Model:Class>\n
+  std::string attribute[F_Count];       //  name='
+  std::string featureStart[F_Count];    // <Model:StructuralFeature.multiplicity>\n
+  std::string featureEnd[F_Count];      // </Model:StructuralFeature.multiplicity>\n
+  Tags() {
+    for (int c = kFirstCls; c <= kLastCls; ++c) {
+      start[c] = std::string("<Model:") + cls(c).name + " xmi.id='";
+      idref[c] = std::string("<Model:") + cls(c).name + " xmi.idref='";
+      end[c] = std::string("</Model:") + cls(c).name + ">\n";
+    }
+    for (int f = 0; f < F_Count; ++f) {
+      std::string element = std::string("Model:") + cls(kFeats[f].declaring).name + "." + kFeats[f].name + ">\n";
+      attribute[f] = std::string(" ") + kFeats[f].name + "='";
+      featureStart[f] = "<" + element;
+      featureEnd[f] = "</" + element;
+    }
+  }
+};
+const Tags& tags() {
+  static const Tags table;
+  return table;
+}
 
 class Writer {
  public:
-  explicit Writer(int package) { addRoot(package); }
-
-  int run() {
+  int run(int package) {
+    addRoot(package);
     for (size_t r = 0; r < roots_.size(); ++r) number(roots_[r]);
-    out_.reserve(order_.size() * 320 + 1024);
-    out_ += "<?xml version='1.0' encoding='UTF-8'?>\n"
-            "<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'>\n"
-            "  <XMI.header>\n"
-            "    <XMI.model";
-    Text name = getText(roots_[0], F_name);
+    out_.reserve(order_.size() * 400 + 1024);
+    out_.put("<?xml version='1.0' encoding='UTF-8'?>\n"
+             "<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'>\n"
+             "  <XMI.header>\n"
+             "    <XMI.model");
+    Text name = getText(order_[0].object, F_name);
     if (!name.null) attribute("xmi.name", name, roots_[0], F_name);
-    out_ += " xmi.version='1.0'/>\n"
-            "    <XMI.metamodel xmi.name='Model' xmi.version='1.3'/>\n"
-            "  </XMI.header>\n"
-            "  <XMI.content>\n";
+    out_.put(" xmi.version='1.0'/>\n"
+             "    <XMI.metamodel xmi.name='Model' xmi.version='1.3'/>\n"
+             "  </XMI.header>\n"
+             "  <XMI.content>\n");
     for (size_t r = 0; r < roots_.size(); ++r) element(2);
-    out_ += "  </XMI.content>\n"
-            "</XMI>\n";
+    out_.put("  </XMI.content>\n"
+             "</XMI>\n");
     return int(order_.size());
   }
 
-  const std::string& output() const { return out_; }
+  std::string_view output() const { return {out_.data(), out_.size()}; }
 
  private:
   void addRoot(int h) {
-    if (rootSet_.insert(h).second) roots_.push_back(h);
+    if (rootSet_.insert(h, uint32_t(roots_.size()))) roots_.push_back(h);
   }
 
   // Makes the top of `target` a root unless it is already written.
   void reach(int target) {
-    if (target <= 0 || ids_.count(target)) return;
+    if (target <= 0 || ids_.contains(target)) return;
     for (int x = target;;) {
-      if (rootSet_.count(x)) return;
-      int container = ModelModelElement_get_container(x);
+      if (rootSet_.contains(x)) return;
+      const Object* o = objectOf(x);
+      int container = o && classOf(o) != C_None ? getRef(o, F_container) : 0;
       if (container == 0) {
         addRoot(x);
         return;
@@ -80,7 +230,7 @@ class Writer {
   }
 
   void reachAny(int any) {
-    if (any) reach(Modelany_get_objRefVal(any));
+    if (const Object* a = objectOf(any)) reach(ref(a, repo::F_any_objRefVal));
   }
 
   // Gives ids in file order to `root` and all it contains, and reaches
@@ -90,98 +240,112 @@ class Writer {
     while (!stack.empty()) {
       int h = stack.back();
       stack.pop_back();
-      Cls c = classOf(h);
+      const Object* o = objectOf(h);
+      Cls c = classOf(o);
       if (c == C_None) throw Refusal{XMI_E_ARGUMENT, "not a model element: " + std::to_string(h)};
-      if (!ids_.emplace(h, uint32_t(order_.size())).second)
+      if (!ids_.insert(h, uint32_t(order_.size())))
         throw Refusal{XMI_E_CYCLE, "element " + std::to_string(h) + " reached twice"};
       uint32_t self = uint32_t(order_.size());
-      order_.push_back({h, c, 0});
-      for (Feat f : kLinkFeats) {
-        if (!isLinkFeat(c, f)) continue;
+      order_.push_back({h, o, c, 0});
+      for (Feat f : linkFeats().of[c]) {
         if (kFeats[f].kind == Kind::Ref) {
-          reach(getRef(h, f));
+          reach(getRef(o, f));
         } else {
-          int n = sizeOf(h, f);
-          for (int i = 0; i < n; ++i) reach(getAt(h, f, i));
+          for (int target : getAll(o, f)) reach(target);
         }
       }
-      if (c == C_Constant) reachAny(getRef(h, F_value));
-      if (c == C_Constraint) reachAny(getRef(h, F_expression));
+      if (c == C_Constant) reachAny(getRef(o, F_value));
+      if (c == C_Constraint) reachAny(getRef(o, F_expression));
       if (c == C_Tag)
-        for (int i = 0, n = sizeOf(h, F_values); i < n; ++i) reachAny(getAt(h, F_values, i));
+        for (int any : getAll(o, F_values)) reachAny(any);
       if (isA(c, C_Namespace)) {
-        int n = sizeOf(h, F_contents);
-        order_[self].contents = n;
+        Handles contents = getAll(o, F_contents);
+        order_[self].contents = int(contents.size());
         size_t top = stack.size();
-        std::vector<int> all;
-        for (int i = 0; i < n; ++i) {
-          int child = getAt(h, F_contents, i);
-          all.push_back(child);
-          if (!rootSet_.count(child)) stack.push_back(child);
-        }
+        for (int child : contents)
+          if (!rootSet_.contains(child)) stack.push_back(child);
         std::reverse(stack.begin() + long(top), stack.end());
         // Contents holding another root (the package written first) are
         // written with that root by idref; keep them to know where.
-        if (stack.size() - top != size_t(n)) pulled_[self] = std::move(all);
+        if (stack.size() - top != contents.size()) pulled_[self].assign(contents.begin(), contents.end());
       }
     }
   }
 
-  void id(int h) {
-    auto it = ids_.find(h);
-    if (it == ids_.end())
+  // The id of a written element, as `a<number>`.
+  struct Id {
+    char text[12];
+    size_t size;
+    operator std::string_view() const { return {text, size}; }
+  };
+  Id id(int h) const {
+    uint32_t n = ids_.get(h);
+    if (n == HandleNumbers::kNone)
       throw Refusal{XMI_E_INCOMPLETE, "link to " + std::to_string(h) + " that is not written"};
-    out_ += 'a';
-    out_ += std::to_string(it->second);
+    Id i;
+    i.text[0] = 'a';
+    i.size = size_t(std::to_chars(i.text + 1, i.text + sizeof i.text, n).ptr - i.text);
+    return i;
   }
 
-  std::string where(int h, const char* what) {
-    auto it = ids_.find(h);
-    return std::string(what) + " of 'a" + (it == ids_.end() ? std::string("?") : std::to_string(it->second)) + "'";
+  std::string where(int h, const char* what) const {
+    uint32_t n = ids_.get(h);
+    return std::string(what) + " of 'a" + (n != HandleNumbers::kNone ? std::to_string(n) : std::string("?")) + "'";
   }
 
-  void escaped(const std::string& text, int owner, const char* what) {
-    if (!appendEscaped(out_, text))
-      throw Refusal{XMI_E_VALUE, std::string("a text XML cannot hold in ") + where(owner, what)};
+  Refusal unholdable(int owner, const char* what) const {
+    return Refusal{XMI_E_VALUE, std::string("a text XML cannot hold in ") + where(owner, what)};
   }
+
+  // Appends the text escaped; most texts need no escape and are copied.
+  template <class Out>
+  void escaped(Out& out, std::string_view text, int owner, const char* what) {
+    size_t i = 0;
+    while (i < text.size() && kPlain.plain[uint8_t(text[i])]) ++i;
+    if (i == text.size()) return append(out, text);
+    scratch_.clear();
+    if (!appendEscaped(scratch_, text)) throw unholdable(owner, what);
+    append(out, scratch_);
+  }
+  static void append(Buffer& out, std::string_view s) { out.put(s); }
+  static void append(std::string& out, std::string_view s) { out += s; }
 
   void attribute(const char* name, const Text& value, int owner, Feat f) {
-    out_ += ' ';
-    out_ += name;
-    out_ += "='";
-    escaped(value.bytes, owner, kFeats[f].name);
-    out_ += '\'';
+    out_.put(' ');
+    out_.put(std::string_view(name));
+    out_.put("='");
+    escaped(out_, value.bytes, owner, kFeats[f].name);
+    out_.put('\'');
   }
 
-  void plainAttribute(const char* name, std::string_view value) {
-    out_ += ' ';
-    out_ += name;
-    out_ += "='";
-    out_ += value;
-    out_ += '\'';
+  // The XML attribute of feature f.
+  void attribute(Feat f, std::string_view value) {
+    out_.put(std::string_view(tags_.attribute[f]));
+    out_.put(value);
+    out_.put('\'');
   }
 
   void textAttribute(const char* name, const Text& value, int owner, const char* what) {
     if (value.null) return;
-    out_ += ' ';
-    out_ += name;
-    out_ += "='";
-    escaped(value.bytes, owner, what);
-    out_ += '\'';
+    out_.put(' ');
+    out_.put(std::string_view(name));
+    out_.put("='");
+    escaped(out_, value.bytes, owner, what);
+    out_.put('\'');
   }
 
-  void indent(int depth) { out_.append(size_t(depth) * 2, ' '); }
+  void indent(int depth) { out_.spaces(size_t(depth) * 2); }
 
   // Derived exposedEnd: the other end of the association holding the
   // referenced end, when it has exactly two.
   static int derivedExposedEnd(int referencedEnd) {
     if (!referencedEnd) return 0;
-    int association = ModelModelElement_get_container(referencedEnd);
-    if (!association || !castToModelAssociation(association)) return 0;
+    int association = getRef(objectOf(referencedEnd), F_container);
+    const Object* a = objectOf(association);
+    if (classOf(a) != C_Association) return 0;
     int other = 0, ends = 0;
-    for (int i = 0, n = sizeOf(association, F_contents); i < n; ++i) {
-      int e = getAt(association, F_contents, i);
-      if (!castToModelAssociationEnd(e)) continue;
+    for (int e : getAll(a, F_contents)) {
+      if (classOf(e) != C_AssociationEnd) continue;
       ++ends;
       if (e != referencedEnd) other = e;
     }
@@ -193,50 +357,46 @@ class Writer {
     uint32_t self = cursor_++;
     const Item item = order_[self];
     int h = item.handle;
+    const Object* o = item.object;
     Cls c = item.cls;
     const ClsInfo& info = cls(c);
     indent(depth);
-    out_ += "<Model:";
-    out_ += info.name;
-    out_ += " xmi.id='";
-    id(h);
-    out_ += '\'';
+    out_.put(std::string_view(tags_.start[c]));
+    out_.put(id(h));
+    out_.put('\'');
     for (Feat f : info.written) {
       const FeatInfo& fi = kFeats[f];
       switch (fi.kind) {
         case Kind::Text: {
-          Text t = getText(h, f);
-          if (!t.null) attribute(fi.name, t, h, f);
+          Text t = getText(o, f);
+          if (t.null) break;
+          out_.put(std::string_view(tags_.attribute[f]));
+          escaped(out_, t.bytes, h, fi.name);
+          out_.put('\'');
           break;
         }
-        case Kind::Bool: plainAttribute(fi.name, getInt(h, f) ? "true" : "false"); break;
+        case Kind::Bool: attribute(f, getInt(o, f) ? "true" : "false"); break;
         case Kind::Enum: {
-          const char* literal = enumLiteral(fi.enumType, getInt(h, f));
+          const char* literal = enumLiteral(fi.enumType, getInt(o, f));
           if (!literal) throw Refusal{XMI_E_VALUE, "no literal for " + where(h, fi.name)};
-          plainAttribute(fi.name, literal);
+          attribute(f, literal);
           break;
         }
         case Kind::Ref: {
-          int t = getRef(h, f);
+          int t = getRef(o, f);
           if (!t) break;
-          out_ += ' ';
-          out_ += fi.name;
-          out_ += "='";
-          id(t);
-          out_ += '\'';
+          attribute(f, id(t));
           break;
         }
         case Kind::Refs: {
-          int n = sizeOf(h, f);
-          if (!n) break;
-          out_ += ' ';
-          out_ += fi.name;
-          out_ += "='";
-          for (int i = 0; i < n; ++i) {
-            if (i) out_ += ' ';
-            id(getAt(h, f, i));
+          Handles targets = getAll(o, f);
+          if (targets.empty()) break;
+          out_.put(std::string_view(tags_.attribute[f]));
+          for (size_t i = 0; i < targets.size(); ++i) {
+            if (i) out_.put(' ');
+            out_.put(id(targets[i]));
           }
-          out_ += '\'';
+          out_.put('\'');
           break;
         }
         default: break;
@@ -244,17 +404,17 @@ class Writer {
     }
     // Children: feature elements in the written order, then our extension.
     size_t open = out_.size();
-    out_ += ">\n";
+    out_.put(">\n");
     size_t bodyStart = out_.size();
     ext_.clear();
     extDepth_ = depth + 2;
     for (Feat f : info.written) {
       const FeatInfo& fi = kFeats[f];
       switch (fi.kind) {
-        case Kind::Mult: multiplicity(h, f, depth + 1); break;
-        case Kind::TypeCode: typeCode(h, depth + 1); break;
+        case Kind::Mult: multiplicity(o, f, depth + 1); break;
+        case Kind::TypeCode: typeCode(h, o, depth + 1); break;
         case Kind::Any: {
-          int any = getRef(h, f);
+          int any = getRef(o, f);
           if (!any) break;
           featureOpen(f, depth + 1);
           anyValue(any, h, fi.name, depth + 2);
@@ -262,11 +422,11 @@ class Writer {
           break;
         }
         case Kind::Anys: {
-          int n = sizeOf(h, f);
-          if (!n) break;
+          Handles anys = getAll(o, f);
+          if (anys.empty()) break;
           featureOpen(f, depth + 1);
-          for (int i = 0; i < n; ++i)
-            anyValue(getAt(h, f, i), h, ("values/" + std::to_string(i)).c_str(), depth + 2);
+          for (size_t i = 0; i < anys.size(); ++i)
+            anyValue(anys[i], h, ("values/" + std::to_string(i)).c_str(), depth + 2);
           featureClose(f, depth + 1);
           break;
         }
@@ -281,13 +441,11 @@ class Writer {
           featureOpen(f, depth + 1);
           for (int i = 0; i < n; ++i) {
             int child = pulled == pulled_.end() ? 0 : pulled->second[size_t(i)];
-            if (child && rootSet_.count(child)) {
+            if (child && rootSet_.contains(child)) {
               indent(depth + 2);
-              out_ += "<Model:";
-              out_ += cls(order_[ids_.at(child)].cls).name;
-              out_ += " xmi.idref='";
-              id(child);
-              out_ += "'/>\n";
+              out_.put(std::string_view(tags_.idref[order_[ids_.get(child)].cls]));
+              out_.put(id(child));
+              out_.put("'/>\n");
             } else {
               element(depth + 2);
             }
@@ -300,123 +458,84 @@ class Writer {
         default: break;
       }
     }
-    links(h, c, depth + 2);
+    links(o, c, depth + 2);
     if (!ext_.empty()) {
       indent(depth + 1);
-      out_ += "<XMI.extension xmi.extender='Model_java' xmi.extenderID='1'>\n";
-      out_ += ext_;
+      out_.put("<XMI.extension xmi.extender='Model_java' xmi.extenderID='1'>\n");
+      out_.put(std::string_view(ext_));
       indent(depth + 1);
-      out_ += "</XMI.extension>\n";
+      out_.put("</XMI.extension>\n");
       ext_.clear();
     }
     if (out_.size() == bodyStart) {
-      out_.resize(open);
-      out_ += "/>\n";
+      out_.shrink(open);
+      out_.put("/>\n");
     } else {
       indent(depth);
-      out_ += "</Model:";
-      out_ += info.name;
-      out_ += ">\n";
+      out_.put(std::string_view(tags_.end[c]));
     }
   }
 
-  void links(int h, Cls c, int depth) {
-    int n = sizeOf(h, F_requiredElements);
-    if (n) {
+  void links(const Object* o, Cls c, int depth) {
+    Handles required = getAll(o, F_requiredElements);
+    if (!required.empty()) {
       extIndent(depth);
       ext_ += "<link feature='requiredElements' idrefs='";
-      for (int i = 0; i < n; ++i) {
+      for (size_t i = 0; i < required.size(); ++i) {
         if (i) ext_ += ' ';
-        extId(getAt(h, F_requiredElements, i));
+        ext_ += id(required[i]);
       }
       ext_ += "'/>\n";
     }
     if (c == C_Reference) {
-      int exposed = getRef(h, F_exposedEnd);
-      if (exposed != derivedExposedEnd(getRef(h, F_referencedEnd))) {
+      int exposed = getRef(o, F_exposedEnd);
+      if (exposed != derivedExposedEnd(getRef(o, F_referencedEnd))) {
         extIndent(depth);
         ext_ += "<link feature='exposedEnd' idrefs='";
-        if (exposed) extId(exposed);
+        if (exposed) ext_ += id(exposed);
         ext_ += "'/>\n";
       }
     }
   }
 
   void extIndent(int depth) { ext_.append(size_t(depth) * 2, ' '); }
-  void extId(int h) {
-    std::swap(out_, ext_);
-    try {
-      id(h);
-    } catch (...) {
-      std::swap(out_, ext_);
-      throw;
-    }
-    std::swap(out_, ext_);
-  }
-  void extEscaped(const std::string& text, int owner, const char* what) {
-    if (!appendEscaped(ext_, text))
-      throw Refusal{XMI_E_VALUE, std::string("a text XML cannot hold in ") + where(owner, what)};
-  }
-  void extAttribute(const char* name, std::string_view value) {
-    ext_ += ' ';
-    ext_ += name;
-    ext_ += "='";
-    ext_ += value;
-    ext_ += '\'';
-  }
 
   void featureOpen(Feat f, int depth) {
     indent(depth);
-    out_ += "<Model:";
-    out_ += cls(kFeats[f].declaring).name;
-    out_ += '.';
-    out_ += kFeats[f].name;
-    out_ += ">\n";
+    out_.put(std::string_view(tags_.featureStart[f]));
   }
   void featureClose(Feat f, int depth) {
     indent(depth);
-    out_ += "</Model:";
-    out_ += cls(kFeats[f].declaring).name;
-    out_ += '.';
-    out_ += kFeats[f].name;
-    out_ += ">\n";
+    out_.put(std::string_view(tags_.featureEnd[f]));
   }
 
-  void multiplicity(int h, Feat f, int depth) {
-    int m = getRef(h, f);
+  void multiplicity(const Object* o, Feat f, int depth) {
+    const Object* m = objectOf(getRef(o, f));
     if (!m) return;
     featureOpen(f, depth);
     indent(depth + 1);
-    auto field = [&](std::string_view v) {
-      out_ += "<XMI.field>";
-      out_ += v;
-      out_ += "</XMI.field>";
-    };
-    field(std::to_string(ModelMultiplicityType_get_lower(m)));
-    field(std::to_string(ModelMultiplicityType_get_upper(m)));
-    field(ModelMultiplicityType_get_is_ordered(m) ? "true" : "false");
-    field(ModelMultiplicityType_get_is_unique(m) ? "true" : "false");
-    out_ += '\n';
+    out_.put("<XMI.field>");
+    out_.put(integer(m, repo::F_MultiplicityType_lower));
+    out_.put("</XMI.field><XMI.field>");
+    out_.put(integer(m, repo::F_MultiplicityType_upper));
+    out_.put("</XMI.field><XMI.field>");
+    out_.put(integer(m, repo::F_MultiplicityType_is_ordered) ? "true" : "false");
+    out_.put("</XMI.field><XMI.field>");
+    out_.put(integer(m, repo::F_MultiplicityType_is_unique) ? "true" : "false");
+    out_.put("</XMI.field>\n");
     featureClose(f, depth);
   }
 
   // ---- type descriptions ----
 
-  void typeCode(int h, int depth) {
-    int node = getRef(h, F_typeCode);
+  void typeCode(int h, const Object* o, int depth) {
+    int node = getRef(o, F_typeCode);
     if (!node) return;
     featureOpen(F_typeCode, depth);
     int counter = 0;
     std::vector<int> ancestors;
     typeCodeNode(node, h, depth + 1, counter, ancestors);
     featureClose(F_typeCode, depth);
-  }
-
-  void nodeExt(int k) {
-    extIndent(extDepth_);
-    ext_ += "<node path='typeCode/";
-    ext_ += std::to_string(k);
-    ext_ += '\'';
   }
 
   // Writes <XMI.CorbaTypeCode> holding `node`; `counter` numbers the nodes
@@ -426,26 +545,26 @@ class Writer {
     for (int a : ancestors)
       if (a == node) throw Refusal{XMI_E_CYCLE, "type nodes refer back to an ancestor in " + where(owner, "typeCode")};
     int k = counter++;
-    NodeCls nc = nodeClassOf(node);
+    const Object* n = objectOf(node);
+    NodeCls nc = nodeClassOf(n);
     indent(depth);
-    out_ += "<XMI.CorbaTypeCode>\n";
+    out_.put("<XMI.CorbaTypeCode>\n");
     indent(depth + 1);
     std::string ext;  // attributes of this node's extension entry
-    auto tcNames = [&](char* id, char* name) {
-      Text tid = takeText(id), tname = takeText(name);
-      textAttribute("xmi.tcName", tname, owner, "typeCode");
-      textAttribute("xmi.tcId", tid, owner, "typeCode");
+    auto tcNames = [&](int idFeature, int nameFeature) {
+      textAttribute("xmi.tcName", text(n, nameFeature), owner, "typeCode");
+      textAttribute("xmi.tcId", text(n, idFeature), owner, "typeCode");
     };
     ancestors.push_back(node);
     switch (nc) {
       case N_Primitive: {
-        int tk = ModelPrimitiveNode_get_tkId(node);
-        if (tk == 18) out_ += "<XMI.CorbaTcString xmi.tcLength='0'/>\n";
-        else if (tk == 27) out_ += "<XMI.CorbaTcWstring xmi.tcLength='0'/>\n";
+        int tk = integer(n, repo::F_PrimitiveNode_tkId);
+        if (tk == 18) out_.put("<XMI.CorbaTcString xmi.tcLength='0'/>\n");
+        else if (tk == 27) out_.put("<XMI.CorbaTcWstring xmi.tcLength='0'/>\n");
         else if (const char* name = primitiveTcName(tk)) {
-          out_ += "<XMI.CorbaTc";
-          out_ += name;
-          out_ += "/>\n";
+          out_.put("<XMI.CorbaTc");
+          out_.put(std::string_view(name));
+          out_.put("/>\n");
         } else {
           throw Refusal{XMI_E_INCOMPLETE, "a primitive node of kind " + std::to_string(tk) +
                                               " in " + where(owner, "typeCode")};
@@ -453,90 +572,90 @@ class Writer {
         break;
       }
       case N_String: {
-        int length = ModelStringNode_get_length(node), wide = ModelStringNode_get_isWide(node);
-        out_ += wide ? "<XMI.CorbaTcWstring" : "<XMI.CorbaTcString";
-        out_ += " xmi.tcLength='" + std::to_string(length) + "'/>\n";
+        int length = integer(n, repo::F_StringNode_length), wide = integer(n, repo::F_StringNode_isWide);
+        out_.put(wide ? "<XMI.CorbaTcWstring" : "<XMI.CorbaTcString");
+        out_.put(" xmi.tcLength='");
+        out_.put(length);
+        out_.put("'/>\n");
         if (length == 0) ext += " class='StringNode'";
         if (wide != 0 && wide != 1) ext += " isWide='" + std::to_string(wide) + "'";
         break;
       }
       case N_Integer: {
-        int lo = ModelIntegerNode_get_minValue(node), hi = ModelIntegerNode_get_maxValue(node);
-        if (lo >= -32768 && hi <= 32767 && lo <= hi) out_ += "<XMI.CorbaTcShort/>\n";
-        else if (lo >= 0 && hi <= 65535 && lo <= hi) out_ += "<XMI.CorbaTcUshort/>\n";
-        else out_ += "<XMI.CorbaTcLong/>\n";
+        int lo = integer(n, repo::F_IntegerNode_minValue), hi = integer(n, repo::F_IntegerNode_maxValue);
+        if (lo >= -32768 && hi <= 32767 && lo <= hi) out_.put("<XMI.CorbaTcShort/>\n");
+        else if (lo >= 0 && hi <= 65535 && lo <= hi) out_.put("<XMI.CorbaTcUshort/>\n");
+        else out_.put("<XMI.CorbaTcLong/>\n");
         ext += " class='IntegerNode' minValue='" + std::to_string(lo) + "' maxValue='" +
                std::to_string(hi) + "'";
         break;
       }
       case N_Sequence: {
-        out_ += "<XMI.CorbaTcSequence xmi.tcLength='" +
-                std::to_string(ModelSequenceNode_get_length(node)) + "'>\n";
-        Text name = takeText(ModelSequenceNode_get_name(node));
+        out_.put("<XMI.CorbaTcSequence xmi.tcLength='");
+        out_.put(integer(n, repo::F_SequenceNode_length));
+        out_.put("'>\n");
+        Text name = text(n, repo::F_SequenceNode_name);
         if (!name.null) {
           ext += " name='";
-          std::swap(ext, ext_);
-          extEscaped(name.bytes, owner, "typeCode");
-          std::swap(ext, ext_);
+          escaped(ext, name.bytes, owner, "typeCode");
           ext += "'";
         }
-        std::string pending = ext;
+        finishNodeExt(k, ext);
         ext.clear();
-        finishNodeExt(k, pending);
-        typeCodeNode(ModelSequenceNode_get_type(node), owner, depth + 2, counter, ancestors);
+        typeCodeNode(ref(n, repo::F_SequenceNode_type), owner, depth + 2, counter, ancestors);
         indent(depth + 1);
-        out_ += "</XMI.CorbaTcSequence>\n";
+        out_.put("</XMI.CorbaTcSequence>\n");
         break;
       }
       case N_Alias: {
-        out_ += "<XMI.CorbaTcAlias";
-        tcNames(ModelAliasNode_get_id(node), ModelAliasNode_get_name(node));
-        out_ += ">\n";
-        typeCodeNode(ModelAliasNode_get_type(node), owner, depth + 2, counter, ancestors);
+        out_.put("<XMI.CorbaTcAlias");
+        tcNames(repo::F_AliasNode_id, repo::F_AliasNode_name);
+        out_.put(">\n");
+        typeCodeNode(ref(n, repo::F_AliasNode_type), owner, depth + 2, counter, ancestors);
         indent(depth + 1);
-        out_ += "</XMI.CorbaTcAlias>\n";
+        out_.put("</XMI.CorbaTcAlias>\n");
         break;
       }
       case N_ObjRef:
-        out_ += "<XMI.CorbaTcObjRef";
-        tcNames(ModelObjRefNode_get_id(node), ModelObjRefNode_get_name(node));
-        out_ += "/>\n";
+        out_.put("<XMI.CorbaTcObjRef");
+        tcNames(repo::F_ObjRefNode_id, repo::F_ObjRefNode_name);
+        out_.put("/>\n");
         break;
       case N_Struct: {
-        out_ += "<XMI.CorbaTcStruct";
-        tcNames(ModelStructNode_get_id(node), ModelStructNode_get_name(node));
-        out_ += ">\n";
-        for (int i = 0, n = ModelStructNode_size_members(node); i < n; ++i) {
-          int member = ModelStructNode_get_members_loc(node, i);
+        out_.put("<XMI.CorbaTcStruct");
+        tcNames(repo::F_StructNode_id, repo::F_StructNode_name);
+        out_.put(">\n");
+        for (int member : items(n, repo::F_StructNode_members)) {
+          const Object* m = objectOf(member);
           indent(depth + 2);
-          out_ += "<XMI.CorbaTcField";
-          textAttribute("xmi.tcName", takeText(ModelStructMember_get_name(member)), owner, "typeCode");
-          out_ += ">\n";
-          typeCodeNode(ModelStructMember_get_type(member), owner, depth + 3, counter, ancestors);
+          out_.put("<XMI.CorbaTcField");
+          textAttribute("xmi.tcName", text(m, repo::F_StructMember_name), owner, "typeCode");
+          out_.put(">\n");
+          typeCodeNode(ref(m, repo::F_StructMember_type), owner, depth + 3, counter, ancestors);
           indent(depth + 2);
-          out_ += "</XMI.CorbaTcField>\n";
+          out_.put("</XMI.CorbaTcField>\n");
         }
         indent(depth + 1);
-        out_ += "</XMI.CorbaTcStruct>\n";
+        out_.put("</XMI.CorbaTcStruct>\n");
         break;
       }
       case N_Enum: {
-        out_ += "<XMI.CorbaTcEnum";
-        tcNames(ModelEnumNode_get_id(node), ModelEnumNode_get_name(node));
-        out_ += ">\n";
-        for (int i = 0, n = ModelEnumNode_size_members(node); i < n; ++i) {
-          indent(depth + 2);
-          out_ += "<XMI.CorbaTcEnumLabel";
-          textAttribute("xmi.tcName", takeText(ModelEnumNode_get_members_loc(node, i)), owner,
-                        "typeCode");
-          out_ += "/>\n";
-        }
+        out_.put("<XMI.CorbaTcEnum");
+        tcNames(repo::F_EnumNode_id, repo::F_EnumNode_name);
+        out_.put(">\n");
+        if (const std::vector<std::string>* labels = strings(n, repo::F_EnumNode_members))
+          for (const std::string& label : *labels) {
+            indent(depth + 2);
+            out_.put("<XMI.CorbaTcEnumLabel");
+            textAttribute("xmi.tcName", Text{false, label}, owner, "typeCode");
+            out_.put("/>\n");
+          }
         indent(depth + 1);
-        out_ += "</XMI.CorbaTcEnum>\n";
+        out_.put("</XMI.CorbaTcEnum>\n");
         break;
       }
       case N_TcNode:
-        out_ += "<XMI.CorbaTcNull/>\n";
+        out_.put("<XMI.CorbaTcNull/>\n");
         ext += " class='TcNode'";
         break;
       case N_None:
@@ -545,12 +664,15 @@ class Writer {
     ancestors.pop_back();
     finishNodeExt(k, ext);
     indent(depth);
-    out_ += "</XMI.CorbaTypeCode>\n";
+    out_.put("</XMI.CorbaTypeCode>\n");
   }
 
   void finishNodeExt(int k, const std::string& attrs) {
     if (attrs.empty()) return;
-    nodeExt(k);
+    extIndent(extDepth_);
+    ext_ += "<node path='typeCode/";
+    ext_ += std::to_string(k);
+    ext_ += '\'';
     ext_ += attrs;
     ext_ += "/>\n";
   }
@@ -558,71 +680,57 @@ class Writer {
   // ---- any values ----
 
   void anyValue(int any, int owner, const char* path, int depth) {
-    Text type = takeText(Modelany_get_type(any));
-    AnyPart carried = carriedPart(type.null ? nullptr : type.bytes.c_str());
+    const Object* a = objectOf(any);
+    Text type = text(a, repo::F_any_type);
+    std::string typeName(type.bytes);
+    AnyPart carried = carriedPart(type.null ? nullptr : typeName.c_str());
     indent(depth);
-    out_ += "<XMI.any";
+    out_.put("<XMI.any");
     textAttribute("xmi.type", type, owner, path);
-    out_ += '>';
+    out_.put('>');
     std::string attrs;
     bool carriedNull = false;
-    unsigned char boolVal = Modelany_get_boolVal(any);
-    int intVal = Modelany_get_intVal(any);
-    double floatVal = Modelany_get_floatVal(any);
-    Text charVal = takeText(Modelany_get_charVal_UTF8(any));
-    Text strVal = takeText(Modelany_get_strVal(any));
+    bool boolVal = integer(a, repo::F_any_boolVal) != 0;
+    int intVal = integer(a, repo::F_any_intVal);
+    double floatVal = real(a, repo::F_any_floatVal);
+    Text charVal = text(a, repo::F_any_charVal);
+    Text strVal = text(a, repo::F_any_strVal);
     switch (carried) {
-      case P_Bool: out_ += boolVal ? "true" : "false"; break;
-      case P_Int: out_ += std::to_string(intVal); break;
-      case P_Float: out_ += formatReal(floatVal); break;
+      case P_Bool: out_.put(boolVal ? "true" : "false"); break;
+      case P_Int: out_.put(intVal); break;
+      case P_Float: out_.put(std::string_view(formatReal(floatVal))); break;
       case P_Char:
         if (charVal.null) carriedNull = true;
-        else escaped(charVal.bytes, owner, path);
+        else escaped(out_, charVal.bytes, owner, path);
         break;
       case P_Str:
         if (strVal.null) carriedNull = true;
-        else escaped(strVal.bytes, owner, path);
+        else escaped(out_, strVal.bytes, owner, path);
         break;
     }
-    out_ += "</XMI.any>\n";
-    auto add = [&](const char* name, const std::string& value) {
+    out_.put("</XMI.any>\n");
+    auto add = [&](const char* name, std::string_view value) {
       attrs += ' ';
       attrs += name;
       attrs += "='";
       attrs += value;
       attrs += '\'';
     };
+    auto addText = [&](const char* name, std::string_view value) {
+      std::string e;
+      escaped(e, value, owner, path);
+      add(name, e);
+    };
     if (carried != P_Bool && boolVal) add("boolVal", "true");
     if (carried != P_Int && intVal) add("intVal", std::to_string(intVal));
     if (carried != P_Float && !isPositiveZero(floatVal)) add("floatVal", formatReal(floatVal));
-    if (carried != P_Char && !charVal.null) {
-      std::string e;
-      if (!appendEscaped(e, charVal.bytes))
-        throw Refusal{XMI_E_VALUE, std::string("a text XML cannot hold in ") + where(owner, path)};
-      add("charVal", e);
-    }
-    if (carried != P_Str && !strVal.null) {
-      std::string e;
-      if (!appendEscaped(e, strVal.bytes))
-        throw Refusal{XMI_E_VALUE, std::string("a text XML cannot hold in ") + where(owner, path)};
-      add("strVal", e);
-    }
-    if (int textVal = Modelany_get_textVal(any)) add("textVal", std::to_string(textVal));
-    if (!Modelany_isNull_enumVal(any)) add("enumVal", std::to_string(Modelany_get_enumVal(any)));
-    if (int target = Modelany_get_objRefVal(any)) {
-      std::swap(out_, attrs);
-      out_ += " objRefVal='";
-      try {
-        id(target);
-      } catch (...) {
-        std::swap(out_, attrs);
-        throw;
-      }
-      out_ += '\'';
-      std::swap(out_, attrs);
-    }
-    if (int seq = Modelany_get_sequenceVal(any)) add("sequenceVal", std::to_string(seq));
-    if (int st = Modelany_get_structVal(any)) add("structVal", std::to_string(st));
+    if (carried != P_Char && !charVal.null) addText("charVal", charVal.bytes);
+    if (carried != P_Str && !strVal.null) addText("strVal", strVal.bytes);
+    if (int textVal = integer(a, repo::F_any_textVal)) add("textVal", std::to_string(textVal));
+    if (refIsSet(a, repo::F_any_enumVal)) add("enumVal", std::to_string(ref(a, repo::F_any_enumVal)));
+    if (int target = ref(a, repo::F_any_objRefVal)) add("objRefVal", id(target));
+    if (int seq = ref(a, repo::F_any_sequenceVal)) add("sequenceVal", std::to_string(seq));
+    if (int st = ref(a, repo::F_any_structVal)) add("structVal", std::to_string(st));
     if (carriedNull) add("null", "true");
     if (!attrs.empty()) {
       extIndent(extDepth_);
@@ -634,20 +742,23 @@ class Writer {
     }
   }
 
+  const Tags& tags_ = tags();
   std::vector<int> roots_;
-  std::unordered_set<int> rootSet_;
-  std::unordered_map<int, uint32_t> ids_;
+  HandleNumbers rootSet_;
+  HandleNumbers ids_;
   struct Item {
     int handle;
+    const Object* object;
     Cls cls;
     int contents;  // size of Namespace.contents
   };
   std::vector<Item> order_;  // the file order
   uint32_t cursor_ = 0;      // the next of order_ to write
   std::unordered_map<uint32_t, std::vector<int>> pulled_;
-  std::string out_;
+  Buffer out_;
   int extDepth_ = 0;
-  std::string ext_;  // entries of the extension of the element being written
+  std::string ext_;      // entries of the extension of the element being written
+  std::string scratch_;  // a text being escaped
 };
 
 int fail(std::string& reason, int code, const std::string& message) {
@@ -657,12 +768,19 @@ int fail(std::string& reason, int code, const std::string& message) {
 
 }  // namespace
 
-static int writeFile(const char* path, const std::string& bytes, std::string& reason) {
+static int writeFile(const char* path, std::string_view bytes, std::string& reason) {
   int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return fail(reason, XMI_E_OPEN, std::string("cannot create '") + path + "': " + std::strerror(errno));
   // Only a regular file is removed after a failure: never a device or a pipe.
   struct stat st;
   bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // Room taken in one step costs less than block by block, and a full disk
+  // shows before any byte is written.  Not every file system can.
+  if (regular && ::fallocate(fd, 0, 0, off_t(bytes.size())) != 0 && errno == ENOSPC) {
+    ::close(fd);
+    ::unlink(path);
+    return fail(reason, XMI_E_IO, std::string("writing '") + path + "' failed: " + std::strerror(ENOSPC));
+  }
   auto discard = [&] {
     if (regular) ::unlink(path);
   };
@@ -688,15 +806,15 @@ static int writeFile(const char* path, const std::string& bytes, std::string& re
 
 int externalize(int package, const char* path, std::string& reason) {
   if (!path || !*path) return fail(reason, XMI_E_ARGUMENT, "no path");
-  if (package <= 0 || !castToModelPackage(package))
-    return fail(reason, XMI_E_ARGUMENT, "not a Package: " + std::to_string(package));
   try {
-    Writer writer(package);
+    Writer writer;
     int count;
     {
       // The copy sees the model in one state; the file is written unlocked.
-      const Locked locked;
-      count = writer.run();
+      const ReadLocked locked;
+      if (classOf(package) != C_Package)
+        return fail(reason, XMI_E_ARGUMENT, "not a Package: " + std::to_string(package));
+      count = writer.run(package);
     }
     int rc = writeFile(path, writer.output(), reason);
     return rc < 0 ? rc : count;

@@ -65,7 +65,21 @@ void measure(const char* what, int package, long modelKiB) {
 
 }  // namespace
 
-int main() {
+// With an argument, `write` or `read`, repeats only that direction on the
+// 100,000 elements (for a profiler).
+int profile(const std::string& direction) {
+  int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), 33333);
+  std::string reason, path = xmi_test::tempPath("bench.xmi");
+  xmi::externalize(wide, path.c_str(), reason);
+  for (int i = 0; i < 20; ++i)
+    if (direction == "write") xmi::externalize(wide, path.c_str(), reason);
+    else xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason);
+  std::remove(path.c_str());
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1) return profile(argv[1]);
   long r0 = statusKiB("VmRSS:");
   int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), 33333);
   long model = statusKiB("VmRSS:") - r0;
