@@ -19,13 +19,12 @@ bool tracing() {
 
 // The thread's reason buffer, made at its first rejection (released at its exit).
 char* reasonBuffer() {
-  ThreadState& t = threadState();
-  if (!t.reason) {
-    t.reason = static_cast<char*>(std::calloc(1, kReasonBytes));
-    if (!t.reason) std::abort();
+  if (!tState.reason) {
+    tState.reason = static_cast<char*>(std::calloc(1, kReasonBytes));
+    if (!tState.reason) std::abort();
     watchThreadExit();
   }
-  return t.reason;
+  return tState.reason;
 }
 
 void noted(const char* reason) {
@@ -73,6 +72,6 @@ char* copyText(const char* text) {
 }  // namespace repo
 
 REPO_EXPORT const char* ModelRepository_lastRejection(void) {
-  const char* r = repo::threadState().reason;
+  const char* r = repo::tState.reason;
   return r ? r : "";
 }

@@ -21,7 +21,7 @@ void rejectText(const char* reason);
 // A thread that holds the writer lock for a package transfer (see
 // queries.cpp) calls the C functions without taking the lock again.
 struct ReadCall {
-  const bool locks = !threadState().transferring;
+  const bool locks = !tState.transferring;
   ReadCall() {
     if (locks) store().lock.lockShared();
   }
@@ -33,7 +33,7 @@ struct ReadCall {
 };
 
 struct WriteCall {
-  const bool locks = !threadState().transferring;
+  const bool locks = !tState.transferring;
   WriteCall() {
     if (locks) store().lock.lock();
   }

@@ -27,12 +27,11 @@ __thread ThreadState tState __attribute__((tls_model("initial-exec")));
 namespace {
 
 void threadExits(void*) {
-  ThreadState& t = threadState();
-  if (t.slot) store().lock.releaseSlot(t.slot);
-  std::free(t.reason);
-  t.slot = nullptr;  // a later call (from another exit handler) takes a fresh one
-  t.reason = nullptr;
-  t.watched = false;
+  if (tState.slot) store().lock.releaseSlot(tState.slot);
+  std::free(tState.reason);
+  tState.slot = nullptr;  // a later call (from another exit handler) takes a fresh one
+  tState.reason = nullptr;
+  tState.watched = false;
 }
 
 pthread_key_t exitKey() {
@@ -57,10 +56,9 @@ bool registerMembarrier() {
 }  // namespace
 
 void watchThreadExit() {
-  ThreadState& t = threadState();
-  if (t.watched) return;
-  t.watched = true;
-  pthread_setspecific(exitKey(), &t);  // any non-null value has the destructor run
+  if (tState.watched) return;
+  tState.watched = true;
+  pthread_setspecific(exitKey(), &tState);  // any non-null value has the destructor run
 }
 
 // ---- lock ----
@@ -82,7 +80,7 @@ ReaderSlot* ReaderSlotLock::takeSlot() {
     found->owned = true;
     slotsTaken_.fetch_add(1, std::memory_order_seq_cst);  // before the slot is first marked busy
   }
-  threadState().slot = found;
+  tState.slot = found;
   watchThreadExit();
   return found;
 }
@@ -109,7 +107,7 @@ void ReaderSlotLock::lock() {
   // When no other thread holds a slot, no reader can be inside: a thread
   // takes its slot (a sequentially consistent count) before it first reads
   // the flag, so it will see the flag raised.
-  int others = slotsTaken_.load(std::memory_order_seq_cst) - (threadState().slot ? 1 : 0);
+  int others = slotsTaken_.load(std::memory_order_seq_cst) - (tState.slot ? 1 : 0);
   if (others == 0) return;
   if (asymmetric_ && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) std::abort();
   for (Chunk* c = &first_; c; c = c->next.load(std::memory_order_seq_cst))
@@ -126,8 +124,8 @@ void ReaderSlotLock::unlock() {
 
 int32_t HandleTable::allocate() {
   constexpr int kBlock = 64;
-  int64_t& next = threadState().nextHandle;
-  int64_t& end = threadState().endHandle;
+  int64_t& next = tState.nextHandle;
+  int64_t& end = tState.endHandle;
   if (next == end) {
     next = next_.fetch_add(kBlock, std::memory_order_relaxed);
     end = next + kBlock;

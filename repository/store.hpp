@@ -34,8 +34,10 @@ struct ThreadState {
   bool watched;                // released at thread exit (watchThreadExit)
   bool transferring;           // holds the writer lock for a package transfer
 };
+// Used by name, not through a function returning a reference: the null
+// check UBSan puts on such a reference relies on flags that the linker's
+// TLS relaxation in an executable does not set.
 extern __thread ThreadState tState __attribute__((tls_model("initial-exec")));
-inline ThreadState& threadState() { return tState; }
 // Has the thread's slot and reason released when it exits; once per thread.
 void watchThreadExit();
 
@@ -60,12 +62,12 @@ class ReaderSlotLock {
  public:
   ReaderSlotLock();
   void lockShared() {
-    ReaderSlot* s = threadState().slot;
+    ReaderSlot* s = tState.slot;
     if (__builtin_expect(s == nullptr, 0)) s = takeSlot();
     enter(s);
     if (__builtin_expect(writing_.load(std::memory_order_seq_cst), 0)) waitForWriter(s);
   }
-  void unlockShared() { threadState().slot->busy.store(0, std::memory_order_release); }
+  void unlockShared() { tState.slot->busy.store(0, std::memory_order_release); }
   void lock();
   void unlock();
   // Gives back the slot of a thread that exits.

@@ -2,7 +2,10 @@
 // count adds up.  Run it under ThreadSanitizer too (-DMODEL_TSAN=ON).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +135,33 @@ TEST(Concurrency, AReadPackageAppearsAllAtOnce) {
   EXPECT_GT(first, 0) << ModelRepository_lastRejection();
   EXPECT_EQ(count(), 814);
   EXPECT_EQ(partial.load(), 0) << "of " << looks.load() << " looks";
+}
+
+// Packages written while another thread keeps adding to them: each file is
+// one state of the package, complete, and reads back.
+TEST(Concurrency, PackagesAreWrittenWhileTheyChange) {
+  constexpr int kExtent = 79, kWriters = 4, kWrites = 5, kAdded = 200;
+  const int package = initModelPackage(kExtent);
+  ModelModelElement_set_name(package, "Growing");
+  std::atomic<int> failures{0};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kWriters; ++t)
+    writers.emplace_back([&, t] {
+      const std::string path = "/tmp/concurrency_" + std::to_string(::getpid()) + "_" + std::to_string(t) + ".xmi";
+      for (int i = 0; i < kWrites; ++i) {
+        const int written = ModelPackage_externalize(package, path.c_str());
+        const int read = ModelPackage_internalize(0, path.c_str(), 100 + t);
+        if (written < 1 || written > kAdded + 1 || read <= 0) failures.fetch_add(1);
+      }
+      std::remove(path.c_str());
+    });
+  for (int i = 0; i < kAdded; ++i) {
+    const int c = initModelClass(kExtent);
+    ModelModelElement_set_name(c, ("C" + std::to_string(i)).c_str());
+    ModelNamespace_add_contents(package, c, -1);
+  }
+  for (std::thread& w : writers) w.join();
+  EXPECT_EQ(failures.load(), 0) << ModelRepository_lastRejection();
 }
 
 }  // namespace

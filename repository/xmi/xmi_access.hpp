@@ -94,10 +94,10 @@ class WriteLocked {
  public:
   WriteLocked() {
     repo::store().lock.lock();
-    repo::threadState().transferring = true;
+    repo::tState.transferring = true;
   }
   ~WriteLocked() {
-    repo::threadState().transferring = false;
+    repo::tState.transferring = false;
     repo::store().lock.unlock();
   }
   WriteLocked(const WriteLocked&) = delete;

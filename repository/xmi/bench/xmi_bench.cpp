@@ -1,5 +1,10 @@
 // Speed and memory of the interchange (a benchmark, not a test): prints
 // microseconds per element written and read, and the peak memory of a read.
+#include <expat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -36,6 +41,38 @@ double best(int runs, F f) {
   return b;
 }
 
+// The floors under the two directions: the same bytes written to the file
+// with one plain write, and parsed by expat with empty handlers.
+double fileAlone(const std::string& path, const std::string& bytes) {
+  return best(5, [&] {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    for (size_t done = 0; fd >= 0 && done < bytes.size();) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    if (fd >= 0) ::close(fd);
+  });
+}
+
+void XMLCALL onStart(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL onEnd(void*, const XML_Char*) {}
+void XMLCALL onText(void*, const XML_Char*, int) {}
+
+double expatAlone(const std::string& bytes) {
+  return best(5, [&] {
+    XML_Parser p = XML_ParserCreateNS("UTF-8", ' ');
+    XML_SetElementHandler(p, onStart, onEnd);
+    XML_SetCharacterDataHandler(p, onText);
+    constexpr size_t kChunk = 64 * 1024;
+    for (size_t done = 0; done < bytes.size(); done += kChunk) {
+      size_t n = std::min(kChunk, bytes.size() - done);
+      if (XML_Parse(p, bytes.data() + done, int(n), done + n == bytes.size()) != XML_STATUS_OK) break;
+    }
+    XML_ParserFree(p);
+  });
+}
+
 void measure(const char* what, int package, long modelKiB) {
   std::string reason, path = xmi_test::tempPath("bench.xmi");
   int count = xmi::externalize(package, path.c_str(), reason);
@@ -54,8 +91,12 @@ void measure(const char* what, int package, long modelKiB) {
     if (xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason) <= 0)
       std::printf("%s: internalize failed: %s\n", what, reason.c_str());
   });
-  std::printf("%-22s %7d elements  %9zu bytes  write %.3f us/element  read %.3f us/element", what, count,
-              xmi_test::readFile(path).size(), write * 1e6 / count, read * 1e6 / count);
+  const std::string bytes = xmi_test::readFile(path);
+  const double file = fileAlone(path, bytes), expat = expatAlone(bytes);
+  std::printf("%-22s %7d elements  %9zu bytes\n"
+              "%22s write %.3f us/element (the file alone %.3f), read %.3f us/element (expat alone %.3f)",
+              what, count, bytes.size(), "", write * 1e6 / count, file * 1e6 / count, read * 1e6 / count,
+              expat * 1e6 / count);
   if (modelKiB > 0)
     std::printf("\n%22s read peak %ld KiB = %.2f x the memory of the model built (%ld KiB)", "", peak,
                 double(peak) / double(modelKiB), modelKiB);
