@@ -1,6 +1,7 @@
 #include "xmi_model.hpp"
 
 #include <array>
+#include <utility>
 
 namespace xmi {
 
@@ -112,6 +113,10 @@ const std::vector<ClsRow>& rows() {
 
 struct Classes {
   ClsInfo byCode[kLastCls + 1];
+  // For the lookups by name: names with their lengths, compared without
+  // strlen.
+  std::vector<std::pair<std::string_view, Cls>> named;
+  std::vector<std::pair<std::string_view, Feat>> featuresNamed[kLastCls + 1];
   Classes() {
     for (const ClsRow& row : rows()) {
       ClsInfo& info = byCode[row.code];
@@ -136,6 +141,10 @@ struct Classes {
     for (const ClsRow& row : rows())
       for (int f = 0; f < F_Count; ++f)
         if (isA(row.code, kFeats[f].declaring)) byCode[row.code].features.push_back(Feat(f));
+    for (const ClsRow& row : rows()) {
+      named.emplace_back(row.name, row.code);
+      for (Feat f : byCode[row.code].features) featuresNamed[row.code].emplace_back(kFeats[f].name, f);
+    }
   }
   bool isA(int code, int of) const { return (byCode[code].ancestors >> (of - kFirstCls)) & 1u; }
 };
@@ -183,14 +192,14 @@ const Primitive kPrimitives[] = {
 const ClsInfo& cls(int code) { return classes().byCode[code]; }
 
 Cls clsByName(std::string_view name) {
-  for (const ClsRow& row : rows())
-    if (name == row.name) return row.code;
+  for (const auto& [n, code] : classes().named)
+    if (n == name) return code;
   return C_None;
 }
 
 Feat featByName(Cls c, std::string_view name) {
-  for (Feat f : cls(c).features)
-    if (name == kFeats[f].name) return f;
+  for (const auto& [n, f] : classes().featuresNamed[c])
+    if (n == name) return f;
   return F_Count;
 }
 

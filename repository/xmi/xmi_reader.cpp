@@ -213,12 +213,13 @@ struct Name {
 };
 
 Name splitName(const char* raw) {
-  const char* sep = std::strrchr(raw, kNamespaceSeparator);
-  if (!sep) return {NS::None, raw};
-  std::string_view uri(raw, size_t(sep - raw));
+  std::string_view all(raw);
+  size_t sep = all.rfind(kNamespaceSeparator);
+  if (sep == std::string_view::npos) return {NS::None, all};
+  std::string_view uri = all.substr(0, sep);
   NS ns = (uri == "omg.org/mof.Model/1.3" || uri == "http://www.omg.org/mof.Model/1.3") ? NS::Model
                                                                                         : NS::Other;
-  return {ns, std::string_view(sep + 1)};
+  return {ns, all.substr(sep + 1)};
 }
 
 bool isBlank(std::string_view s) { return trimmed(s).empty(); }
@@ -473,17 +474,18 @@ class Reader {
     if (cls(c).abstract) return failHere(XMI_E_UNKNOWN, "an instance of abstract class '" + std::string(name.local) + "'");
     int32_t e = int32_t(elems_.size());
     elems_.emplace_back();
-    Elem& el = elems_.back();
+    Elem& el = elems_.back();  // stays in place: elems_ is a deque
     el.pos = here();
     el.parent = parent;
     el.cls = c;
     el.level = uint16_t(openCount_);
     if (open_.size() <= size_t(openCount_)) open_.emplace_back();
-    open_[size_t(openCount_)].settings.clear();
-    open_[size_t(openCount_)].contents.clear();
+    OpenBuffers& own = open_[size_t(openCount_)];
+    own.settings.clear();
+    own.contents.clear();
     ++openCount_;
     if (parent >= 0) buffers(parent).contents.push_back(e);
-    for (int i = 0; atts[i] && !failed_; i += 2) elementAttribute(e, atts[i], atts[i + 1]);
+    for (int i = 0; atts[i] && !failed_; i += 2) elementAttribute(e, el, own, atts[i], atts[i + 1]);
     frames_.push_back({Fr_Elem, e});
   }
 
@@ -496,8 +498,8 @@ class Reader {
   int32_t idSlot(std::string_view id) { return slotFor(ids_, idElem_, id); }
   int32_t uuidSlot(std::string_view id) { return slotFor(uuids_, uuidElem_, id); }
 
-  void elementAttribute(int32_t e, const char* rawName, const char* value) {
-    if (std::strchr(rawName, kNamespaceSeparator)) return;  // another namespace's
+  // One attribute of element `e` (`el`, its open buffers `own`).
+  void elementAttribute(int32_t e, Elem& el, OpenBuffers& own, const char* rawName, const char* value) {
     std::string_view name(rawName);
     if (name == "xmi.id" || name == "xmi.uuid") {
       bool uuid = name == "xmi.uuid";
@@ -507,11 +509,15 @@ class Reader {
       owner = e;
       return;
     }
-    if (name.substr(0, 4) == "xmi.") return;  // labels and the like
-    Feat f = featByName(elems_[e].cls, name);
-    if (f == F_Count)
-      return failHere(XMI_E_UNKNOWN, "no attribute '" + std::string(name) + "' in Model " + cls(elems_[e].cls).name);
-    if (!markSeen(e, f)) return;
+    // Feature names hold neither the namespace separator nor "xmi.": the
+    // common case is decided by the lookup alone.
+    Feat f = featByName(el.cls, name);
+    if (f == F_Count) {
+      if (name.find(kNamespaceSeparator) != std::string_view::npos) return;  // another namespace's
+      if (name.substr(0, 4) == "xmi.") return;  // labels and the like
+      return failHere(XMI_E_UNKNOWN, "no attribute '" + std::string(name) + "' in Model " + cls(el.cls).name);
+    }
+    if (!markSeen(el, f)) return;
     const FeatInfo& fi = kFeats[f];
     Setting s;
     s.feat = f;
@@ -521,19 +527,19 @@ class Reader {
       case Kind::Bool:
       case Kind::Enum: {
         int32_t v;
-        if (scalar(f, value, v)) setScalar(e, f, v);
+        if (scalar(f, value, v)) setScalar(el, f, v);
         return;
       }
       case Kind::Ref:
       case Kind::Refs:
       case Kind::Contents: {
         s.a = int32_t(refs_.size());
-        idList(value, here());
+        idList(value, el.pos);
         s.b = int32_t(refs_.size()) - s.a;
         if (fi.kind == Kind::Ref && s.b > 1)
           return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
         if (fi.kind == Kind::Contents) {
-          for (int32_t r = s.a; r < s.a + s.b; ++r) buffers(e).contents.push_back(-(r + 1));
+          for (int32_t r = s.a; r < s.a + s.b; ++r) own.contents.push_back(-(r + 1));
           return;
         }
         break;
@@ -541,7 +547,7 @@ class Reader {
       default:
         return failHere(XMI_E_VALUE, std::string(fi.name) + " given as an XML attribute");
     }
-    buffers(e).settings.push_back(s);
+    own.settings.push_back(s);
   }
 
   void idList(std::string_view value, Pos pos) {
@@ -555,13 +561,13 @@ class Reader {
     }
   }
 
-  bool markSeen(int32_t e, Feat f) {
+  bool markSeen(Elem& el, Feat f) {
     uint64_t bit = uint64_t(1) << f;
-    if (elems_[e].seen & bit) {
+    if (el.seen & bit) {
       failHere(XMI_E_VALUE, std::string("feature ") + kFeats[f].name + " given twice");
       return false;
     }
-    elems_[e].seen |= bit;
+    el.seen |= bit;
     return true;
   }
 
@@ -579,6 +585,9 @@ class Reader {
   }
 
   int32_t addText(std::string_view utf8) {
+    // Only four-byte sequences differ in the repository's form.
+    bool same = std::none_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) >= 0xF0; });
+    if (same) return texts_.add(utf8);
     scratch_.clear();
     appendRepositoryForm(scratch_, utf8);
     return texts_.add(scratch_);
@@ -586,9 +595,7 @@ class Reader {
 
   OpenBuffers& buffers(int32_t e) { return open_[elems_[size_t(e)].level]; }
 
-  void setScalar(int32_t e, Feat f, int32_t value) {
-    elems_[size_t(e)].scalars |= uint32_t(value) << kScalarBits.shift[f];
-  }
+  void setScalar(Elem& el, Feat f, int32_t value) { el.scalars |= uint32_t(value) << kScalarBits.shift[f]; }
   int scalarOf(const Elem& e, Feat f) const {
     return int((e.scalars >> kScalarBits.shift[f]) & (kFeats[f].kind == Kind::Bool ? 1u : 3u));
   }
@@ -608,15 +615,16 @@ class Reader {
   void startInElem(const Name& name, const char** atts) {
     int32_t e = frames_.back().elem;
     if (name.ns == NS::Model) {
+      Elem& el = elems_[size_t(e)];
       size_t dot = name.local.find('.');
       if (dot == std::string_view::npos)
         return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' outside a feature");
       Cls named = clsByName(name.local.substr(0, dot));
       std::string_view featName = name.local.substr(dot + 1);
-      Feat f = named == C_None ? F_Count : featByName(elems_[e].cls, featName);
-      if (f == F_Count || !isA(elems_[e].cls, named) || !isA(named, kFeats[f].declaring))
-        return failHere(XMI_E_UNKNOWN, "no feature '" + std::string(name.local) + "' in Model " + cls(elems_[e].cls).name);
-      if (!markSeen(e, f)) return;
+      Feat f = named == C_None ? F_Count : featByName(el.cls, featName);
+      if (f == F_Count || !isA(el.cls, named) || !isA(named, kFeats[f].declaring))
+        return failHere(XMI_E_UNKNOWN, "no feature '" + std::string(name.local) + "' in Model " + cls(el.cls).name);
+      if (!markSeen(el, f)) return;
       if (kFeats[f].kind == Kind::Ignored) return skipElement();
       Frame fr{Fr_Feature, e};
       Setting s;
@@ -629,8 +637,9 @@ class Reader {
         default: break;
       }
       if (const char* v = attr(atts, "xmi.value")) fr.value = addRaw(v);
-      fr.setting = int32_t(buffers(e).settings.size());
-      buffers(e).settings.push_back(s);
+      std::vector<Setting>& pending = buffers(e).settings;
+      fr.setting = int32_t(pending.size());
+      pending.push_back(s);
       text_.clear();
       frames_.push_back(fr);
       return;
@@ -914,7 +923,7 @@ class Reader {
         Feat f = s.feat;
         pending.pop_back();
         if (!scalar(f, fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_), v)) return;
-        setScalar(fr.elem, f, v);
+        setScalar(elems_[size_t(fr.elem)], f, v);
         break;
       }
       case Kind::Ref:
@@ -973,7 +982,7 @@ class Reader {
   // Applies the element's extension entries.
   void endElement(int32_t e) {
     Elem& el = elems_[size_t(e)];
-    OpenBuffers& b = buffers(e);
+    OpenBuffers& b = open_[el.level];
     el.firstSetting = int32_t(settings_.size());
     el.settingCount = int32_t(b.settings.size());
     settings_.insert(settings_.end(), b.settings.begin(), b.settings.end());
@@ -992,6 +1001,7 @@ class Reader {
 
   const Setting* find(int32_t e, Feat f) const {
     const Elem& el = elems_[size_t(e)];
+    if (!(el.seen >> f & 1)) return nullptr;  // a setting only for a feature given
     for (int32_t i = el.firstSetting; i < el.firstSetting + el.settingCount; ++i)
       if (settings_[size_t(i)].feat == f) return &settings_[size_t(i)];
     return nullptr;
