@@ -281,7 +281,22 @@ class Reader {
       if (otherElements_) return fail(XMI_E_NOT_XMI, "XMI.content holds no element of the MOF 1.3 Model"), false;
       return true;
     }
-    return resolve() && checkContainment() && checkSupertypes() && checkAnys() && derive();
+    if (!(resolve() && checkContainment() && checkSupertypes() && checkAnys() && derive())) return false;
+    releaseParsing();
+    return true;
+  }
+
+  // Gives back what only the parse and the checks need, so that it does not
+  // add to the peak of the creation.
+  void releaseParsing() {
+    if (parser_) XML_ParserFree(parser_);
+    parser_ = nullptr;
+    ids_ = IdTable();
+    uuids_ = IdTable();
+    std::vector<int32_t>().swap(idElem_);
+    std::vector<int32_t>().swap(uuidElem_);
+    std::vector<OpenBuffers>().swap(open_);
+    std::vector<Frame>().swap(frames_);
   }
 
   // Creates everything; returns the handle of the first outermost element.
