@@ -1,6 +1,8 @@
 #include "xmi_access.hpp"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 #include "model_interface.h"
 #include "xmi.hpp"
@@ -33,7 +35,13 @@ NodeCls nodeClassOf(const Object* o) {
 const std::array<int, F_Count> kRepoFeature = [] {
   std::array<int, F_Count> ids{};
   const repo::Metamodel& mm = repo::metamodel();
-  for (int f = 0; f < F_Count; ++f) ids[f] = mm.featureNamed(kFeats[f].declaring - repo::kFirstCode, kFeats[f].name);
+  for (int f = 0; f < F_Count; ++f) {
+    ids[f] = mm.featureNamed(kFeats[f].declaring - repo::kFirstCode, kFeats[f].name);
+    if (ids[f] < 0) {  // the two descriptions of the Model disagree: nothing read or written would be right
+      std::fprintf(stderr, "model repository: no feature %s.%s\n", cls(kFeats[f].declaring).name, kFeats[f].name);
+      std::abort();
+    }
+  }
   return ids;
 }();
 
