@@ -104,8 +104,6 @@ void measure(const char* what, int package, long modelKiB) {
   std::remove(path.c_str());
 }
 
-}  // namespace
-
 // With an argument, `write` or `read`, repeats only that direction on the
 // 100,000 elements (for a profiler).
 int profile(const std::string& direction) {
@@ -118,6 +116,8 @@ int profile(const std::string& direction) {
   std::remove(path.c_str());
   return 0;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) return profile(argv[1]);
