@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "repository_debug.h"
+#include "repository_extensions.h"
 
 namespace repo {
 namespace {

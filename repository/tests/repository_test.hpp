@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model_interface.h"
-#include "repository_debug.h"
+#include "repository_extensions.h"
 #include "repository_support.h"
 
 namespace testing_repo {
