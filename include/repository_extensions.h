@@ -56,6 +56,17 @@ int ModelRepository_dropExtent(int extent);
  * at most `capacity` of them into `out` and returns how many there are. */
 int ModelRepository_extents(int* out, int capacity);
 
+/* Checks the well-formedness rules of the MOF Model that a metamodel
+ * author runs into, on one element, or with `deep` on it and everything it
+ * contains.  Returns a new list of ViolationType records (errorKind,
+ * errorDescription, elementInError), empty when every rule holds; the list
+ * and its records are the caller's: ModelRepository_release frees the list,
+ * ModelRepository_delete each record.  0 when refused. */
+int ModelRepository_verify(int element, int deep);
+
+/* The same over every element of an extent; 0 when refused. */
+int ModelRepository_verifyExtent(int extent);
+
 /* The address of the write epoch: a counter that every carried-out write
  * advances, stored with release order while the writer still holds the
  * store; read it with acquire order.  A value read while the epoch stayed
