@@ -36,3 +36,12 @@ awk -F '\t' '
       printf "%-48s %14s %16s  %s\n", r, d, bridged[r], unit[r]
     }
   }' "$direct" "$bridged"
+
+# The yardstick: the same reads from EMF's dynamic objects, when built.
+emf=/usr/share/java/eclipse-emf-ecore.jar:/usr/share/java/eclipse-emf-common.jar
+if [ -e "$bench/emf-classes/com/orvo/bench/EmfBaseline.class" ]; then
+  echo
+  echo "running the EMF yardstick..." >&2
+  "$java" -Xms1g -Xmx1g -cp "$bench/emf-classes:$emf" com.orvo.bench.EmfBaseline |
+    awk -F '\t' '{ printf "%-48s %14s %16s  %s\n", $1, "-", $2, $3 }'
+fi
