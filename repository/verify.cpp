@@ -82,9 +82,12 @@ class Checker {
     found.push_back({kind, std::move(description), element});
   }
 
-  std::vector<int32_t> items(const Object* o, int f) const {
+  // The elements of a multi-valued feature, as held: nothing changes the
+  // model while the check runs.
+  const std::vector<int32_t>& items(const Object* o, int f) const {
+    static const std::vector<int32_t> none;
     const Collection* c = s_.featureCollection(o, f);
-    return c ? c->items : std::vector<int32_t>{};
+    return c ? c->items : none;
   }
 
   // Every ModelElement needs a name: without one it cannot be looked up,
@@ -100,7 +103,7 @@ class Checker {
   void checkContents(int32_t ns, const Object* o) {
     std::vector<std::string> colliding;  // in the order found
     std::unordered_map<std::string, int> bearers;
-    const std::vector<int32_t> contents = items(o, F_Namespace_contents);
+    const std::vector<int32_t>& contents = items(o, F_Namespace_contents);
     for (int32_t e : contents) {
       const char* name = nameOf(s_.object(e));
       if (!named(name) || s_.lookupName(ns, name) == e) continue;
@@ -211,13 +214,15 @@ class Checker {
     if (!mo) return add("missing-multiplicity", h, label(h) + " has no multiplicity");
     int lower = s_.read(mo, F_MultiplicityType_lower).i;
     int upper = s_.read(mo, F_MultiplicityType_upper).i;
-    std::string text = label(h) + " has the multiplicity " + bound(lower) + ".." + bound(upper);
+    const char* kind = nullptr;
+    const char* why = nullptr;
     if (lower < 0 || (upper < 0 && upper != kUnbounded))
-      add("negative-bound", h, text + ": a bound is negative (only an upper bound may be -1, unbounded)");
+      kind = "negative-bound", why = "a bound is negative (only an upper bound may be -1, unbounded)";
     else if (upper == 0)
-      add("upper-zero", h, text + ": its upper bound is 0");
+      kind = "upper-zero", why = "its upper bound is 0";
     else if (upper != kUnbounded && lower > upper)
-      add("lower-above-upper", h, text + ": its lower bound is above its upper bound");
+      kind = "lower-above-upper", why = "its lower bound is above its upper bound";
+    if (kind) add(kind, h, label(h) + " has the multiplicity " + bound(lower) + ".." + bound(upper) + ": " + why);
   }
 
   const Store& s_;
