@@ -7,7 +7,9 @@
 // cycle), and the tests make those behind its back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "repository_test.hpp"
@@ -311,6 +313,32 @@ TEST(Verify, RefusesWhatIsNoModelElementAndANegativeExtent) {
   }
   EXPECT_EQ(ModelRepository_verifyExtent(-1), 0);
   EXPECT_EQ(reason(), "ModelRepository_verifyExtent: extent -1 is negative");
+}
+
+// Verifies run while another thread adds and removes a fault: each answer
+// describes one state of the model, with the fault or without it.
+TEST(VerifyThreads, EachAnswerSeesOneState) {
+  Shop m = buildShop();
+  std::atomic<bool> done{false};
+  std::thread editor([&] {
+    for (int i = 0; i < 400; ++i) {
+      ModelTypedElement_flush_type(m.title);
+      ModelTypedElement_set_type(m.title, m.string);
+    }
+    done = true;
+  });
+  std::vector<std::thread> verifiers;
+  std::atomic<int> odd{0};
+  for (int t = 0; t < 3; ++t)
+    verifiers.emplace_back([&] {
+      do {
+        std::vector<Found> v = found(ModelRepository_verifyExtent(m.extent));
+        if (v.size() > 1 || (v.size() == 1 && (v[0].kind != "missing-type" || v[0].element != m.title))) ++odd;
+      } while (!done);
+    });
+  editor.join();
+  for (std::thread& t : verifiers) t.join();
+  EXPECT_EQ(odd.load(), 0);
 }
 
 }  // namespace
