@@ -35,7 +35,11 @@ class Checker {
     const int cls = o->cls;
     checkName(h, o);
     if (isA(cls, K_Namespace)) checkContents(h, o);
-    if (isA(cls, K_GeneralizableElement)) checkSupertypes(h, o);
+    if (isA(cls, K_GeneralizableElement)) {
+      const std::vector<int32_t> supers = ancestors(h);
+      checkSupertypes(h, o, supers);
+      checkInherited(h, o, supers);
+    }
     if (isA(cls, K_Association)) checkAssociation(h, o);
     if (isA(cls, K_TypedElement)) checkType(h, o);
     if (isA(cls, K_Reference)) checkReference(h, o);
@@ -96,10 +100,9 @@ class Checker {
     if (!named(nameOf(o))) add("missing-name", h, label(h) + " has no name");
   }
 
-  // No two contents of a namespace share a name, nor (for a generalizable
-  // element) a name of its supertypes' contents.  The names index answers
-  // both: a content that is not the lowest handle of its name in the
-  // namespace collides with an earlier one.
+  // No two contents of a namespace share a name.  The names index answers:
+  // a content that is not the lowest handle of its name in the namespace
+  // collides with an earlier one.
   void checkContents(int32_t ns, const Object* o) {
     std::vector<std::string> colliding;  // in the order found
     std::unordered_map<std::string, int> bearers;
@@ -114,33 +117,33 @@ class Checker {
     for (const std::string& name : colliding)
       add("name-collision", ns,
           label(ns) + " contains " + std::to_string(bearers[name]) + " elements named '" + name + "'");
+  }
 
-    if (!isA(o->cls, K_GeneralizableElement)) return;
-    const std::vector<int32_t> supers = ancestors(ns);
+  // Nor a name of a content of its supertypes, at any level.
+  void checkInherited(int32_t g, const Object* o, const std::vector<int32_t>& supers) {
     std::unordered_set<std::string> reported;
-    for (int32_t e : contents) {
+    for (int32_t e : items(o, F_Namespace_contents)) {
       const char* name = nameOf(s_.object(e));
       if (!named(name)) continue;
       for (int32_t sup : supers)
-        if (sup != ns && s_.lookupName(sup, name) && reported.insert(name).second)
-          add("inherited-name-collision", ns,
-              label(ns) + " contains '" + name + "', a name its supertype " + qualifiedName(sup) + " holds too");
+        if (sup != g && s_.lookupName(sup, name) && reported.insert(name).second)
+          add("inherited-name-collision", g,
+              label(g) + " contains '" + name + "', a name its supertype " + qualifiedName(sup) + " holds too");
     }
   }
 
-  // ns's supertypes, all levels, each once; ns itself among them when a
-  // cycle leads back to it.
-  std::vector<int32_t> ancestors(int32_t ns) const {
+  // g's supertypes, all levels, each once; g itself among them when a cycle
+  // leads back to it.
+  std::vector<int32_t> ancestors(int32_t g) const {
     std::vector<int32_t> out;
     std::unordered_set<int32_t> seen;
-    std::vector<int32_t> todo = items(s_.object(ns), F_GeneralizableElement_supertypes);
+    std::vector<int32_t> todo = items(s_.object(g), F_GeneralizableElement_supertypes);
     while (!todo.empty()) {
-      int32_t g = todo.back();
+      int32_t sup = todo.back();
       todo.pop_back();
-      const Object* go = s_.object(g);
-      if (!go || !isA(go->cls, K_GeneralizableElement) || !seen.insert(g).second) continue;
-      out.push_back(g);
-      for (int32_t up : items(go, F_GeneralizableElement_supertypes)) todo.push_back(up);
+      if (!seen.insert(sup).second) continue;
+      out.push_back(sup);
+      for (int32_t up : items(s_.object(sup), F_GeneralizableElement_supertypes)) todo.push_back(up);
     }
     return out;
   }
@@ -148,16 +151,14 @@ class Checker {
   // The store refuses a supertype of another kind, a repeated one and a
   // cycle at every door (set, add, the XMI reader); the check stays so that a
   // way in that forgets one is caught here rather than trusted.
-  void checkSupertypes(int32_t g, const Object* o) {
+  void checkSupertypes(int32_t g, const Object* o, const std::vector<int32_t>& supers) {
     std::unordered_set<int32_t> seen;
     for (int32_t sup : items(o, F_GeneralizableElement_supertypes)) {
-      const Object* so = s_.object(sup);
-      if (so && so->cls != o->cls)
+      if (s_.object(sup)->cls != o->cls)
         add("supertype-kind", g, label(g) + " has the supertype " + label(sup) + ", of another kind");
       if (!seen.insert(sup).second) add("repeated-supertype", g, label(g) + " has the supertype " + label(sup) + " twice");
     }
-    const std::vector<int32_t> all = ancestors(g);
-    if (std::find(all.begin(), all.end(), g) != all.end())
+    if (std::find(supers.begin(), supers.end(), g) != supers.end())
       add("supertype-cycle", g, label(g) + " is among its own supertypes");
   }
 
@@ -210,8 +211,8 @@ class Checker {
 
   void checkMultiplicity(int32_t h, const Object* o, int f) {
     int32_t m = s_.ref(o, f);
-    const Object* mo = s_.isA(m, K_MultiplicityType) ? s_.object(m) : nullptr;
-    if (!mo) return add("missing-multiplicity", h, label(h) + " has no multiplicity");
+    if (!m) return add("missing-multiplicity", h, label(h) + " has no multiplicity");
+    const Object* mo = s_.object(m);
     int lower = s_.read(mo, F_MultiplicityType_lower).i;
     int upper = s_.read(mo, F_MultiplicityType_upper).i;
     const char* kind = nullptr;
