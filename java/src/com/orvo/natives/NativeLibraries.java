@@ -72,9 +72,7 @@ public final class NativeLibraries {
         }
         UnsatisfiedLinkError error = new UnsatisfiedLinkError(
                 "cannot load the native library " + name + " (" + file + ") for " + platform() + ":\n"
-                        + "  from java.library.path (\"" + System.getProperty("java.library.path") + "\"): "
-                        + (onPath == null ? "not tried: the libraries loaded before came from " + fromCache
-                                : onPath.getMessage()) + "\n"
+                        + "  from java.library.path: " + pathAttempt(onPath) + "\n"
                         + "  from the jar " + jarLocation() + ": " + fromJar + "\n"
                         + "Put the folder that holds " + file + " and the libraries it needs on"
                         + " java.library.path, or use the jar built for this platform");
@@ -82,6 +80,15 @@ public final class NativeLibraries {
             error.initCause(onPath);
         }
         throw error;
+    }
+
+    private static String pathAttempt(UnsatisfiedLinkError onPath) {
+        if (onPath == null) {
+            return "not tried: the libraries loaded before came from " + fromCache;
+        }
+        String path = System.getProperty("java.library.path");
+        String message = String.valueOf(onPath.getMessage());
+        return message.contains(path) ? message : message + " (java.library.path is \"" + path + "\")";
     }
 
     private static void loadFromJar(String file) throws IOException {
