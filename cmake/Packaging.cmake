@@ -116,7 +116,7 @@ add_custom_target(model_raw_jar ALL DEPENDS ${MODEL_RAW_JAR})
 #                   SOURCES <source roots...> [DEPENDS <artifactIds...>]
 #                   [DESCRIPTION <text>])
 # Builds the jar's sources and javadoc jars; installs the jar into share/java/
-# (with an unversioned link) and all three with a pom into share/maven-repo/
+# as <artifactId>-<version>.jar (with an unversioned link) and all three with a pom into share/maven-repo/
 # as com.orvo:<artifactId>:<version>.  The artifacts of DEPENDS are the
 # pom's dependencies and the javadoc's class path.
 function(model_publish_jar artifact)
@@ -154,8 +154,8 @@ function(model_publish_jar artifact)
   set(MAVEN_DEPENDENCIES "${dependencies}")
   configure_file(${CMAKE_SOURCE_DIR}/cmake/pom.xml.in ${base}.pom @ONLY)
 
-  get_filename_component(jar_name ${ARG_JAR} NAME)
-  install(FILES ${ARG_JAR} DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
+  set(jar_name ${artifact}-${PROJECT_VERSION}.jar)
+  install(FILES ${ARG_JAR} DESTINATION ${CMAKE_INSTALL_DATADIR}/java RENAME ${jar_name})
   install(CODE "
     set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
     file(REMOVE \"\${prefix}/${CMAKE_INSTALL_DATADIR}/java/${artifact}.jar\")
