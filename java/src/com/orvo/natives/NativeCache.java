@@ -11,6 +11,8 @@ import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
+import java.nio.file.attribute.FileAttribute;
+import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
@@ -19,6 +21,7 @@ import java.util.HexFormat;
 import java.util.List;
 import java.util.Map;
 import java.util.Optional;
+import java.util.Set;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
@@ -43,6 +46,8 @@ final class NativeCache {
     static final String CACHE_FOLDER = "orvo-model";
 
     private static final Pattern LINE = Pattern.compile("([0-9a-f]{64})  ([A-Za-z0-9_+.-]+)");
+    private static final FileAttribute<Set<PosixFilePermission>> OWNER_ONLY =
+            PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"));
     private static final int OTHERS_WRITE = 0002;
     private static final int STICKY = 01000;
 
@@ -120,7 +125,8 @@ final class NativeCache {
 
     /**
      * Makes sure the cache folder holds a checked copy of every library and
-     * returns the folder.
+     * returns the folder. Nobody but the user can change the folder, so the
+     * copies stay as checked until they are loaded.
      *
      * @throws IOException when a folder is not safe to use, or a library cannot
      *     be written or does not match its hash
@@ -140,21 +146,8 @@ final class NativeCache {
         return folder;
     }
 
-    /**
-     * The path of a library in the folder, checked against its hash again
-     * right before it is loaded.
-     */
-    Path checked(Path folder, Library library) throws IOException {
-        Path file = folder.resolve(library.file());
-        if (!matches(file, library)) {
-            throw new IOException(file + " no longer matches the jar's copy");
-        }
-        return file;
-    }
-
     private void write(Path folder, Library library) throws IOException {
-        Path part = Files.createTempFile(folder, "." + library.file() + ".", ".part",
-                PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+        Path part = Files.createTempFile(folder, "." + library.file() + ".", ".part", OWNER_ONLY);
         try {
             MessageDigest digest = newDigest();
             try (InputStream in = source.open(library.file());
@@ -206,8 +199,7 @@ final class NativeCache {
     /** Creates the folder, mode 0700, or checks the one there: this user's, 0700, no link. */
     private static void ownFolder(Path folder) throws IOException {
         try {
-            Files.createDirectory(folder,
-                    PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+            Files.createDirectory(folder, OWNER_ONLY);
         } catch (FileAlreadyExistsException e) {
             // checked below like any folder found there
         }

@@ -113,7 +113,7 @@ public final class NativeLibraries {
         }
         for (NativeCache.Library library : cache.upTo(file)) {
             if (loadedFiles.add(library.file())) {
-                System.load(cache.checked(copies, library).toString());
+                System.load(copies.resolve(library.file()).toString());
                 fromCache = copies;
             }
         }

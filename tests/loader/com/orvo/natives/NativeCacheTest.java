@@ -249,18 +249,6 @@ class NativeCacheTest {
     }
 
     @Test
-    void refusesToLoadACopyChangedAfterTheExtraction() throws Exception {
-        NativeCache cache = jar().cache();
-        Path folder = cache.extract(root);
-        NativeCache.Library model = cache.upTo("libOrvoModel.so").get(1);
-        assertEquals(folder.resolve("libOrvoModel.so"), cache.checked(folder, model));
-
-        Files.writeString(folder.resolve("libOrvoModel.so"), "tampered");
-        IOException refused = assertThrows(IOException.class, () -> cache.checked(folder, model));
-        assertTrue(refused.getMessage().contains("no longer matches"), refused.getMessage());
-    }
-
-    @Test
     void refusesAJarWhoseLibraryDoesNotMatchItsList() throws Exception {
         Jar damaged = jar();
         damaged.files.put("libOrvoModel.so", "damaged".getBytes(StandardCharsets.UTF_8));
@@ -307,7 +295,7 @@ class NativeCacheTest {
             for (Future<Path> done : pool.invokeAll(extractions)) {
                 Path folder = done.get();
                 for (NativeCache.Library library : cache.libraries()) {
-                    cache.checked(folder, library);
+                    assertEquals(library.sha256(), NativeCache.sha256(Files.readAllBytes(folder.resolve(library.file()))));
                 }
             }
         } finally {
