@@ -18,7 +18,10 @@ option(MODEL_SPLIT_DEBUG
 find_program(MODEL_OBJCOPY NAMES objcopy REQUIRED)
 find_program(MODEL_STRIP NAMES strip REQUIRED)
 find_program(MODEL_READELF NAMES readelf REQUIRED)
-find_program(MODEL_JAVADOC NAMES javadoc HINTS ${Java_JAVAC_EXECUTABLE}/.. REQUIRED)
+# The javadoc of the JDK whose javac builds.
+get_filename_component(javac_dir "${Java_JAVAC_EXECUTABLE}" REALPATH)
+get_filename_component(javac_dir "${javac_dir}" DIRECTORY)
+find_program(MODEL_JAVADOC NAMES javadoc HINTS ${javac_dir} REQUIRED)
 
 # The folder of the self-loading jar that holds this platform's libraries,
 # named as the loader (com.orvo.natives.NativeLibraries) names it.
