@@ -36,6 +36,9 @@ mkdir "$work/java"
 cp -R "$here/pom.xml" "$here/src" "$work/java/"
 export ORVO_MAVEN_REPO="$prefix/share/maven-repo" CONSUMER_LOCAL_REPO="$work/m2"
 export XDG_CACHE_HOME="$work/cache"
+# The bridge is linked against the interface's names only; binding every
+# symbol at load proves the installed repository library defines all it calls.
+export LD_BIND_NOW=1
 # maven <log> <arguments...>: runs Maven in the copy of the project and prints
 # its output without the colour codes Maven 3.8 writes even in batch mode.
 maven() {
