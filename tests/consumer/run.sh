@@ -3,8 +3,9 @@
 # another project would:
 #   - the Maven project here, built offline against the prefix's Maven
 #     repository, run with the self-loading jar and no java.library.path
-#     (first run extracts, then two JVMs at once), with java.library.path set
-#     to the prefix's lib/, and on JDK 25 where it is installed;
+#     (and four JVMs at once on an empty cache), with java.library.path set
+#     to the prefix's lib/, with neither way working, and on JDK 25 where it
+#     is installed;
 #   - the C program of c/, built with find_package(OrvoModel) and with
 #     pkg-config;
 #   - an address of the installed, stripped library, symbolized from its
@@ -57,11 +58,17 @@ out=$(maven "$work/run.log" exec:exec) || true
 echo "$out"
 expect "self-loading jar, no java.library.path" "loaded from: $XDG_CACHE_HOME/orvo-model/" "$out"
 
-maven "$work/first.log" exec:exec > "$work/first.out" &
-maven "$work/second.log" exec:exec > "$work/second.out" &
+# Four JVMs starting at once on an empty cache: each extracts, none loads a
+# half-written copy.
+classpath="$prefix/share/java/model-raw.jar:$work/java/target/classes"
+for n in 1 2 3 4; do
+  XDG_CACHE_HOME="$work/cache-at-once" java -cp "$classpath" com.example.UseModel > "$work/at-once-$n.out" 2>&1 &
+done
 wait
-expect "two JVMs at once, first" "loaded from: $XDG_CACHE_HOME/orvo-model/" "$(cat "$work/first.out")"
-expect "two JVMs at once, second" "loaded from: $XDG_CACHE_HOME/orvo-model/" "$(cat "$work/second.out")"
+for n in 1 2 3 4; do
+  expect "four JVMs at once on an empty cache, number $n" "loaded from: $work/cache-at-once/orvo-model/" \
+    "$(cat "$work/at-once-$n.out")"
+done
 
 out=$(maven "$work/run.log" exec:exec -Dconsumer.jvm="-Djava.library.path=$prefix/lib") || true
 echo "$out"
