@@ -1,0 +1,64 @@
+package com.orvo.apitest;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.orvo.mof.Extent;
+import com.orvo.mof.ModelElement;
+import com.orvo.mof.MofClass;
+import com.orvo.mof.MofPackage;
+import com.orvo.mof.VisibilityKind;
+import java.util.ArrayList;
+import java.util.Iterator;
+import java.util.List;
+import org.junit.jupiter.api.Test;
+
+/** The live views: what they answer while the feature changes, reflective access, equality. */
+class ViewsTest {
+    @Test
+    void aViewSeesChangesMadeElsewhereAndIteratorsRemove() {
+        Extent x = Fixtures.freshExtent("views");
+        MofPackage p = x.createPackage("P", "", false, false, false, VisibilityKind.PUBLIC_VIS);
+        List<ModelElement> contents = p.getContents();
+        List<MofClass> made = new ArrayList<>();
+        for (int i = 0; i < 5; i++) {
+            MofClass c = x.createClass("C" + i, "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+            c.setContainer(p);
+            made.add(c);
+        }
+        assertEquals(made, contents, "set from the other end, seen in the view");
+        contents.remove(made.get(4));
+        contents.add(1, made.get(4));
+        assertEquals(List.of("C0", "C4", "C1", "C2", "C3"), TasksTest.names(contents));
+        for (Iterator<ModelElement> it = contents.iterator(); it.hasNext();) {
+            if (it.next().getName().compareTo("C2") < 0) {
+                it.remove();
+            }
+        }
+        assertEquals(List.of("C4", "C2", "C3"), TasksTest.names(contents));
+        assertTrue(made.get(0).getContainer().isEmpty(), "removed at both ends");
+        Iterator<ModelElement> shrinking = contents.iterator();
+        shrinking.next();
+        contents.clear();
+        assertFalse(shrinking.hasNext() && shrinking.next() != null && shrinking.hasNext(),
+                "an iterator over a shrunk view ends, without an exception");
+    }
+
+    @Test
+    void wrappersCompareByHandleAndReflectiveAccessMatchesTheGetters() {
+        Extent x = Fixtures.freshExtent("reflect");
+        MofClass c = x.createClass("C", "note", false, true, false, VisibilityKind.PRIVATE_VIS, false);
+        assertEquals(c, Fixtures.REPOSITORY.element(c.handle()));
+        assertEquals(c.hashCode(), Fixtures.REPOSITORY.element(c.handle()).hashCode());
+        assertEquals("note", c.get("annotation"));
+        assertEquals(Boolean.TRUE, c.get("isLeaf"));
+        assertEquals(VisibilityKind.PRIVATE_VIS, c.get("visibility"));
+        c.set("name", "D");
+        c.set("isAbstract", true);
+        assertEquals("D", c.getName());
+        assertTrue(c.isAbstract());
+        assertEquals("Class", c.metaClass().name());
+        assertTrue(c.metaClass().features().stream().anyMatch(f -> f.name().equals("supertypes")));
+    }
+}
