@@ -606,7 +606,7 @@ bool write_creation(const std::string& dir) {
     for (const Row& r : t.rows)
       if (r.kind == "CONSTRUCT") construct = &r;
     if (!construct) continue;
-    std::string sig, args, pre, post;
+    std::string sig, args, pre, post, undo;
     std::vector<std::string> tags;
     for (size_t i = 1; i < construct->params.size(); ++i) {
       const Param& p = construct->params[i];
@@ -621,6 +621,7 @@ bool write_creation(const std::string& dir) {
           jt = "Multiplicity";
           pre += "        int " + n + "Record = Access.multiplicityRecord(id(), " + n + ");\n";
           arg = n + "Record";
+          undo += "            Access.discard(" + n + "Record);\n";
         } else if (n == "expression" || n == "value") {
           jt = "AnyValue";
           arg = "Access.handleOf(" + n + ")";
@@ -641,10 +642,12 @@ bool write_creation(const std::string& dir) {
     tags.push_back("@return the new " + t.name);
     tags.push_back("@throws RepositoryException when the repository rejects a value (nothing is set then)");
     doc(out, "Creates " + article(t.name) + " in this extent with the values of its construct list.", tags);
+    // A refused construct leaves nothing behind: the new element and its
+    // records go again (where the library can delete).
     out << "    public " << t.java << " create" << cap(t.name) << "(" << sig << ") {\n        " << t.java << " created = newElement("
         << t.java << ".class);\n" << pre << "        try {\n            Access.run(created.handle(), h -> " << native_call(t, "construct")
-        << "(h" << args << "));\n        } finally {\n" << (post.empty() ? "" : "    " + post.substr(0, post.size())) 
-        << "        }\n        return created;\n    }\n\n";
+        << "(h" << args << "));\n        } catch (RuntimeException refused) {\n            Access.discard(created.handle());\n" << undo
+        << "            throw refused;\n        }" << (post.empty() ? "" : " finally {\n    " + post + "        }") << "\n        return created;\n    }\n\n";
   }
   out << "}\n";
   return bool(out);

@@ -273,6 +273,13 @@ final class Access {
         return created(integer(0, x -> com.orvo.Model.ModelList.xModelList_init(0, 0, handles, false, code)), "a list");
     }
 
+    /** Deletes what a refused creation made, where the library can delete. */
+    static void discard(int h) {
+        if (h != 0 && Companion.has(Companion.DELETE)) {
+            Companion.delete(h);
+        }
+    }
+
     static void releaseQuietly(int collection) {
         if (collection != 0 && Companion.has(Companion.RELEASE)) {
             Companion.release(collection);

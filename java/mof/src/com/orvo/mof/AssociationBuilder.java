@@ -13,6 +13,7 @@ import java.util.Objects;
  *       .reference(book, "borrower", "borrower")   // Book::borrower gives the borrower end
  *       .addTo(library);
  * }</pre>
+ * When the repository refuses a step, what the builder made goes again (where the library can delete).
  */
 public final class AssociationBuilder {
     private record End(String name, Classifier type, Multiplicity multiplicity, AggregationKind aggregation) {}
@@ -93,26 +94,36 @@ public final class AssociationBuilder {
             throw new IllegalStateException("an association has two ends; " + name + " has " + ends.size());
         }
         Association a = extent.createAssociation(name, annotation, false, false, false, VisibilityKind.PUBLIC_VIS, false);
-        container.getContents().add(a);
-        List<AssociationEnd> made = new ArrayList<>();
-        for (End e : ends) {
-            AssociationEnd end = extent.createAssociationEnd(e.name(), "", true, e.aggregation(), e.multiplicity(), true);
-            end.setType(e.type());
-            a.getContents().add(end);
-            made.add(end);
-        }
-        for (Ref r : references) {
-            int i = ends.get(0).name().equals(r.end()) ? 0 : ends.get(1).name().equals(r.end()) ? 1 : -1;
-            if (i < 0) {
-                throw new IllegalStateException("reference " + r.name() + " names no end of " + name + ": " + r.end());
+        List<Reference> refs = new ArrayList<>();
+        try {
+            container.getContents().add(a);
+            List<AssociationEnd> made = new ArrayList<>();
+            for (End e : ends) {
+                AssociationEnd end = extent.createAssociationEnd(e.name(), "", true, e.aggregation(), e.multiplicity(), true);
+                a.getContents().add(end);
+                made.add(end);
+                end.setType(e.type());
             }
-            End given = ends.get(i);
-            Reference ref = extent.createReference(r.name(), "", ScopeKind.INSTANCE_LEVEL, VisibilityKind.PUBLIC_VIS,
-                    given.multiplicity(), true);
-            ref.setType(given.type());
-            ref.setReferencedEnd(made.get(i));
-            ref.setExposedEnd(made.get(1 - i));
-            r.owner().getContents().add(ref);
+            for (Ref r : references) {
+                int i = ends.get(0).name().equals(r.end()) ? 0 : ends.get(1).name().equals(r.end()) ? 1 : -1;
+                if (i < 0) {
+                    throw new IllegalStateException("reference " + r.name() + " names no end of " + name + ": " + r.end());
+                }
+                End given = ends.get(i);
+                Reference ref = extent.createReference(r.name(), "", ScopeKind.INSTANCE_LEVEL, VisibilityKind.PUBLIC_VIS,
+                        given.multiplicity(), true);
+                refs.add(ref);
+                ref.setType(given.type());
+                ref.setReferencedEnd(made.get(i));
+                ref.setExposedEnd(made.get(1 - i));
+                r.owner().getContents().add(ref);
+            }
+        } catch (RuntimeException refused) {
+            for (Reference ref : refs) {
+                Access.discard(ref.handle());
+            }
+            Access.discard(a.handle());
+            throw refused;
         }
         return a;
     }

@@ -5,6 +5,7 @@ import java.util.Objects;
 /**
  * Builds an attribute: {@code extent.attribute("title").type(string).multiplicity(Multiplicity.ONE).addTo(book)}.
  * Defaults: instance level, public, changeable, not derived, exactly one.
+ * When the repository refuses a step, what the builder made goes again (where the library can delete).
  */
 public final class AttributeBuilder {
     private final Extent extent;
@@ -108,10 +109,15 @@ public final class AttributeBuilder {
      */
     public Attribute addTo(Classifier owner) {
         Attribute a = extent.createAttribute(name, annotation, scope, visibility, multiplicity, changeable, derived);
-        if (type != null) {
-            a.setType(type);
+        try {
+            if (type != null) {
+                a.setType(type);
+            }
+            owner.getContents().add(a);
+        } catch (RuntimeException refused) {
+            Access.discard(a.handle());
+            throw refused;
         }
-        owner.getContents().add(a);
         return a;
     }
 }

@@ -9,6 +9,7 @@ import java.util.Objects;
  * <pre>{@code
  * extent.operation("borrow").parameter("item", item).returns(bool).raises(notAvailable).addTo(member);
  * }</pre>
+ * When the repository refuses a step, what the builder made goes again (where the library can delete).
  */
 public final class OperationBuilder {
     private record Param(String name, DirectionKind direction, Classifier type, Multiplicity multiplicity) {}
@@ -102,13 +103,18 @@ public final class OperationBuilder {
      */
     public Operation addTo(Namespace owner) {
         Operation op = extent.createOperation(name, annotation, ScopeKind.INSTANCE_LEVEL, VisibilityKind.PUBLIC_VIS, query);
-        owner.getContents().add(op);
-        for (Param p : parameters) {
-            Parameter made = extent.createParameter(p.name(), "", p.direction(), p.multiplicity());
-            made.setType(p.type());
-            op.getContents().add(made);
+        try {
+            owner.getContents().add(op);
+            for (Param p : parameters) {
+                Parameter made = extent.createParameter(p.name(), "", p.direction(), p.multiplicity());
+                op.getContents().add(made);
+                made.setType(p.type());
+            }
+            op.getExceptions().addAll(exceptions);
+        } catch (RuntimeException refused) {
+            Access.discard(op.handle());
+            throw refused;
         }
-        op.getExceptions().addAll(exceptions);
         return op;
     }
 }
