@@ -36,3 +36,15 @@ awk -F '\t' '
       printf "%-48s %14s %16s  %s\n", r, d, bridged[r], unit[r]
     }
   }' "$direct" "$bridged"
+
+# The Java API against the raw natives, in one run of its own.
+if [ -e "$bench/api-classes/com/orvo/bench/ApiBenchmark.class" ]; then
+  echo "running the Java API benchmark..." >&2
+  echo
+  "$java" -Xms512m -Xmx512m -XX:+AlwaysPreTouch -Dpage.size="$(getconf PAGESIZE)" \
+    -Djava.library.path="$build/lib" \
+    -cp "$build/lib/Model.jar:$build/lib/mof-api.jar:$bench/api-classes" com.orvo.bench.ApiBenchmark |
+    awk -F '\t' '
+      BEGIN { printf "%-64s %12s  %s\n", "Java API figure", "value", "unit" }
+      { printf "%-64s %12s  %s\n", $1, $2, $3 }'
+fi

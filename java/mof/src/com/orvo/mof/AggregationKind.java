@@ -9,6 +9,8 @@ public enum AggregationKind {
     /** {@code composite}, code 2. */
     COMPOSITE(2);
 
+    private static final AggregationKind[] VALUES = values();
+
     private final int code;
 
     AggregationKind(int code) {
@@ -32,10 +34,8 @@ public enum AggregationKind {
      * @throws IllegalArgumentException for a code that names no literal
      */
     public static AggregationKind of(int code) {
-        for (AggregationKind k : values()) {
-            if (k.code == code) {
-                return k;
-            }
+        if (code >= 0 && code < VALUES.length && VALUES[code].code == code) {
+            return VALUES[code];
         }
         throw new IllegalArgumentException("no AggregationKind has code " + code);
     }

@@ -11,6 +11,8 @@ public enum DirectionKind {
     /** {@code return_dir}, code 3. */
     RETURN_DIR(3);
 
+    private static final DirectionKind[] VALUES = values();
+
     private final int code;
 
     DirectionKind(int code) {
@@ -34,10 +36,8 @@ public enum DirectionKind {
      * @throws IllegalArgumentException for a code that names no literal
      */
     public static DirectionKind of(int code) {
-        for (DirectionKind k : values()) {
-            if (k.code == code) {
-                return k;
-            }
+        if (code >= 0 && code < VALUES.length && VALUES[code].code == code) {
+            return VALUES[code];
         }
         throw new IllegalArgumentException("no DirectionKind has code " + code);
     }

@@ -7,6 +7,8 @@ public enum EvaluationKind {
     /** {@code deferred}, code 1. */
     DEFERRED(1);
 
+    private static final EvaluationKind[] VALUES = values();
+
     private final int code;
 
     EvaluationKind(int code) {
@@ -30,10 +32,8 @@ public enum EvaluationKind {
      * @throws IllegalArgumentException for a code that names no literal
      */
     public static EvaluationKind of(int code) {
-        for (EvaluationKind k : values()) {
-            if (k.code == code) {
-                return k;
-            }
+        if (code >= 0 && code < VALUES.length && VALUES[code].code == code) {
+            return VALUES[code];
         }
         throw new IllegalArgumentException("no EvaluationKind has code " + code);
     }

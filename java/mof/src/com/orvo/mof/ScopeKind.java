@@ -7,6 +7,8 @@ public enum ScopeKind {
     /** {@code classifier_level}, code 1. */
     CLASSIFIER_LEVEL(1);
 
+    private static final ScopeKind[] VALUES = values();
+
     private final int code;
 
     ScopeKind(int code) {
@@ -30,10 +32,8 @@ public enum ScopeKind {
      * @throws IllegalArgumentException for a code that names no literal
      */
     public static ScopeKind of(int code) {
-        for (ScopeKind k : values()) {
-            if (k.code == code) {
-                return k;
-            }
+        if (code >= 0 && code < VALUES.length && VALUES[code].code == code) {
+            return VALUES[code];
         }
         throw new IllegalArgumentException("no ScopeKind has code " + code);
     }

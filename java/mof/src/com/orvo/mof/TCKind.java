@@ -61,6 +61,8 @@ public enum TCKind {
     /** {@code tk_fixed}, code 28. */
     TK_FIXED(28);
 
+    private static final TCKind[] VALUES = values();
+
     private final int code;
 
     TCKind(int code) {
@@ -84,10 +86,8 @@ public enum TCKind {
      * @throws IllegalArgumentException for a code that names no literal
      */
     public static TCKind of(int code) {
-        for (TCKind k : values()) {
-            if (k.code == code) {
-                return k;
-            }
+        if (code >= 0 && code < VALUES.length && VALUES[code].code == code) {
+            return VALUES[code];
         }
         throw new IllegalArgumentException("no TCKind has code " + code);
     }

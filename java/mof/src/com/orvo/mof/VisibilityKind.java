@@ -9,6 +9,8 @@ public enum VisibilityKind {
     /** {@code private_vis}, code 2. */
     PRIVATE_VIS(2);
 
+    private static final VisibilityKind[] VALUES = values();
+
     private final int code;
 
     VisibilityKind(int code) {
@@ -32,10 +34,8 @@ public enum VisibilityKind {
      * @throws IllegalArgumentException for a code that names no literal
      */
     public static VisibilityKind of(int code) {
-        for (VisibilityKind k : values()) {
-            if (k.code == code) {
-                return k;
-            }
+        if (code >= 0 && code < VALUES.length && VALUES[code].code == code) {
+            return VALUES[code];
         }
         throw new IllegalArgumentException("no VisibilityKind has code " + code);
     }
