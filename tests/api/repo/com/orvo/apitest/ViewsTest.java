@@ -46,6 +46,41 @@ class ViewsTest {
     }
 
     @Test
+    void iteratingWhileAnotherThreadChangesTheViewNeverThrows() throws Exception {
+        Extent x = Fixtures.freshExtent("concurrent");
+        MofPackage p = x.createPackage("P", "", false, false, false, VisibilityKind.PUBLIC_VIS);
+        List<MofClass> steady = new ArrayList<>();
+        for (int i = 0; i < 50; i++) {
+            MofClass c = x.createClass("S" + i, "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+            p.getContents().add(c);
+            steady.add(c);
+        }
+        MofClass churn = x.createClass("churn", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        java.util.concurrent.atomic.AtomicBoolean stop = new java.util.concurrent.atomic.AtomicBoolean();
+        Thread writer = new Thread(() -> {
+            while (!stop.get()) {
+                p.getContents().add(0, churn);
+                p.getContents().remove(churn);
+            }
+        });
+        writer.start();
+        try {
+            for (int round = 0; round < 300; round++) {
+                List<ModelElement> seen = new ArrayList<>();
+                for (ModelElement e : p.getContents()) {
+                    seen.add(e);
+                }
+                seen.remove(churn);
+                assertTrue(steady.containsAll(seen) && seen.size() >= steady.size() - 1,
+                        "at most the element at the iterator's position is skipped");
+            }
+        } finally {
+            stop.set(true);
+            writer.join();
+        }
+    }
+
+    @Test
     void wrappersCompareByHandleAndReflectiveAccessMatchesTheGetters() {
         Extent x = Fixtures.freshExtent("reflect");
         MofClass c = x.createClass("C", "note", false, true, false, VisibilityKind.PRIVATE_VIS, false);
