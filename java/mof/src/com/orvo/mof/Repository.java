@@ -29,7 +29,7 @@ public final class Repository {
 
     private final Map<Integer, Extent> extents = new ConcurrentHashMap<>();
     private final ByteBuffer epoch;
-    private int nextId = -1;
+    private int nextId = 1;
 
     private Repository() {
         ByteBuffer e = Companion.has(Companion.WRITE_EPOCH) ? Companion.writeEpoch() : null;
@@ -56,11 +56,10 @@ public final class Repository {
         if (extent(name).isPresent()) {
             throw new IllegalArgumentException("an extent is named '" + name + "' already");
         }
-        if (nextId < 0) {
-            nextId = 1;
-            for (int used : usedIds()) {
-                nextId = Math.max(nextId, used + 1);
-            }
+        // above every extent in use, also those used through the raw natives
+        nextId = Math.max(nextId, 1);
+        for (int used : usedIds()) {
+            nextId = Math.max(nextId, used + 1);
         }
         Extent e = new Extent(nextId++, name);
         extents.put(e.id(), e);
