@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.orvo.mof.DependencyKind;
 import com.orvo.mof.Extent;
 import com.orvo.mof.ModelElement;
 import com.orvo.mof.MofClass;
@@ -78,6 +79,21 @@ class ViewsTest {
             stop.set(true);
             writer.join();
         }
+    }
+
+    @Test
+    void queryResultsAreImmutableJavaLists() {
+        Extent x = Fixtures.freshExtent("queries");
+        TasksTest.buildLibrary(x);
+        MofClass item = (MofClass) x.resolve("Library::Item").orElseThrow();
+        MofClass book = (MofClass) x.resolve("Library::Book").orElseThrow();
+        MofClass member = (MofClass) x.resolve("Library::Member").orElseThrow();
+        assertEquals(List.of(item), book.findRequiredElements(java.util.Set.of(DependencyKind.SPECIALIZATION), false));
+        assertTrue(book.findRequiredElements(java.util.Set.of(DependencyKind.ALL), true).contains(item));
+        List<MofClass> union = Fixtures.REPOSITORY.union(MofClass.class, List.of(item, book), List.of(book, member));
+        assertEquals(List.of(item, book, member), union);
+        assertEquals(List.of(book), Fixtures.REPOSITORY.intersection(MofClass.class, List.of(item, book), List.of(member, book)));
+        org.junit.jupiter.api.Assertions.assertThrows(UnsupportedOperationException.class, () -> union.add(item));
     }
 
     @Test
