@@ -44,4 +44,14 @@ if [ -e "$bench/emf-classes/com/orvo/bench/EmfBaseline.class" ]; then
   echo "running the EMF yardstick..." >&2
   "$java" -Xms1g -Xmx1g -cp "$bench/emf-classes:$emf" com.orvo.bench.EmfBaseline |
     awk -F '\t' '{ printf "%-48s %14s %16s  %s\n", $1, "-", $2, $3 }'
+# The Java API against the raw natives, in one run of its own.
+if [ -e "$bench/api-classes/com/orvo/bench/ApiBenchmark.class" ]; then
+  echo "running the Java API benchmark..." >&2
+  echo
+  "$java" -Xms512m -Xmx512m -XX:+AlwaysPreTouch -Dpage.size="$(getconf PAGESIZE)" \
+    -Djava.library.path="$build/lib" \
+    -cp "$build/lib/Model.jar:$build/lib/mof-api.jar:$bench/api-classes" com.orvo.bench.ApiBenchmark |
+    awk -F '\t' '
+      BEGIN { printf "%-64s %12s  %s\n", "Java API figure", "value", "unit" }
+      { printf "%-64s %12s  %s\n", $1, $2, $3 }'
 fi

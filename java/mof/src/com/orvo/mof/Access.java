@@ -1,0 +1,352 @@
+package com.orvo.mof;
+
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+import java.util.Objects;
+import java.util.Optional;
+import java.util.OptionalInt;
+import java.util.Set;
+
+/**
+ * Every call of the API into the raw natives goes through here: one method
+ * per kind of value read or written, each running the rejection check around
+ * the native. A read cache keyed by handle and write epoch belongs in the
+ * read methods of this class (integer, flag, text, real, character), and
+ * nowhere else.
+ */
+final class Access {
+    private Access() {}
+
+    // ---- the shapes of the raw natives ----
+
+    interface IntGet { int get(int h); }
+
+    interface FlagGet { boolean get(int h); }
+
+    interface TextGet { String get(int h); }
+
+    interface RealGet { double get(int h); }
+
+    interface CharGet { char get(int h); }
+
+    interface IntSet { void set(int h, int value); }
+
+    interface FlagSet { void set(int h, boolean value); }
+
+    interface TextSet { void set(int h, String value); }
+
+    interface RealSet { void set(int h, double value); }
+
+    interface CharSet { void set(int h, char value); }
+
+    interface Run { void run(int h); }
+
+    interface AtGet { int get(int h, int index); }
+
+    interface AtText { String get(int h, int index); }
+
+    interface Contains { boolean test(int h, int e); }
+
+    interface ContainsText { boolean test(int h, String e); }
+
+    interface Add { void add(int h, int e); }
+
+    interface AddAt { void add(int h, int e, int location); }
+
+    interface AddTextAt { void add(int h, String e, int location); }
+
+    interface RemoveText { void remove(int h, String e); }
+
+    interface Query { int run(int extent, boolean includeSubtypes); }
+
+    interface FindText { int find(int extent, String feature, String value, boolean includeSubtypes); }
+
+    interface FindInt { int find(int extent, String feature, int value, boolean includeSubtypes); }
+
+    interface FindFlag { int find(int extent, String feature, boolean value, boolean includeSubtypes); }
+
+    interface FindReal { int find(int extent, String feature, double value, boolean includeSubtypes); }
+
+    interface FindChar { int find(int extent, String feature, char value, boolean includeSubtypes); }
+
+    // ---- single-valued reads: the one place per value kind ----
+
+    static int integer(int h, IntGet f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        int v = f.get(h);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+        return v;
+    }
+
+    static boolean flag(int h, FlagGet f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        boolean v = f.get(h);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+        return v;
+    }
+
+    /** A text; the empty text when none is held. */
+    static String text(int h, TextGet f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        String v = f.get(h);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+        return v == null ? "" : v;
+    }
+
+    static double real(int h, RealGet f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        double v = f.get(h);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+        return v;
+    }
+
+    static char character(int h, CharGet f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        char v = f.get(h);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+        return v;
+    }
+
+    static <T extends Element> Optional<T> reference(int h, IntGet f, Class<T> type) {
+        int r = integer(h, f);
+        return r == 0 ? Optional.empty() : Optional.of(type.cast(Elements.wrap(r)));
+    }
+
+    static OptionalInt optionalInt(int h, FlagGet isNull, IntGet f) {
+        return flag(h, isNull) ? OptionalInt.empty() : OptionalInt.of(integer(h, f));
+    }
+
+    static OptionalInt optionalHandle(int h, IntGet f) {
+        int r = integer(h, f);
+        return r == 0 ? OptionalInt.empty() : OptionalInt.of(r);
+    }
+
+    static Optional<Multiplicity> multiplicity(int h, IntGet f) {
+        int m = integer(h, f);
+        if (m == 0) {
+            return Optional.empty();
+        }
+        return Optional.of(new Multiplicity(
+                integer(m, com.orvo.Model.MultiplicityType::xModelMultiplicityType_get_lower),
+                integer(m, com.orvo.Model.MultiplicityType::xModelMultiplicityType_get_upper),
+                flag(m, com.orvo.Model.MultiplicityType::xModelMultiplicityType_get_is_ordered),
+                flag(m, com.orvo.Model.MultiplicityType::xModelMultiplicityType_get_is_unique)));
+    }
+
+    // ---- writes ----
+
+    static void setInteger(int h, int value, IntSet f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        f.set(h, value);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+    }
+
+    static void setFlag(int h, boolean value, FlagSet f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        f.set(h, value);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+    }
+
+    static void setText(int h, String value, TextSet f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        f.set(h, value);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+    }
+
+    static void setReal(int h, double value, RealSet f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        f.set(h, value);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+    }
+
+    static void setCharacter(int h, char value, CharSet f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        f.set(h, value);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+    }
+
+    static void setReference(int h, Element value, IntSet f) {
+        Objects.requireNonNull(value, "value (clear the reference instead)");
+        setInteger(h, value.handle(), f);
+    }
+
+    static void run(int h, Run f) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        f.run(h);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+    }
+
+    /** Rewrites the element's multiplicity record, or gives it a new one in extent 0. */
+    static void setMultiplicity(int h, Multiplicity m, IntGet get, IntSet set) {
+        Objects.requireNonNull(m, "multiplicity");
+        int record = integer(h, get);
+        if (record == 0) {
+            setInteger(h, multiplicityRecord(0, m), set);
+            return;
+        }
+        writeMultiplicity(record, m);
+    }
+
+    static int multiplicityRecord(int extent, Multiplicity m) {
+        if (m == null) {
+            return 0;
+        }
+        int record = created(integer(extent, com.orvo.Model.MultiplicityType::xinitModelMultiplicityType), "a MultiplicityType");
+        writeMultiplicity(record, m);
+        return record;
+    }
+
+    private static void writeMultiplicity(int record, Multiplicity m) {
+        run(record, r -> com.orvo.Model.MultiplicityType.xModelMultiplicityType_construct(
+                r, m.lower(), m.upper(), m.isOrdered(), m.isUnique()));
+    }
+
+    static int handleOf(Element e) {
+        return e == null ? 0 : e.handle();
+    }
+
+    /** A new handle from init; 0 is a failure even where rejections are not counted. */
+    static int created(int h, String what) {
+        if (h == 0) {
+            throw Rejections.failed("creating " + what);
+        }
+        return h;
+    }
+
+    // ---- collections and query results ----
+
+    /** The item at an index of a collection, 0 past the end. */
+    static int lookupAt(int collection, int index, int code) {
+        Rejections.Counter c = Rejections.counter();
+        int before = c.get();
+        int v = com.orvo.Model.ModelList.xModelList_lookupAt(collection, index, code);
+        if (c.get() != before) {
+            throw Rejections.rejected();
+        }
+        return v;
+    }
+
+    /** A new list collection of the elements, for a construct that copies it; 0 for none. */
+    static int collectionOf(List<? extends Element> elements, int code) {
+        if (elements == null || elements.isEmpty()) {
+            return 0;
+        }
+        StringBuilder text = new StringBuilder();
+        for (Element e : elements) {
+            text.append(e.handle()).append(' ');
+        }
+        String handles = text.toString();
+        return created(integer(0, x -> com.orvo.Model.ModelList.xModelList_init(0, 0, handles, false, code)), "a list");
+    }
+
+    /** Deletes what a refused creation made, where the library can delete. */
+    static void discard(int h) {
+        if (h != 0 && Companion.has(Companion.DELETE)) {
+            Companion.delete(h);
+        }
+    }
+
+    static void releaseQuietly(int collection) {
+        if (collection != 0 && Companion.has(Companion.RELEASE)) {
+            Companion.release(collection);
+        }
+    }
+
+    /** The items of a query result as an immutable list; the result is released. */
+    static <T extends Element> List<T> query(int h, IntGet f, Class<T> type) {
+        int collection = integer(h, f);
+        if (collection == 0) {
+            if (!Rejections.COUNTED) {
+                throw Rejections.failed("the query");
+            }
+            return List.of();
+        }
+        return itemsAndRelease(collection, type);
+    }
+
+    static <T extends Element> List<T> itemsAndRelease(int collection, Class<T> type) {
+        try {
+            return items(collection, type);
+        } finally {
+            releaseQuietly(collection);
+        }
+    }
+
+    static <T extends Element> List<T> items(int collection, Class<T> type) {
+        int code = Elements.readCode(type);
+        List<T> out = new ArrayList<>();
+        for (int i = 0;; i++) {
+            int e = lookupAt(collection, i, code);
+            if (e == 0) {
+                return Collections.unmodifiableList(out);
+            }
+            Element w = Elements.wrap(e);
+            if (type.isInstance(w)) {
+                out.add(type.cast(w));
+            }
+        }
+    }
+
+    interface Required { int find(int h, int kinds, boolean recursive); }
+
+    /**
+     * findRequiredElements: the kinds go as DependencyKindSet records in a
+     * list, both made for the call and given back after it.
+     */
+    static List<ModelElement> requiredElements(int h, Set<DependencyKind> kinds, boolean recursive, Required f) {
+        List<Element> records = new ArrayList<>();
+        int list = 0;
+        try {
+            for (DependencyKind k : kinds) {
+                int r = created(integer(0, com.orvo.Model.DependencyKindSet::xinitModelDependencyKindSet),
+                        "a DependencyKindSet");
+                records.add(Elements.remember(r, ElementType.DEPENDENCY_KIND_SET));
+                setText(r, k.text(), com.orvo.Model.DependencyKindSet::xModelDependencyKindSet_set_kind);
+            }
+            list = collectionOf(records, ElementType.DEPENDENCY_KIND_SET.code());
+            int kindsHandle = list;
+            return query(h, x -> f.find(x, kindsHandle, recursive), ModelElement.class);
+        } finally {
+            releaseQuietly(list);
+            if (Companion.has(Companion.DELETE)) {
+                for (Element r : records) {
+                    Companion.delete(r.handle());
+                }
+            }
+        }
+    }
+}

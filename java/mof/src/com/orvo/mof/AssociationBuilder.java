@@ -1,0 +1,130 @@
+package com.orvo.mof;
+
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Objects;
+
+/**
+ * Builds an association with its two ends and the references that expose them:
+ * <pre>{@code
+ * extent.association("Loan")
+ *       .end("borrower", member, Multiplicity.OPTIONAL)
+ *       .end("loaned", item, Multiplicity.MANY)
+ *       .reference(book, "borrower", "borrower")   // Book::borrower gives the borrower end
+ *       .addTo(library);
+ * }</pre>
+ * When the repository refuses a step, what the builder made goes again (where the library can delete).
+ */
+public final class AssociationBuilder {
+    private record End(String name, Classifier type, Multiplicity multiplicity, AggregationKind aggregation) {}
+
+    private record Ref(Classifier owner, String name, String end) {}
+
+    private final Extent extent;
+    private final String name;
+    private final List<End> ends = new ArrayList<>();
+    private final List<Ref> references = new ArrayList<>();
+    private String annotation = "";
+
+    AssociationBuilder(Extent extent, String name) {
+        this.extent = extent;
+        this.name = name;
+    }
+
+    /**
+     * The association's annotation.
+     *
+     * @param annotation the text
+     * @return this builder
+     */
+    public AssociationBuilder annotation(String annotation) {
+        this.annotation = annotation;
+        return this;
+    }
+
+    /**
+     * An end, navigable, changeable, without aggregation.
+     *
+     * @param name the end's name
+     * @param type the class at this end
+     * @param multiplicity how many of them per instance at the other end
+     * @return this builder
+     */
+    public AssociationBuilder end(String name, Classifier type, Multiplicity multiplicity) {
+        return end(name, type, multiplicity, AggregationKind.NONE);
+    }
+
+    /**
+     * An end with its aggregation.
+     *
+     * @param name the end's name
+     * @param type the class at this end
+     * @param multiplicity how many of them per instance at the other end
+     * @param aggregation the aggregation
+     * @return this builder
+     */
+    public AssociationBuilder end(String name, Classifier type, Multiplicity multiplicity, AggregationKind aggregation) {
+        ends.add(new End(name, Objects.requireNonNull(type, "type"), multiplicity, aggregation));
+        return this;
+    }
+
+    /**
+     * A reference in a class that gives the elements at one end; it exposes the other end.
+     *
+     * @param owner the class that gets the reference
+     * @param name the reference's name
+     * @param end the name of the end it gives
+     * @return this builder
+     */
+    public AssociationBuilder reference(Classifier owner, String name, String end) {
+        references.add(new Ref(owner, name, end));
+        return this;
+    }
+
+    /**
+     * Creates the association, its ends and references, and adds it to the namespace.
+     *
+     * @param container the package that gets the association
+     * @return the association
+     * @throws IllegalStateException when there are not exactly two ends, or a reference names no end
+     * @throws RepositoryException when the repository rejects a value
+     */
+    public Association addTo(Namespace container) {
+        if (ends.size() != 2) {
+            throw new IllegalStateException("an association has two ends; " + name + " has " + ends.size());
+        }
+        Association a = extent.createAssociation(name, annotation, false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        List<Reference> refs = new ArrayList<>();
+        try {
+            container.getContents().add(a);
+            List<AssociationEnd> made = new ArrayList<>();
+            for (End e : ends) {
+                AssociationEnd end = extent.createAssociationEnd(e.name(), "", true, e.aggregation(), e.multiplicity(), true);
+                a.getContents().add(end);
+                made.add(end);
+                end.setType(e.type());
+            }
+            for (Ref r : references) {
+                int i = ends.get(0).name().equals(r.end()) ? 0 : ends.get(1).name().equals(r.end()) ? 1 : -1;
+                if (i < 0) {
+                    throw new IllegalStateException("reference " + r.name() + " names no end of " + name + ": " + r.end());
+                }
+                End given = ends.get(i);
+                Reference ref = extent.createReference(r.name(), "", ScopeKind.INSTANCE_LEVEL, VisibilityKind.PUBLIC_VIS,
+                        given.multiplicity(), true);
+                refs.add(ref);
+                ref.setType(given.type());
+                ref.setReferencedEnd(made.get(i));
+                ref.setExposedEnd(made.get(1 - i));
+                r.owner().getContents().add(ref);
+            }
+        } catch (RuntimeException refused) {
+            for (Reference ref : refs) {
+                Access.discard(ref.handle());
+            }
+            Access.discard(a.handle());
+            throw refused;
+        }
+        return a;
+    }
+}

@@ -1,0 +1,354 @@
+package com.orvo.mof;
+
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Objects;
+import java.util.Optional;
+import java.util.Set;
+
+/**
+ * An extent of the repository: a numbered set of elements, created in it,
+ * loaded into it, found in it and dropped with it. Get one from
+ * {@link Repository#createExtent(String)}.
+ */
+public final class Extent extends ExtentCreation {
+    private final int id;
+    private final String name;
+
+    Extent(int id, String name) {
+        this.id = id;
+        this.name = name;
+    }
+
+    /**
+     * The extent's number in the repository.
+     *
+     * @return the number
+     */
+    @Override
+    public int id() {
+        return id;
+    }
+
+    /**
+     * The extent's name, given when it was created.
+     *
+     * @return the name
+     */
+    public String name() {
+        return name;
+    }
+
+    @Override
+    <T extends Element> T newElement(Class<T> type) {
+        return create(type);
+    }
+
+    /**
+     * Creates an element of a concrete type, holding no values yet.
+     *
+     * @param <T> the Java type
+     * @param type the Java interface of a concrete type, e.g. {@code MofClass.class}
+     * @return the new element
+     * @throws IllegalArgumentException for an abstract type
+     * @throws RepositoryException when the repository refuses
+     */
+    public <T extends Element> T create(Class<T> type) {
+        ElementType t = ElementType.of(type);
+        if (t.isAbstract()) {
+            throw new IllegalArgumentException(t.mofName() + " is abstract: create one of its subtypes");
+        }
+        int h = Access.created(Access.integer(id, Wrappers.INIT[t.ordinal()]), "a " + t.mofName());
+        return type.cast(Elements.remember(h, t));
+    }
+
+    /**
+     * All instances of a type in this extent, subtypes included, in handle order.
+     *
+     * @param <T> the Java type
+     * @param type the Java interface, e.g. {@code MofClass.class}
+     * @return an immutable list
+     * @throws RepositoryException when the repository rejects the query
+     */
+    public <T extends Element> List<T> allOf(Class<T> type) {
+        ElementType t = ElementType.of(type);
+        Access.Query all = Wrappers.FIND_ALL[t.ordinal()];
+        return Access.query(id, x -> all.run(x, true), type);
+    }
+
+    /**
+     * All instances of a type in this extent, subtypes included.
+     *
+     * @param type the element type
+     * @return an immutable list
+     * @throws RepositoryException when the repository rejects the query
+     */
+    public List<? extends Element> allOf(ElementType type) {
+        return allOf(type.javaType());
+    }
+
+    /**
+     * The instances of a type (subtypes included) whose text attribute holds the value.
+     *
+     * @param <T> the Java type
+     * @param type the Java interface, e.g. {@code MofClass.class}
+     * @param feature a text attribute of the type, e.g. {@code "name"}
+     * @param value the value
+     * @return an immutable list, in handle order
+     * @throws RepositoryException for a feature the type does not have, or of another kind
+     */
+    public <T extends Element> List<T> find(Class<T> type, String feature, String value) {
+        return find(type, feature, Wrappers.FIND_STRING, (f, x) -> f.find(x, feature, value, true));
+    }
+
+    /**
+     * The instances of a type (subtypes included) whose int or code attribute holds the value.
+     *
+     * @param <T> the Java type
+     * @param type the Java interface
+     * @param feature an int attribute of the type, e.g. {@code "visibility"}
+     * @param value the value (an enumeration's {@code code()})
+     * @return an immutable list, in handle order
+     * @throws RepositoryException for a feature the type does not have, or of another kind
+     */
+    public <T extends Element> List<T> find(Class<T> type, String feature, int value) {
+        return find(type, feature, Wrappers.FIND_INTEGER, (f, x) -> f.find(x, feature, value, true));
+    }
+
+    /**
+     * The instances of a type (subtypes included) whose flag attribute holds the value.
+     *
+     * @param <T> the Java type
+     * @param type the Java interface
+     * @param feature a flag attribute of the type, e.g. {@code "isAbstract"}
+     * @param value the value
+     * @return an immutable list, in handle order
+     * @throws RepositoryException for a feature the type does not have, or of another kind
+     */
+    public <T extends Element> List<T> find(Class<T> type, String feature, boolean value) {
+        return find(type, feature, Wrappers.FIND_BOOLEAN, (f, x) -> f.find(x, feature, value, true));
+    }
+
+    /**
+     * The instances of a type (subtypes included) whose real attribute holds the value.
+     *
+     * @param <T> the Java type
+     * @param type the Java interface
+     * @param feature a real attribute of the type
+     * @param value the value
+     * @return an immutable list, in handle order
+     * @throws RepositoryException for a feature the type does not have, or of another kind
+     */
+    public <T extends Element> List<T> find(Class<T> type, String feature, double value) {
+        return find(type, feature, Wrappers.FIND_REAL, (f, x) -> f.find(x, feature, value, true));
+    }
+
+    private interface Call<F> {
+        int run(F find, int extent);
+    }
+
+    /** The find of the type or, when it has none of that kind, of its nearest supertype, filtered. */
+    private <T extends Element, F> List<T> find(Class<T> type, String feature, F[] table, Call<F> call) {
+        Objects.requireNonNull(feature, "feature");
+        ElementType t = ElementType.of(type);
+        List<ElementType> level = List.of(t);
+        while (!level.isEmpty()) {
+            List<ElementType> next = new ArrayList<>();
+            for (ElementType candidate : level) {
+                F f = table[candidate.ordinal()];
+                if (f != null) {
+                    return Access.query(id, x -> call.run(f, x), type);
+                }
+                next.addAll(candidate.supertypes());
+            }
+            level = next;
+        }
+        throw new RepositoryException(t.mofName() + " has no attribute of that kind to find by: '" + feature + "'");
+    }
+
+    /**
+     * The model element of that name in this extent (the lowest handle if several bear it).
+     *
+     * @param name the name
+     * @return the element, empty when none bears the name
+     * @throws RepositoryException when the repository rejects the query
+     */
+    public Optional<ModelElement> findByName(String name) {
+        return Access.reference(id, x -> com.orvo.Model.ModelElement.xModelModelElement_find_name(x, name),
+                ModelElement.class);
+    }
+
+    /**
+     * The outermost packages of this extent (packages without a container), in handle order.
+     *
+     * @return an immutable list
+     */
+    public List<MofPackage> packages() {
+        List<MofPackage> out = new ArrayList<>();
+        for (MofPackage p : allOf(MofPackage.class)) {
+            if (p.getContainer().isEmpty()) {
+                out.add(p);
+            }
+        }
+        return Collections.unmodifiableList(out);
+    }
+
+    /**
+     * The element a qualified name names, from an outermost package of this extent down, e.g.
+     * {@code "Data_Types::Multiplicity"}.
+     *
+     * @param qualifiedName the names joined with {@code ::}
+     * @return the element, empty when the name names none
+     */
+    public Optional<ModelElement> resolve(String qualifiedName) {
+        int sep = qualifiedName.indexOf("::");
+        String first = sep < 0 ? qualifiedName : qualifiedName.substring(0, sep);
+        for (ModelElement top : find(ModelElement.class, "name", first)) {
+            if (top.getContainer().isPresent()) {
+                continue;
+            }
+            if (sep < 0) {
+                return Optional.of(top);
+            }
+            if (top instanceof Namespace) {
+                Optional<ModelElement> found = ((Namespace) top).resolveQualifiedName(qualifiedName.substring(sep + 2));
+                if (found.isPresent()) {
+                    return found;
+                }
+            }
+        }
+        return Optional.empty();
+    }
+
+    /**
+     * Reads a file of XMI 1.1 of the MOF 1.3 Model into this extent.
+     *
+     * @param file the file
+     * @return the outermost packages the file held: in file order where the library can delete, else in
+     *         handle order
+     * @throws XmiException with the code, and the line and column of the fault, when the file cannot be read;
+     *         nothing is created then
+     */
+    public List<MofPackage> load(Path file) throws XmiException {
+        String path = file.toString();
+        if (Companion.has(Companion.DELETE)) {
+            // Read into a package made for it, whose contents then hold the
+            // outermost elements in file order; they leave it, it goes.
+            MofPackage holder = create(MofPackage.class);
+            try {
+                internalize(holder.handle(), path);
+                List<MofPackage> out = new ArrayList<>();
+                for (ModelElement e : List.copyOf(holder.getContents())) {
+                    e.clearContainer();
+                    if (e instanceof MofPackage) {
+                        out.add((MofPackage) e);
+                    }
+                }
+                return Collections.unmodifiableList(out);
+            } finally {
+                holder.delete();
+            }
+        }
+        Set<MofPackage> before = new HashSet<>(packages());
+        internalize(0, path);
+        List<MofPackage> out = new ArrayList<>();
+        for (MofPackage p : packages()) {
+            if (!before.contains(p)) {
+                out.add(p);
+            }
+        }
+        return Collections.unmodifiableList(out);
+    }
+
+    private void internalize(int namespace, String path) throws XmiException {
+        Rejections.Counter c = Rejections.counter();
+        int count = c.get();
+        int result = com.orvo.Model.Package.xModelPackage_internalize(namespace, path, id);
+        if (result < 0 || c.get() != count) {
+            throw xmiFailure(result);
+        }
+    }
+
+    /**
+     * Writes a package, with everything it contains, as XMI 1.1 of the MOF 1.3 Model.
+     *
+     * @param pkg the package
+     * @param file the file, replaced if it exists
+     * @throws XmiException with the code and reason when it cannot be written
+     */
+    public void save(MofPackage pkg, Path file) throws XmiException {
+        String path = file.toString();
+        Rejections.Counter c = Rejections.counter();
+        int count = c.get();
+        int result = com.orvo.Model.Package.xModelPackage_externalize(pkg.handle(), path);
+        if (result < 0 || c.get() != count) {
+            throw xmiFailure(result);
+        }
+    }
+
+    private static XmiException xmiFailure(int result) {
+        String reason = Rejections.rejected().reason();
+        return new XmiException(result < 0 ? result : -1, reason);
+    }
+
+    /**
+     * Checks the well-formedness rules over every element of this extent.
+     *
+     * @return the violations, empty when every rule holds
+     * @throws UnsupportedOperationException when the model interface library gives no verify
+     */
+    public List<Violation> verify() {
+        if (!Companion.has(Companion.VERIFY_EXTENT)) {
+            throw new UnsupportedOperationException("verify: " + Companion.missing(Companion.VERIFY_EXTENT));
+        }
+        return Violation.read(Access.integer(id, Companion::verifyExtent));
+    }
+
+    /**
+     * Starts an attribute: give its type and multiplicity, then add it to a class.
+     *
+     * @param name the attribute's name
+     * @return the builder
+     */
+    public AttributeBuilder attribute(String name) {
+        return new AttributeBuilder(this, name);
+    }
+
+    /**
+     * Starts an association: give its two ends and the references exposing them, then add it to a package.
+     *
+     * @param name the association's name
+     * @return the builder
+     */
+    public AssociationBuilder association(String name) {
+        return new AssociationBuilder(this, name);
+    }
+
+    /**
+     * Starts an operation: give its parameters, return type and exceptions, then add it to a class.
+     *
+     * @param name the operation's name
+     * @return the builder
+     */
+    public OperationBuilder operation(String name) {
+        return new OperationBuilder(this, name);
+    }
+
+    @Override
+    public boolean equals(Object other) {
+        return other instanceof Extent && ((Extent) other).id == id;
+    }
+
+    @Override
+    public int hashCode() {
+        return id;
+    }
+
+    @Override
+    public String toString() {
+        return "Extent " + id + " '" + name + "'";
+    }
+}

@@ -1,0 +1,115 @@
+package com.orvo.mof;
+
+import java.util.function.BiConsumer;
+import java.util.function.Function;
+
+/** A feature of a metaclass, for reflective access: its name, kind, value type, getter and setter. */
+public final class MetaFeature {
+    /** What kind of feature. */
+    public enum Kind {
+        /** A plain attribute: get and set. */
+        ATTRIBUTE,
+        /** A computed attribute: get only. */
+        DERIVED,
+        /** A single-valued reference: get an Optional, set an element or null. */
+        REFERENCE,
+        /** A multi-valued feature: get a live view, change it through the view. */
+        MULTI_VALUED
+    }
+
+    private final String name;
+    private final ElementType declaredBy;
+    private final Kind kind;
+    private final Class<?> valueType;
+    private final Function<Element, Object> getter;
+    private final BiConsumer<Element, Object> setter;
+
+    MetaFeature(String name, ElementType declaredBy, Kind kind, Class<?> valueType, Function<Element, Object> getter,
+            BiConsumer<Element, Object> setter) {
+        this.name = name;
+        this.declaredBy = declaredBy;
+        this.kind = kind;
+        this.valueType = valueType;
+        this.getter = getter;
+        this.setter = setter;
+    }
+
+    /**
+     * The feature's name as MOF writes it, e.g. {@code isAbstract}.
+     *
+     * @return the name
+     */
+    public String name() {
+        return name;
+    }
+
+    /**
+     * The type that declares the feature.
+     *
+     * @return the declaring type
+     */
+    public ElementType declaredBy() {
+        return declaredBy;
+    }
+
+    /**
+     * The kind of the feature.
+     *
+     * @return the kind
+     */
+    public Kind kind() {
+        return kind;
+    }
+
+    /**
+     * The type of one value (for a reference, the referenced interface; for a view, its items).
+     *
+     * @return the value type
+     */
+    public Class<?> valueType() {
+        return valueType;
+    }
+
+    /**
+     * Whether {@link #set} may be used.
+     *
+     * @return true for attributes and references
+     */
+    public boolean isSettable() {
+        return setter != null;
+    }
+
+    /**
+     * Reads the feature of an element.
+     *
+     * @param element an element of a type that has this feature
+     * @return the value, as the typed getter gives it
+     */
+    public Object get(Element element) {
+        return getter.apply(element);
+    }
+
+    /**
+     * Sets the feature of an element.
+     *
+     * @param element an element of a type that has this feature
+     * @param value the value; null clears a reference
+     */
+    public void set(Element element, Object value) {
+        if (setter == null) {
+            throw new IllegalArgumentException(name + " of " + declaredBy.mofName() + " cannot be set"
+                    + (kind == Kind.MULTI_VALUED ? ": change its view" : ""));
+        }
+        if (value != null && !valueType.isInstance(value)) {
+            throw new IllegalArgumentException(name + " of " + declaredBy.mofName() + " takes a "
+                    + valueType.getSimpleName() + ", not " + (value instanceof Element
+                            ? ((Element) value).elementType().mofName() : value.getClass().getSimpleName()));
+        }
+        setter.accept(element, value);
+    }
+
+    @Override
+    public String toString() {
+        return declaredBy.mofName() + "." + name;
+    }
+}

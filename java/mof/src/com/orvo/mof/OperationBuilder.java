@@ -1,0 +1,120 @@
+package com.orvo.mof;
+
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Objects;
+
+/**
+ * Builds an operation with its parameters, return type and exceptions:
+ * <pre>{@code
+ * extent.operation("borrow").parameter("item", item).returns(bool).raises(notAvailable).addTo(member);
+ * }</pre>
+ * When the repository refuses a step, what the builder made goes again (where the library can delete).
+ */
+public final class OperationBuilder {
+    private record Param(String name, DirectionKind direction, Classifier type, Multiplicity multiplicity) {}
+
+    private final Extent extent;
+    private final String name;
+    private final List<Param> parameters = new ArrayList<>();
+    private final List<MofException> exceptions = new ArrayList<>();
+    private String annotation = "";
+    private boolean query;
+
+    OperationBuilder(Extent extent, String name) {
+        this.extent = extent;
+        this.name = name;
+    }
+
+    /**
+     * The operation's annotation.
+     *
+     * @param annotation the text
+     * @return this builder
+     */
+    public OperationBuilder annotation(String annotation) {
+        this.annotation = annotation;
+        return this;
+    }
+
+    /**
+     * Whether the operation only reads.
+     *
+     * @param query the flag
+     * @return this builder
+     */
+    public OperationBuilder query(boolean query) {
+        this.query = query;
+        return this;
+    }
+
+    /**
+     * An in parameter of exactly one value.
+     *
+     * @param name the parameter's name
+     * @param type its type
+     * @return this builder
+     */
+    public OperationBuilder parameter(String name, Classifier type) {
+        return parameter(name, DirectionKind.IN_DIR, type, Multiplicity.ONE);
+    }
+
+    /**
+     * A parameter.
+     *
+     * @param name the parameter's name
+     * @param direction in, out or inout
+     * @param type its type
+     * @param multiplicity its multiplicity
+     * @return this builder
+     */
+    public OperationBuilder parameter(String name, DirectionKind direction, Classifier type, Multiplicity multiplicity) {
+        parameters.add(new Param(name, direction, Objects.requireNonNull(type, "type"), multiplicity));
+        return this;
+    }
+
+    /**
+     * The return type: a parameter named {@code result} of direction return.
+     *
+     * @param type the type returned
+     * @return this builder
+     */
+    public OperationBuilder returns(Classifier type) {
+        return parameter("result", DirectionKind.RETURN_DIR, type, Multiplicity.ONE);
+    }
+
+    /**
+     * An exception the operation raises.
+     *
+     * @param exception the exception
+     * @return this builder
+     */
+    public OperationBuilder raises(MofException exception) {
+        exceptions.add(Objects.requireNonNull(exception, "exception"));
+        return this;
+    }
+
+    /**
+     * Creates the operation with its parameters and adds it to the namespace.
+     *
+     * @param owner the class that gets the operation
+     * @return the operation
+     * @throws RepositoryException when the repository rejects a value
+     */
+    public Operation addTo(Namespace owner) {
+        Operation op = extent.createOperation(name, annotation, ScopeKind.INSTANCE_LEVEL, VisibilityKind.PUBLIC_VIS, query);
+        try {
+            owner.getContents().add(op);
+            for (Param p : parameters) {
+                Parameter made = extent.createParameter(p.name(), "", p.direction(), p.multiplicity());
+                op.getContents().add(made);
+                made.setType(p.type());
+            }
+            op.getExceptions().addAll(exceptions);
+        } catch (RuntimeException refused) {
+            Access.discard(op.handle());
+            throw refused;
+        }
+        return op;
+    }
+}

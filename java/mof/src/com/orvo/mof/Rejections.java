@@ -1,0 +1,99 @@
+package com.orvo.mof;
+
+import java.lang.invoke.MethodHandle;
+import java.lang.invoke.MethodHandles;
+import java.lang.invoke.MethodType;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+
+/**
+ * Tells a rejected call from one that was carried out: the repository counts
+ * the rejections of each native thread; a call is rejected when the count
+ * changed across it.
+ *
+ * A platform thread reads its count through a direct buffer over the
+ * repository's own counter (no JNI call). A virtual thread may run on another
+ * carrier, with another count, at its next call, so it asks for the count by
+ * a JNI call each time; the call and the reads around it run on one carrier,
+ * since a virtual thread only leaves its carrier when it blocks.
+ */
+final class Rejections {
+    private Rejections() {}
+
+    /** Whether the library counts rejections at all. */
+    static final boolean COUNTED = Companion.has(Companion.REJECTION_COUNT);
+
+    private static final boolean BUFFERED = Companion.has(Companion.REJECTION_COUNTER);
+
+    /** Thread.isVirtual, on JDKs that have it. */
+    private static final MethodHandle IS_VIRTUAL = isVirtualHandle();
+
+    private static final ThreadLocal<Counter> COUNTER = ThreadLocal.withInitial(Rejections::counterOfThisThread);
+
+    /** The calling thread's count, read with {@link Counter#get()}. */
+    static final class Counter {
+        private final ByteBuffer buffer;
+
+        Counter(ByteBuffer buffer) {
+            this.buffer = buffer;
+        }
+
+        int get() {
+            ByteBuffer b = buffer;
+            if (b != null) {
+                return b.getInt(0);
+            }
+            return COUNTED ? Companion.rejectionCount() : 0;
+        }
+    }
+
+    private static final Counter BY_CALL = new Counter(null);
+
+    static Counter counter() {
+        return COUNTER.get();
+    }
+
+    private static Counter counterOfThisThread() {
+        if (!BUFFERED || isVirtual(Thread.currentThread())) {
+            return BY_CALL;
+        }
+        ByteBuffer b = Companion.rejectionCounter();
+        return b == null ? BY_CALL : new Counter(b.order(ByteOrder.nativeOrder()));
+    }
+
+    static boolean isVirtual(Thread t) {
+        if (IS_VIRTUAL == null) {
+            return false;
+        }
+        try {
+            return (boolean) IS_VIRTUAL.invokeExact(t);
+        } catch (Throwable e) {
+            throw new IllegalStateException(e);
+        }
+    }
+
+    private static MethodHandle isVirtualHandle() {
+        try {
+            return MethodHandles.publicLookup().findVirtual(Thread.class, "isVirtual", MethodType.methodType(boolean.class));
+        } catch (NoSuchMethodException | IllegalAccessException e) {
+            return null;
+        }
+    }
+
+    /** The exception for the call just rejected, with the repository's reason. */
+    static RepositoryException rejected() {
+        String reason = Companion.has(Companion.LAST_REJECTION) ? Companion.lastRejection() : null;
+        if (reason == null || reason.isEmpty()) {
+            reason = "the call was rejected; " + Companion.missing(Companion.LAST_REJECTION) + " to say why";
+        }
+        return new RepositoryException(reason);
+    }
+
+    /** The exception for a failure seen only in a result (0 or null), when rejections are not counted. */
+    static RepositoryException failed(String what) {
+        String last = Companion.has(Companion.LAST_REJECTION) ? Companion.lastRejection() : null;
+        return new RepositoryException(what + " failed"
+                + (last == null || last.isEmpty() ? "" : "; the thread's last rejection: " + last) + " ("
+                + Companion.missing(Companion.REJECTION_COUNT) + " to tell this call's rejection apart)");
+    }
+}

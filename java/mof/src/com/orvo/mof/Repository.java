@@ -1,0 +1,281 @@
+package com.orvo.mof;
+
+import java.lang.invoke.MethodHandles;
+import java.lang.invoke.VarHandle;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+import java.util.Map;
+import java.util.Optional;
+import java.util.Set;
+import java.util.TreeSet;
+import java.util.concurrent.ConcurrentHashMap;
+
+/**
+ * The entry to the model repository of this process: its extents and the
+ * extensions it gives. There is one; get it with {@link #get()}.
+ *
+ * <pre>{@code
+ * Repository repository = Repository.get();
+ * Extent uml = repository.createExtent("uml");
+ * List<MofPackage> packages = uml.load(Path.of("uml.xmi"));
+ * }</pre>
+ */
+public final class Repository {
+    private static final Repository INSTANCE = new Repository();
+    private static final VarHandle LONGS = MethodHandles.byteBufferViewVarHandle(long[].class, ByteOrder.nativeOrder());
+
+    private final Map<Integer, Extent> extents = new ConcurrentHashMap<>();
+    private final ByteBuffer epoch;
+    private int nextId = 1;
+
+    private Repository() {
+        ByteBuffer e = Companion.has(Companion.WRITE_EPOCH) ? Companion.writeEpoch() : null;
+        epoch = e == null ? null : e.order(ByteOrder.nativeOrder());
+    }
+
+    /**
+     * The repository, its native libraries loaded.
+     *
+     * @return the repository
+     */
+    public static Repository get() {
+        return INSTANCE;
+    }
+
+    /**
+     * Creates an extent of the name: an unused extent number.
+     *
+     * @param name a name for the extent, unique among the extents this API created
+     * @return the new extent
+     * @throws IllegalArgumentException when an extent has that name already
+     */
+    public synchronized Extent createExtent(String name) {
+        if (extent(name).isPresent()) {
+            throw new IllegalArgumentException("an extent is named '" + name + "' already");
+        }
+        // above every extent in use, also those used through the raw natives
+        nextId = Math.max(nextId, 1);
+        for (int used : usedIds()) {
+            nextId = Math.max(nextId, used + 1);
+        }
+        Extent e = new Extent(nextId++, name);
+        extents.put(e.id(), e);
+        return e;
+    }
+
+    /**
+     * The extent of a number, for elements made through the raw natives.
+     *
+     * @param id the extent number, 0 or above
+     * @return the extent, named as created or {@code "extent <id>"}
+     */
+    public Extent extent(int id) {
+        if (id < 0) {
+            throw new IllegalArgumentException("negative extent " + id);
+        }
+        return extents.computeIfAbsent(id, n -> new Extent(n, "extent " + n));
+    }
+
+    /**
+     * The extent of a name.
+     *
+     * @param name the name
+     * @return the extent, empty when none has the name
+     */
+    public Optional<Extent> extent(String name) {
+        return extents.values().stream().filter(e -> e.name().equals(name)).findFirst();
+    }
+
+    /**
+     * The extents: those that hold elements and those created by this API, in number order.
+     *
+     * @return an immutable list
+     */
+    public List<Extent> extents() {
+        List<Extent> out = new ArrayList<>();
+        Set<Integer> ids = new TreeSet<>(extents.keySet());
+        for (int id : usedIds()) {
+            ids.add(id);
+        }
+        for (int id : ids) {
+            out.add(extent(id));
+        }
+        return Collections.unmodifiableList(out);
+    }
+
+    private static int[] usedIds() {
+        if (!Companion.has(Companion.EXTENTS)) {
+            return new int[0];
+        }
+        int[] ids = Companion.extents();
+        return ids == null ? new int[0] : ids;
+    }
+
+    /**
+     * Drops an extent: everything in it is deleted and its memory reused; it is no longer listed.
+     *
+     * @param extent the extent
+     * @return how many elements went
+     * @throws UnsupportedOperationException when the model interface library cannot drop extents
+     */
+    public int drop(Extent extent) {
+        if (!Companion.has(Companion.DROP_EXTENT)) {
+            throw new UnsupportedOperationException("drop: " + Companion.missing(Companion.DROP_EXTENT));
+        }
+        int n = Access.integer(extent.id(), Companion::dropExtent);
+        if (n < 0) {
+            throw Rejections.rejected();
+        }
+        extents.remove(extent.id());
+        return n;
+    }
+
+    /**
+     * The wrapper of a handle of the raw natives.
+     *
+     * @param handle an element's handle
+     * @return its wrapper, of its own type
+     * @throws RepositoryException when the handle names no element
+     */
+    public Element element(int handle) {
+        return Elements.wrap(handle);
+    }
+
+    /**
+     * The wrapper of a handle of the raw natives, of the type expected.
+     *
+     * @param <T> the Java type
+     * @param handle an element's handle
+     * @param type the Java interface expected, e.g. {@code MofClass.class}
+     * @return its wrapper
+     * @throws RepositoryException when the handle names no element, or one of another type
+     */
+    public <T extends Element> T element(int handle, Class<T> type) {
+        Element e = Elements.wrap(handle);
+        if (!type.isInstance(e)) {
+            throw new RepositoryException("h " + handle + " is a " + e.elementType().mofName() + ", not a "
+                    + ElementType.of(type).mofName());
+        }
+        return type.cast(e);
+    }
+
+    /**
+     * Frees a collection made through the raw natives (a query result, a copy, ...).
+     *
+     * @param collection the collection's handle
+     * @throws RepositoryException when refused (a feature's live collection, an unknown handle)
+     * @throws UnsupportedOperationException when the model interface library gives no release
+     */
+    public void release(int collection) {
+        if (!Companion.has(Companion.RELEASE)) {
+            throw new UnsupportedOperationException("release: " + Companion.missing(Companion.RELEASE));
+        }
+        if (Access.integer(collection, Companion::release) == 0) {
+            throw Rejections.rejected();
+        }
+    }
+
+    /**
+     * The repository's union of two groups of elements: the first's, then the second's not among them.
+     *
+     * @param <T> the Java type
+     * @param type the Java interface of the elements, e.g. {@code MofClass.class}
+     * @param first the first group
+     * @param second the second group
+     * @return an immutable list; the repository's collections are released
+     * @throws RepositoryException when the repository rejects a collection
+     */
+    public <T extends Element> List<T> union(Class<T> type, java.util.Collection<? extends T> first,
+            java.util.Collection<? extends T> second) {
+        return combine(type, first, second, com.orvo.Model.ModelSet::xModelSet_getUnion);
+    }
+
+    /**
+     * The repository's intersection of two groups of elements: the first's found in the second, in the first's order.
+     *
+     * @param <T> the Java type
+     * @param type the Java interface of the elements
+     * @param first the first group
+     * @param second the second group
+     * @return an immutable list; the repository's collections are released
+     * @throws RepositoryException when the repository rejects a collection
+     */
+    public <T extends Element> List<T> intersection(Class<T> type, java.util.Collection<? extends T> first,
+            java.util.Collection<? extends T> second) {
+        return combine(type, first, second, com.orvo.Model.ModelSet::xModelSet_getIntersection);
+    }
+
+    private interface SetOperation {
+        int combine(int first, int second, int code);
+    }
+
+    private static <T extends Element> List<T> combine(Class<T> type, java.util.Collection<? extends T> first,
+            java.util.Collection<? extends T> second, SetOperation operation) {
+        int code = Elements.readCode(type);
+        int a = setOf(first, code);
+        try {
+            int b = setOf(second, code);
+            try {
+                return Access.query(a, x -> operation.combine(x, b, code), type);
+            } finally {
+                Access.releaseQuietly(b);
+            }
+        } finally {
+            Access.releaseQuietly(a);
+        }
+    }
+
+    private static int setOf(java.util.Collection<? extends Element> elements, int code) {
+        StringBuilder text = new StringBuilder();
+        for (Element e : elements) {
+            text.append(e.handle()).append(' ');
+        }
+        String handles = text.toString();
+        return Access.created(Access.integer(0, x -> com.orvo.Model.ModelSet.xModelSet_init(0, 0, handles, code)),
+                "a set");
+    }
+
+    static int deleteElement(int handle) {
+        if (!Companion.has(Companion.DELETE)) {
+            throw new UnsupportedOperationException("delete: " + Companion.missing(Companion.DELETE));
+        }
+        int n = Access.integer(handle, Companion::delete);
+        if (n == 0) {
+            throw Rejections.rejected();
+        }
+        return n;
+    }
+
+    /**
+     * The repository's write epoch: a count every carried-out write advances; a value read while it
+     * stayed the same is still current. Read without a JNI call.
+     *
+     * @return the epoch
+     * @throws UnsupportedOperationException when the model interface library gives none
+     */
+    public long writeEpoch() {
+        if (epoch == null) {
+            throw new UnsupportedOperationException("writeEpoch: " + Companion.missing(Companion.WRITE_EPOCH));
+        }
+        return (long) LONGS.getAcquire(epoch, 0);
+    }
+
+    /**
+     * The names of the repository extensions the model interface library gives, e.g.
+     * {@code ModelRepository_delete}; without them the API still works, with fewer operations.
+     *
+     * @return an immutable set
+     */
+    public Set<String> extensions() {
+        Set<String> out = new TreeSet<>();
+        for (int i = 0; i < Companion.NAMES.length; i++) {
+            if (Companion.has(1 << i)) {
+                out.add(Companion.NAMES[i]);
+            }
+        }
+        return Collections.unmodifiableSet(out);
+    }
+}

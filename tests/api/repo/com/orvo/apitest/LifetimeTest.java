@@ -1,0 +1,84 @@
+package com.orvo.apitest;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.orvo.mof.Attribute;
+import com.orvo.mof.Extent;
+import com.orvo.mof.ModelElement;
+import com.orvo.mof.MofClass;
+import com.orvo.mof.MofPackage;
+import com.orvo.mof.RepositoryException;
+import com.orvo.mof.VisibilityKind;
+import java.util.List;
+import org.junit.jupiter.api.Test;
+
+/** delete, release and dropped extents. */
+class LifetimeTest {
+    @Test
+    void deleteTakesTheContentsAndBothLinkEnds() {
+        Fixtures.assumeExtension("ModelRepository_delete");
+        Extent x = Fixtures.freshExtent("delete");
+        MofPackage p = TasksTest.buildLibrary(x);
+        MofClass item = (MofClass) x.resolve("Library::Item").orElseThrow();
+        MofClass book = (MofClass) x.resolve("Library::Book").orElseThrow();
+        Attribute title = (Attribute) item.lookupElement("title").orElseThrow();
+        int elements = x.allOf(ModelElement.class).size();
+
+        assertTrue(item.delete() >= 3, "Item with its two attributes (and the records they alone hold)");
+        assertEquals(elements - 3, x.allOf(ModelElement.class).size());
+        assertEquals(List.of(), book.getSupertypes(), "the other end of the generalization");
+        assertTrue(p.lookupElement("Item").isEmpty(), "the container's contents");
+        assertEquals(List.of(), x.find(MofClass.class, "name", "Item"), "the finds");
+        assertTrue(x.findByName("title").isEmpty());
+        RepositoryException gone = assertThrows(RepositoryException.class, title::getName);
+        assertTrue(gone.getMessage().contains(Integer.toString(title.handle())), gone.getMessage());
+        assertThrows(RepositoryException.class, item::delete, "deleted twice");
+        MofClass again = x.createClass("Item", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        assertFalse(again.handle() == item.handle(), "a deleted handle is never issued again");
+    }
+
+    @Test
+    void queriesReleaseTheirResults() {
+        Fixtures.assumeExtension("ModelRepository_release");
+        Extent x = Fixtures.freshExtent("release");
+        TasksTest.buildLibrary(x);
+        MofClass book = (MofClass) x.resolve("Library::Book").orElseThrow();
+        int collection = com.orvo.Model.GeneralizableElement.xModelGeneralizableElement_allSupertypes(book.handle());
+        Fixtures.REPOSITORY.release(collection);
+        RepositoryException twice = assertThrows(RepositoryException.class, () -> Fixtures.REPOSITORY.release(collection));
+        assertTrue(twice.getMessage().contains(Integer.toString(collection)), twice.getMessage());
+        int live = com.orvo.Model.Namespace.xModelNamespace_get_contents(book.handle());
+        assertThrows(RepositoryException.class, () -> Fixtures.REPOSITORY.release(live), "a feature's own collection");
+        for (int i = 0; i < 10_000; i++) {
+            assertEquals(1, book.allSupertypes().size());
+        }
+    }
+
+    @Test
+    void everyWriteAdvancesTheEpochAndReadsDoNot() {
+        Fixtures.assumeExtension("ModelRepository_writeEpoch");
+        Extent x = Fixtures.freshExtent("epoch");
+        MofClass c = x.createClass("C", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        long before = Fixtures.REPOSITORY.writeEpoch();
+        c.getName();
+        assertEquals(before, Fixtures.REPOSITORY.writeEpoch());
+        c.setName("D");
+        assertTrue(Fixtures.REPOSITORY.writeEpoch() > before);
+    }
+
+    @Test
+    void aDroppedExtentIsEmptyAndUnlisted() {
+        Fixtures.assumeExtension("ModelRepository_dropExtent");
+        Extent x = Fixtures.freshExtent("drop");
+        MofPackage p = TasksTest.buildLibrary(x);
+        assertTrue(Fixtures.REPOSITORY.extents().contains(x));
+        int elements = x.allOf(ModelElement.class).size();
+        assertTrue(Fixtures.REPOSITORY.drop(x) >= elements, "the model elements and the records");
+        assertEquals(List.of(), x.allOf(ModelElement.class));
+        assertFalse(Fixtures.REPOSITORY.extents().contains(x));
+        assertThrows(RepositoryException.class, p::getName);
+    }
+}

@@ -1,0 +1,155 @@
+package com.orvo.apitest;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.orvo.mof.Attribute;
+import com.orvo.mof.Extent;
+import com.orvo.mof.ModelElement;
+import com.orvo.mof.MofClass;
+import com.orvo.mof.MofPackage;
+import com.orvo.mof.Multiplicity;
+import com.orvo.mof.RepositoryException;
+import com.orvo.mof.ElementType;
+import com.orvo.mof.VisibilityKind;
+import com.orvo.mof.XmiException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.List;
+import java.util.stream.Stream;
+import org.junit.jupiter.api.DynamicTest;
+import org.junit.jupiter.api.TestFactory;
+import org.junit.jupiter.api.function.Executable;
+import org.junit.jupiter.api.io.TempDir;
+
+/** Ordinary mistakes, each raising with its reason, and nothing changed by them. */
+class MistakesTest {
+    @TempDir
+    static Path dir;
+
+    /** A class Book with an attribute title, a package P holding Book, a second class Other. */
+    static final class Model {
+        final Extent x = Fixtures.freshExtent("mistakes");
+        final MofPackage p = x.createPackage("P", "", false, false, false, VisibilityKind.PUBLIC_VIS);
+        final MofClass book = x.createClass("Book", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        final MofClass other = x.createClass("Other", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        final Attribute title = x.attribute("title").type(book).addTo(book);
+
+        Model() {
+            p.getContents().addAll(List.of(book, other));
+        }
+    }
+
+    static final String DANGLING = "<?xml version='1.0'?>\n"
+            + "<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'>\n"
+            + "<XMI.content>\n"
+            + "<Model:Package xmi.id='a0' name='P'>\n"
+            + "  <Model:GeneralizableElement.supertypes><Model:Package xmi.idref='nowhere'/>"
+            + "</Model:GeneralizableElement.supertypes>\n"
+            + "</Model:Package>\n</XMI.content>\n</XMI>\n";
+
+    private record Mistake(String name, boolean needsCount, Class<? extends Throwable> raises, String reason,
+            Step step) {}
+
+    private interface Step {
+        void run(Model m) throws Exception;
+    }
+
+    private static Mistake mistake(String name, String reason, Step step) {
+        return new Mistake(name, true, RepositoryException.class, reason, step);
+    }
+
+    private static final List<Mistake> MISTAKES = List.of(
+            new Mistake("a misspelt feature name in a find", false, RepositoryException.class, "feature names no attribute",
+                    m -> m.x.find(MofClass.class, "nmae", "Book")),
+            mistake("a find by a feature of another kind", "find_string",
+                    m -> m.x.find(MofClass.class, "isAbstract", "yes")),
+            mistake("the same supertype twice", "ModelGeneralizableElement_add_supertypes", m -> {
+                m.book.getSupertypes().add(m.other);
+                m.book.getSupertypes().add(m.other);
+            }),
+            mistake("a supertype of another kind", "ModelGeneralizableElement_add_supertypes",
+                    m -> m.book.getSupertypes().add(m.p)),
+            mistake("a generalization cycle", "ModelGeneralizableElement_add_supertypes", m -> {
+                m.book.getSupertypes().add(m.other);
+                m.other.getSupertypes().add(m.book);
+            }),
+            mistake("a containment cycle", "ModelNamespace_add_contents", m -> m.p.getContents().add(m.p)),
+            mistake("a made-up handle", "names no", m -> Fixtures.REPOSITORY.element(2_000_000_000)),
+            new Mistake("a handle of the wrong class", false, RepositoryException.class, "is a Attribute, not a Class",
+                    m -> Fixtures.REPOSITORY.element(m.title.handle(), MofClass.class)),
+            new Mistake("set type to a non-Classifier by name", false, IllegalArgumentException.class,
+                    "type of TypedElement takes a Classifier, not Attribute", m -> m.title.set("type", m.title)),
+            new Mistake("a misspelt feature name by name", false, IllegalArgumentException.class,
+                    "Attribute has no feature 'nmae'", m -> m.title.get("nmae")),
+            new Mistake("an abstract class created", false, IllegalArgumentException.class, "abstract",
+                    m -> m.x.create(ModelElement.class)),
+            new Mistake("a wrong element type code", false, IllegalArgumentException.class, "code 99",
+                    m -> ElementType.of(99)),
+            new Mistake("a list index past the end", false, IndexOutOfBoundsException.class, "5",
+                    m -> m.p.getContents().get(5)),
+            new Mistake("adding to a read-only view", false, UnsupportedOperationException.class, "read-only",
+                    m -> m.other.getSubtypes().add(m.book)),
+            new Mistake("a bad XMI path", false, XmiException.class, "cannot open",
+                    m -> m.x.load(dir.resolve("missing.xmi"))),
+            new Mistake("saving into a folder", false, XmiException.class, "XMI_E_OPEN",
+                    m -> m.x.save(m.p, dir)),
+            new Mistake("an XMI file naming an unknown id", false, XmiException.class, "at 5:",
+                    m -> m.x.load(write("dangling.xmi", DANGLING))));
+
+    static Path write(String name, String text) throws Exception {
+        return Files.writeString(dir.resolve(name), text);
+    }
+
+    @TestFactory
+    Stream<DynamicTest> eachMistakeRaisesWithItsReason() {
+        return MISTAKES.stream().map(mk -> DynamicTest.dynamicTest(mk.name(), () -> {
+            if (mk.needsCount()) {
+                Fixtures.assumeRejectionCount();
+            }
+            Model m = new Model();
+            List<ModelElement> before = m.x.allOf(ModelElement.class);
+            Executable step = () -> mk.step().run(m);
+            Throwable t = assertThrows(mk.raises(), step);
+            assertTrue(t.getMessage().contains(mk.reason()), () -> "reason: " + t.getMessage());
+            assertEquals(before, m.x.allOf(ModelElement.class));
+            assertEquals(List.of("title"), TasksTest.names(List.copyOf(m.book.getContents())));
+        }));
+    }
+
+    @TestFactory
+    Stream<DynamicTest> xmiFailuresCarryCodeAndPosition() {
+        return Stream.of(
+                DynamicTest.dynamicTest("dangling reference", () -> {
+                    Extent x = Fixtures.freshExtent("xmi");
+                    XmiException e = assertThrows(XmiException.class, () -> x.load(write("d.xmi", DANGLING)));
+                    assertEquals(-8, e.code());
+                    assertEquals("XMI_E_DANGLING", e.codeName());
+                    assertEquals(5, e.line().orElseThrow());
+                    assertTrue(e.column().isPresent());
+                }),
+                DynamicTest.dynamicTest("not well-formed", () -> {
+                    Extent x = Fixtures.freshExtent("xmi");
+                    XmiException e = assertThrows(XmiException.class, () -> x.load(write("s.xmi", "<?xml version='1.0'?>\n<XMI xmi.version='1.1'>\n<XMI.content>\n</XMI>\n")));
+                    assertEquals(-4, e.code());
+                    assertTrue(e.line().isPresent(), e.reason());
+                    assertEquals(List.of(), x.allOf(ModelElement.class));
+                }));
+    }
+
+    @TestFactory
+    Stream<DynamicTest> legitimateEmptyAnswersAreEmpty() {
+        Model m = new Model();
+        return Stream.of(
+                DynamicTest.dynamicTest("lookup of a name not there", () -> assertTrue(m.p.lookupElement("none").isEmpty())),
+                DynamicTest.dynamicTest("no container", () -> assertTrue(m.p.getContainer().isEmpty())),
+                DynamicTest.dynamicTest("no multiplicity held", () -> assertTrue(
+                        m.x.create(Attribute.class).getMultiplicity().isEmpty())),
+                DynamicTest.dynamicTest("find with no match", () -> assertEquals(List.of(),
+                        m.x.find(MofClass.class, "name", "Nothing"))),
+                DynamicTest.dynamicTest("resolve of a name not there", () -> assertTrue(m.x.resolve("P::None").isEmpty())),
+                DynamicTest.dynamicTest("a multiplicity read back", () -> assertEquals(Multiplicity.ONE,
+                        m.title.getMultiplicity().orElseThrow())));
+    }
+}

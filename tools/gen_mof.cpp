@@ -1,0 +1,714 @@
+// Writes the generated part of the Java API, package com.orvo.mof, from the
+// class description: one interface per element class (typed getters, setters,
+// live views of multi-valued features, the operations), the ElementType enum,
+// the package-private tables that bind each feature to its native methods
+// (Wrappers), the typed creators of an extent (ExtentCreation), and the
+// enumerations of include/model_enums.h.
+//
+//   gen_mof <output directory>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model_description.h"
+#include "model_enums.h"
+
+namespace {
+
+struct Param {
+  std::string type, name;  // INT, BOOL, STRING, REAL, CHAR
+};
+
+struct Row {
+  std::string kind, feature, type, target;  // type: INT... for attributes; target for references
+  std::vector<Param> params;                 // CONSTRUCT and OP
+  std::string op, result;                    // OP
+};
+
+struct Type {
+  std::string name, cname, java;
+  int code = 0;
+  bool abstract = false;
+  std::vector<std::string> supers;
+  std::vector<Row> rows;
+  std::set<std::string> finds;
+};
+
+std::vector<Type> types;
+std::map<std::string, size_t> index_of;
+
+std::string trim(std::string s) {
+  size_t b = s.find_first_not_of(" \t\n"), e = s.find_last_not_of(" \t\n");
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> out;
+  std::string cur;
+  int depth = 0;
+  for (char c : s) {
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) {
+      out.push_back(trim(cur));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!trim(cur).empty()) out.push_back(trim(cur));
+  return out;
+}
+
+std::vector<Param> params_of(const std::string& text) {
+  std::vector<Param> out;
+  for (const std::string& p : split(text)) {
+    size_t open = p.find('(');
+    out.push_back({p.substr(0, open), p.substr(open + 1, p.size() - open - 2)});
+  }
+  return out;
+}
+
+// Java names of the classes that would clash with java.lang.
+std::string java_name(const std::string& name) {
+  static const std::map<std::string, std::string> renamed = {
+      {"any", "AnyValue"}, {"Class", "MofClass"}, {"Package", "MofPackage"}, {"Exception", "MofException"}};
+  auto it = renamed.find(name);
+  return it == renamed.end() ? name : it->second;
+}
+
+void add_type(const char* name, const char* cname, int code, const char* abs, const char* supers) {
+  Type t;
+  t.name = name;
+  t.cname = cname;
+  t.java = java_name(name);
+  t.code = code;
+  t.abstract = std::string(abs) == "abstract";
+  std::string s = supers;
+  for (const std::string& super : split(s.substr(1, s.size() - 2)))
+    if (super != "none") t.supers.push_back(super);
+  index_of[t.name] = types.size();
+  types.push_back(t);
+}
+
+Type& type(const std::string& name) { return types[index_of.at(name)]; }
+
+void add_row(const char* j, const char* kind, const char* feature, const char* t, const char* target) {
+  Row r;
+  r.kind = kind;
+  r.feature = feature;
+  r.type = t;
+  r.target = target;
+  type(j).rows.push_back(r);
+}
+
+void add_find(const char* j, const char* kind) { type(j).finds.insert(kind); }
+
+void add_construct(const char* j, const char* params) {
+  Row r;
+  r.kind = "CONSTRUCT";
+  r.params = params_of(params);
+  type(j).rows.push_back(r);
+}
+
+void add_op(const char* j, const char* result, const char* op, const char* params) {
+  Row r;
+  r.kind = "OP";
+  r.result = result;
+  r.op = op;
+  r.params = params_of(params);
+  type(j).rows.push_back(r);
+}
+
+struct Enumeration {
+  std::string name, doc;
+  std::vector<std::string> attributes, literals;
+};
+
+std::vector<Enumeration> enumerations;
+
+void add_enumeration(const char* name, const char* doc, const char* attributes, const char* literals) {
+  auto list = [](std::string s) { return split(s.substr(1, s.size() - 2)); };
+  enumerations.push_back({name, doc, list(attributes), list(literals)});
+}
+
+#define GM_ROW(E, J, C, kind, ...) GM_ROW_##kind(J, __VA_ARGS__)
+#define GM_ROW_ATTR(J, f, fj, T) add_row(#J, "ATTR", #f, #T, "");
+#define GM_ROW_DERIVED(J, f, fj, T) add_row(#J, "DERIVED", #f, #T, "");
+#define GM_ROW_CHAR_ATTR(J, f, fj) add_row(#J, "CHAR_ATTR", #f, "CHAR", "");
+#define GM_ROW_REF(J, f, fj, target, opposite) add_row(#J, "REF", #f, "", #target);
+#define GM_ROW_MULTI(J, f, fj, target, opposite) add_row(#J, "MULTI", #f, "", #target);
+#define GM_ROW_MULTI_LOC(J, f, fj, target, opposite) add_row(#J, "MULTI_LOC", #f, "", #target);
+#define GM_ROW_MULTI_RO(J, f, fj, target, opposite) add_row(#J, "MULTI_RO", #f, "", #target);
+#define GM_ROW_STRINGS(J, f, fj) add_row(#J, "STRINGS", #f, "STRING", "");
+#define GM_ROW_FIND(J, kind, T) add_find(#J, #kind);
+#define GM_ROW_FIND_CHAR(J, ...) add_find(#J, "char");
+#define GM_ROW_FIND_NAME(J, ...)
+#define GM_ROW_CONSTRUCT(J, ...) add_construct(#J, #__VA_ARGS__);
+#define GM_ROW_OP(J, R, op, ...) add_op(#J, #R, #op, #__VA_ARGS__);
+
+void collect() {
+#define GM_ENUM(name, doc, attributes, literals) add_enumeration(#name, doc, #attributes, #literals);
+  MODEL_ENUMERATIONS(GM_ENUM)
+#define GM_TYPE(ctx, J, C, code, abs, supers) add_type(#J, #C, code, #abs, #supers);
+  MODEL_ELEMENT_TYPES(GM_TYPE, _)
+#define GM_ROWS(ctx, J, C, ...) MODEL_##J(GM_ROW, _, J, C)
+  MODEL_ELEMENT_TYPES(GM_ROWS, _)
+}
+
+// ---- names ----
+
+std::string cap(const std::string& s) {
+  std::string out;
+  bool up = true;
+  for (char c : s) {
+    if (c == '_') {
+      up = true;
+      continue;
+    }
+    out += up ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+    up = false;
+  }
+  return out;
+}
+
+std::string camel(const std::string& s) {
+  std::string c = cap(s);
+  c[0] = char(std::tolower(static_cast<unsigned char>(c[0])));
+  return c;
+}
+
+std::string constant(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (i && std::isupper(static_cast<unsigned char>(c)) && !std::isupper(static_cast<unsigned char>(name[i - 1])))
+      out += '_';
+    out += char(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+bool is_flag_name(const std::string& f) { return f.size() > 2 && f.compare(0, 2, "is") == 0; }
+
+// isRoot -> isRoot / setRoot; is_ordered -> isOrdered / setOrdered
+std::string flag_getter(const std::string& f) { return is_flag_name(f) ? camel(f) : "is" + cap(f); }
+std::string flag_setter(const std::string& f) {
+  return is_flag_name(f) ? "set" + cap(f.substr(f[2] == '_' ? 3 : 2)) : "set" + cap(f);
+}
+
+// The enumeration whose codes an int attribute holds, or "".
+std::string enum_of(const std::string& feature) {
+  for (const Enumeration& e : enumerations)
+    for (const std::string& a : e.attributes)
+      if (a == feature) return e.name;
+  return "";
+}
+
+std::string java_value_type(const std::string& t) {
+  if (t == "INT") return "int";
+  if (t == "BOOL") return "boolean";
+  if (t == "STRING") return "String";
+  if (t == "REAL") return "double";
+  if (t == "CHAR") return "char";
+  return "int";
+}
+
+// Access's method for one value kind: integer, flag, text, real, character.
+std::string access_kind(const std::string& t) {
+  if (t == "INT") return "Integer";
+  if (t == "BOOL") return "Flag";
+  if (t == "STRING") return "Text";
+  if (t == "REAL") return "Real";
+  return "Character";
+}
+
+std::string raw(const Type& t) { return "com.orvo.Model." + t.name; }
+std::string native(const Type& t, const std::string& what) { return raw(t) + "::x" + t.cname + "_" + what; }
+std::string native_call(const Type& t, const std::string& what) { return raw(t) + ".x" + t.cname + "_" + what; }
+
+std::string article(const std::string& word) {
+  return std::string(std::string("AEIOU").find(word[0]) != std::string::npos ? "an " : "a ") + word;
+}
+
+bool is_element(const std::string& target) { return index_of.count(target) != 0; }
+
+// ---- the interfaces ----
+
+void doc(std::ostream& out, const std::string& text, const std::vector<std::string>& tags = {}) {
+  out << "    /**\n     * " << text << "\n";
+  if (!tags.empty()) out << "     *\n";
+  for (const auto& t : tags) out << "     * " << t << "\n";
+  out << "     */\n";
+}
+
+void write_attribute(std::ostream& out, const Type& t, const Row& r) {
+  const std::string& f = r.feature;
+  const std::string en = r.type == "INT" ? enum_of(f) : "";
+  const bool ro = r.kind == "DERIVED";
+  const std::string jt = en.empty() ? java_value_type(r.type) : en;
+  const std::string kind = access_kind(r.type);
+  const std::string getter = r.type == "BOOL" ? flag_getter(f) : "get" + cap(f);
+  std::string what = "the {@code " + f + "} of this " + t.name + (ro ? " (derived)" : "");
+  std::string ret = r.type == "STRING" ? what + ", the empty text when none is held" : what;
+  doc(out, "Returns " + what + ".", {"@return " + ret, "@throws RepositoryException when the repository rejects the read"});
+  std::string read = "Access." + camel(kind) + "(handle(), " + native(t, "get_" + f) + ")";
+  if (!en.empty()) read = en + ".of(" + read + ")";
+  out << "    default " << jt << " " << getter << "() {\n        return " << read << ";\n    }\n\n";
+  if (ro) return;
+  doc(out, "Sets the {@code " + f + "} of this " + t.name + ".",
+      {"@param value the new value" + std::string(r.type == "STRING" ? "; null holds no text" : ""),
+       "@throws RepositoryException when the repository rejects the value"});
+  std::string value = en.empty() ? "value" : "value.code()";
+  out << "    default void " << (r.type == "BOOL" ? flag_setter(f) : "set" + cap(f)) << "(" << jt << " value) {\n";
+  if (!en.empty()) out << "        java.util.Objects.requireNonNull(value, \"value\");\n";
+  out << "        Access.set" << kind << "(handle(), " << value << ", " << native(t, "set_" + f) << ");\n    }\n\n";
+}
+
+void write_reference(std::ostream& out, const Type& t, const Row& r) {
+  const std::string& f = r.feature;
+  const std::string get = native(t, "get_" + f), set = native(t, "set_" + f), flush = native(t, "flush_" + f);
+  const std::string C = cap(f);
+  if (r.target == "MultiplicityType") {
+    doc(out, "Returns the multiplicity of this " + t.name + ".",
+        {"@return the multiplicity, empty when none is held", "@throws RepositoryException when the repository rejects the read"});
+    out << "    default java.util.Optional<Multiplicity> get" << C << "() {\n        return Access.multiplicity(handle(), "
+        << get << ");\n    }\n\n";
+    doc(out, "Sets the multiplicity of this " + t.name +
+                 ": the record it holds is rewritten, or a new record is made in extent 0 when it holds none.",
+        {"@param value the new multiplicity", "@throws RepositoryException when the repository rejects the value"});
+    out << "    default void set" << C << "(Multiplicity value) {\n        Access.setMultiplicity(handle(), value, " << get
+        << ", " << set << ");\n    }\n\n";
+  } else if (is_element(r.target)) {
+    const std::string jt = java_name(r.target);
+    doc(out, "Returns the {@code " + f + "} of this " + t.name + ".",
+        {"@return the " + jt + ", empty when none is held", "@throws RepositoryException when the repository rejects the read"});
+    out << "    default java.util.Optional<" << jt << "> get" << C << "() {\n        return Access.reference(handle(), " << get
+        << ", " << jt << ".class);\n    }\n\n";
+    doc(out, "Sets the {@code " + f + "} of this " + t.name + ".",
+        {"@param value the new " + jt + ", not null (see {@link #clear" + C + "()})",
+         "@throws RepositoryException when the repository rejects the value"});
+    out << "    default void set" << C << "(" << jt << " value) {\n        Access.setReference(handle(), value, " << set
+        << ");\n    }\n\n";
+  } else {
+    // a plain optional int (Int) or a raw collection handle (Collection)
+    const bool isInt = r.target == "Int";
+    doc(out, "Returns the {@code " + f + "} of this " + t.name + (isInt ? "." : ", the handle of a collection."),
+        {"@return the value, empty when none is held", "@throws RepositoryException when the repository rejects the read"});
+    out << "    default java.util.OptionalInt get" << C << "() {\n        return Access.optional"
+        << (isInt ? "Int(handle(), " + native(t, "isNull_" + f) + ", " : "Handle(handle(), ") << get << ");\n    }\n\n";
+    doc(out, "Sets the {@code " + f + "} of this " + t.name + ".",
+        {std::string("@param value the new ") + (isInt ? "value" : "collection handle"),
+         "@throws RepositoryException when the repository rejects the value"});
+    out << "    default void set" << C << "(int value) {\n        Access.setInteger(handle(), value, " << set << ");\n    }\n\n";
+  }
+  doc(out, "Empties the {@code " + f + "} of this " + t.name + ".",
+      {"@throws RepositoryException when the repository rejects the change"});
+  out << "    default void clear" << C << "() {\n        Access.run(handle(), " << flush << ");\n    }\n\n";
+}
+
+std::string view_field(const Type& t, const Row& r) { return t.name + "_" + r.feature; }
+
+void write_multi(std::ostream& out, const Type& t, const Row& r) {
+  const bool ordered = r.kind == "MULTI_LOC" || r.kind == "STRINGS";
+  const std::string item = r.kind == "STRINGS" ? "String" : java_name(r.target);
+  const std::string coll = std::string(ordered ? "java.util.List<" : "java.util.Collection<") + item + ">";
+  std::string how = r.kind == "MULTI_RO" ? "a read-only live view" : "a live view";
+  doc(out, "Returns the {@code " + r.feature + "} of this " + t.name + ": " + how +
+               " of the repository's collection (see {@link Element} for how views behave).",
+      {"@return the live " + std::string(ordered ? "list" : "collection")});
+  out << "    default " << coll << " get" << cap(r.feature) << "() {\n        return Wrappers." << view_field(t, r)
+      << (ordered ? ".list(handle())" : ".collection(handle())") << ";\n    }\n\n";
+}
+
+// Operations whose result is an element or a query result need their Java
+// types; the others map plainly.
+void write_op(std::ostream& out, const Type& t, const Row& r) {
+  const std::string& op = r.op;
+  if (op == "externalize" || op == "internalize") return;  // Extent.save, Extent.load
+  const std::string fn = native_call(t, op);
+  auto flag = [&](const std::string& sig, const std::string& args, const std::string& what, std::vector<std::string> tags) {
+    tags.push_back("@return " + what);
+    tags.push_back("@throws RepositoryException when the repository rejects the call");
+    doc(out, "The MOF operation {@code " + op + "}: " + what + ".", tags);
+    out << "    default boolean " << op << "(" << sig << ") {\n        return Access.flag(handle(), h -> " << fn << "(h"
+        << args << "));\n    }\n\n";
+  };
+  auto element = [&](const std::string& rt, const std::string& sig, const std::string& pre, const std::string& args,
+                     const std::string& what, std::vector<std::string> tags) {
+    tags.push_back("@return " + what + ", empty when there is none");
+    tags.push_back("@throws RepositoryException when the repository rejects the call");
+    doc(out, "The MOF operation {@code " + op + "}: " + what + ".", tags);
+    out << "    default java.util.Optional<" << rt << "> " << op << "(" << sig << ") {\n" << pre
+        << "        return Access.reference(handle(), h -> " << fn << "(h" << args << "), " << rt << ".class);\n    }\n\n";
+  };
+  if (op == "isFrozen") return flag("", "", "whether this element is frozen", {});
+  if (op == "isVisible" || op == "isRequiredBecause")
+    return flag("ModelElement other", ", other.handle()", op == "isVisible" ? "whether the other element is visible from this one"
+                                                                           : "whether this element depends on the other",
+                {"@param other the other element"});
+  if (op == "nameIsValid")
+    return flag("String proposedName", ", proposedName", "whether the name may be added to this namespace",
+                {"@param proposedName the name"});
+  if (op == "otherEnd")
+    return element("AssociationEnd", "", "", "", "the other end of the association", {});
+  if (op == "lookupElement" || op == "lookupElementExtended" || op == "resolveQualifiedName") {
+    const std::string p = op == "resolveQualifiedName" ? "qualifiedName" : "name";
+    return element("ModelElement", "String " + p, "", ", " + p,
+                   op == "resolveQualifiedName" ? "the element that the qualified name (A::B) names below this namespace"
+                   : op == "lookupElement"      ? "the content of that name"
+                                                : "the content of that name here or in a supertype",
+                   {"@param " + p + " the " + (p == "name" ? "name" : "qualified name, segments joined with ::")});
+  }
+  if (op == "findElementsByType" || op == "findElementsByTypeExtended") {
+    doc(out, std::string("The MOF operation {@code ") + op + "}: the contents of that type" +
+                 (op == "findElementsByType" ? "" : ", then those of the supertypes") + ", in contents order.",
+        {"@param <T> the Java type", "@param type the element type's Java interface, e.g. {@code MofClass.class}",
+         "@param includeSubtypes whether instances of subtypes count", "@return an immutable list",
+         "@throws RepositoryException when the repository rejects the call"});
+    out << "    default <T extends Element> java.util.List<T> " << op
+        << "(Class<T> type, boolean includeSubtypes) {\n        int code = ElementType.of(type).code();\n"
+        << "        return Access.query(handle(), h -> " << fn << "(h, code, includeSubtypes), type);\n    }\n\n";
+    return;
+  }
+  if (op == "allSupertypes") {
+    doc(out, "The MOF operation {@code allSupertypes}: every direct and indirect supertype, depth first, each once.",
+        {"@return an immutable list", "@throws RepositoryException when the repository rejects the call"});
+    out << "    default java.util.List<GeneralizableElement> allSupertypes() {\n        return Access.query(handle(), "
+        << native(t, "allSupertypes") << ", GeneralizableElement.class);\n    }\n\n";
+    return;
+  }
+  if (op == "findRequiredElements") {
+    doc(out, "The MOF operation {@code findRequiredElements}: the elements this one depends on, breadth first.",
+        {"@param kinds the dependency kinds, e.g. {@link DependencyKind#ALL}", "@param recursive whether to follow them transitively",
+         "@return an immutable list", "@throws RepositoryException when the repository rejects the call"});
+    out << "    default java.util.List<ModelElement> findRequiredElements(java.util.Set<DependencyKind> kinds, boolean recursive) {\n"
+        << "        return Access.requiredElements(handle(), kinds, recursive, " << native(t, "findRequiredElements") << ");\n    }\n\n";
+    return;
+  }
+  // An operation the API has no types for: plain values.
+  std::string sig, args;
+  std::vector<std::string> tags;
+  for (size_t i = 1; i < r.params.size(); ++i) {
+    sig += std::string(sig.empty() ? "" : ", ") + java_value_type(r.params[i].type) + " " + r.params[i].name;
+    args += ", " + r.params[i].name;
+    tags.push_back("@param " + r.params[i].name + " the " + r.params[i].name);
+  }
+  const std::string rt = java_value_type(r.result);
+  tags.push_back("@return the result");
+  tags.push_back("@throws RepositoryException when the repository rejects the call");
+  doc(out, "The MOF operation {@code " + op + "}.", tags);
+  out << "    default " << rt << " " << op << "(" << sig << ") {\n        return Access." << camel(access_kind(r.result))
+      << "(handle(), h -> " << fn << "(h" << args << "));\n    }\n\n";
+}
+
+bool write_interface(const std::string& dir, const Type& t) {
+  std::ofstream out(dir + "/" + t.java + ".java");
+  out << "// Generated from the class description; do not edit.\npackage com.orvo.mof;\n\n";
+  out << "/**\n * The MOF " << (t.code >= 30 ? "Model class {@code " : "type {@code ") << t.name << "}"
+      << (t.abstract ? " (abstract)" : "") << ", element type code " << t.code << ".\n";
+  if (!t.supers.empty()) {
+    out << " * Supertypes:";
+    for (size_t i = 0; i < t.supers.size(); ++i)
+      out << (i ? ", " : " ") << "{@link " << java_name(t.supers[i]) << "}";
+    out << ".\n";
+  }
+  out << " */\npublic interface " << t.java << " extends ";
+  if (t.supers.empty()) out << "Element";
+  for (size_t i = 0; i < t.supers.size(); ++i) out << (i ? ", " : "") << java_name(t.supers[i]);
+  out << " {\n";
+  for (const Row& r : t.rows) {
+    if (r.kind == "ATTR" || r.kind == "DERIVED" || r.kind == "CHAR_ATTR") write_attribute(out, t, r);
+    else if (r.kind == "REF") write_reference(out, t, r);
+    else if (r.kind == "MULTI" || r.kind == "MULTI_LOC" || r.kind == "MULTI_RO" || r.kind == "STRINGS") write_multi(out, t, r);
+    else if (r.kind == "OP") write_op(out, t, r);
+  }
+  out << "}\n";
+  return bool(out);
+}
+
+// ---- the enumerations ----
+
+bool write_enumeration(const std::string& dir, const Enumeration& e) {
+  std::ofstream out(dir + "/" + e.name + ".java");
+  out << "// Generated from include/model_enums.h; do not edit.\npackage com.orvo.mof;\n\n/** " << e.doc << " */\npublic enum "
+      << e.name << " {\n";
+  for (size_t i = 0; i < e.literals.size(); ++i) {
+    std::string upper;
+    for (char c : e.literals[i]) upper += char(std::toupper(static_cast<unsigned char>(c)));
+    out << "    /** {@code " << e.literals[i] << "}, code " << i << ". */\n    " << upper
+        << (i + 1 < e.literals.size() ? ",\n" : ";\n");
+  }
+  out << "\n    private static final " << e.name << "[] VALUES = values();\n\n"
+      << "    /**\n     * The repository's code of this literal.\n     *\n     * @return the code\n     */\n"
+      << "    public int code() {\n        return ordinal();\n    }\n\n"
+      << "    /**\n     * The literal of a code.\n     *\n     * @param code a code\n     * @return the literal\n"
+      << "     * @throws IllegalArgumentException for a code that names no literal\n     */\n"
+      << "    public static " << e.name << " of(int code) {\n"
+      << "        if (code < 0 || code >= VALUES.length) {\n"
+      << "            throw new IllegalArgumentException(\"no " << e.name << " has code \" + code);\n        }\n"
+      << "        return VALUES[code];\n    }\n}\n";
+  return bool(out);
+}
+
+// ---- ElementType ----
+
+bool write_element_type(const std::string& dir) {
+  std::ofstream out(dir + "/ElementType.java");
+  out << "// Generated from the class description; do not edit.\npackage com.orvo.mof;\n\n"
+         "/** The element types of the repository, each with its code and its Java interface. */\n"
+         "public enum ElementType {\n";
+  for (size_t i = 0; i < types.size(); ++i) {
+    const Type& t = types[i];
+    out << "    /** {@code " << t.name << "}, code " << t.code << ", {@link " << t.java << "}. */\n    " << constant(t.name)
+        << "(" << t.code << ", \"" << t.name << "\", " << t.java << ".class, " << (t.abstract ? "true" : "false") << ", new String[] {";
+    for (size_t s = 0; s < t.supers.size(); ++s) out << (s ? ", " : "") << "\"" << t.supers[s] << "\"";
+    out << "})" << (i + 1 < types.size() ? ",\n" : ";\n\n");
+  }
+  out << "    /** The lowest code. */\n    static final int FIRST_CODE = " << types.front().code << ";\n\n"
+      << "    private final int code;\n    private final String mofName;\n    private final Class<? extends Element> javaType;\n"
+         "    private final boolean isAbstract;\n    private final String[] supertypeNames;\n\n"
+         "    ElementType(int code, String mofName, Class<? extends Element> javaType, boolean isAbstract, String[] supertypeNames) {\n"
+         "        this.code = code;\n        this.mofName = mofName;\n        this.javaType = javaType;\n"
+         "        this.isAbstract = isAbstract;\n        this.supertypeNames = supertypeNames;\n    }\n\n"
+         "    /**\n     * The repository's code of this type.\n     *\n     * @return the code\n     */\n"
+         "    public int code() {\n        return code;\n    }\n\n"
+         "    /**\n     * The MOF name of this type, e.g. {@code Class}.\n     *\n     * @return the name\n     */\n"
+         "    public String mofName() {\n        return mofName;\n    }\n\n"
+         "    /**\n     * The Java interface of this type, e.g. {@code MofClass.class}.\n     *\n     * @return the interface\n     */\n"
+         "    public Class<? extends Element> javaType() {\n        return javaType;\n    }\n\n"
+         "    /**\n     * Whether this type is abstract (has no direct instances).\n     *\n     * @return true when abstract\n     */\n"
+         "    public boolean isAbstract() {\n        return isAbstract;\n    }\n\n"
+         "    /**\n     * The direct supertypes of this type.\n     *\n     * @return an immutable list\n     */\n"
+         "    public java.util.List<ElementType> supertypes() {\n        return MetaClass.supertypesOf(this);\n    }\n\n"
+         "    String[] supertypeNames() {\n        return supertypeNames;\n    }\n\n"
+         "    /**\n     * The type of a code.\n     *\n     * @param code a code\n     * @return the type\n"
+         "     * @throws IllegalArgumentException for a code that names no type\n     */\n"
+         "    public static ElementType of(int code) {\n        ElementType[] all = values();\n"
+         "        if (code < FIRST_CODE || code >= FIRST_CODE + all.length) {\n"
+         "            throw new IllegalArgumentException(\"no element type has code \" + code);\n        }\n"
+         "        return all[code - FIRST_CODE];\n    }\n\n"
+         "    /**\n     * The type of a Java interface of this package.\n     *\n     * @param javaType e.g. {@code MofClass.class}\n"
+         "     * @return the type\n     * @throws IllegalArgumentException for {@code Element} or a class of no element type\n     */\n"
+         "    public static ElementType of(Class<?> javaType) {\n        for (ElementType t : values()) {\n"
+         "            if (t.javaType == javaType) {\n                return t;\n            }\n        }\n"
+         "        throw new IllegalArgumentException(javaType.getName() + \" is no element type\");\n    }\n}\n";
+  return bool(out);
+}
+
+// ---- Wrappers: implementation classes and the tables ----
+
+void write_view(std::ostream& out, const Type& t, const Row& r) {
+  const std::string field = view_field(t, r);
+  if (r.kind == "STRINGS") {
+    out << "    static final Views.Strings " << field << " = new Views.Strings(" << native(t, "size_" + r.feature) << ", "
+        << native(t, "get_" + r.feature + "_loc") << ", " << native(t, "contains_" + r.feature) << ", "
+        << native(t, "add_" + r.feature) << ", " << native(t, "remove_" + r.feature) << ", "
+        << native(t, "remove_" + r.feature + "_loc") << ");\n";
+    return;
+  }
+  const std::string item = java_name(r.target);
+  const Type& target = type(r.target);
+  out << "    static final Views.Multi<" << item << "> " << field << " = new Views.Multi<>(" << item << ".class, "
+      << target.code << ", " << native(t, "get_" + r.feature) << ", " << native(t, "size_" + r.feature) << ", "
+      << native(t, "get_" + r.feature + "_loc") << ", " << native(t, "contains_" + r.feature) << ", ";
+  if (r.kind == "MULTI_RO") out << "null, null, null, null";
+  else if (r.kind == "MULTI") out << native(t, "add_" + r.feature) << ", null, ";
+  else out << "null, " << native(t, "add_" + r.feature) << ", ";
+  if (r.kind != "MULTI_RO")
+    out << native(t, "remove_" + r.feature) << ", " << native(t, "remove_" + r.feature + "_loc");
+  out << ");\n";
+}
+
+// The reflective row of a feature: its name, kind, getter and setter.
+void write_meta_feature(std::ostream& out, const Type& t, const Row& r) {
+  const std::string& f = r.feature;
+  const std::string jt = t.java;
+  std::string kind, getter, setter = "null", valueType;
+  if (r.kind == "ATTR" || r.kind == "DERIVED" || r.kind == "CHAR_ATTR") {
+    const std::string en = r.type == "INT" ? enum_of(f) : "";
+    kind = r.kind == "DERIVED" ? "DERIVED" : "ATTRIBUTE";
+    getter = r.type == "BOOL" ? flag_getter(f) : "get" + cap(f);
+    static const std::map<std::string, std::string> boxed = {
+        {"INT", "Integer"}, {"BOOL", "Boolean"}, {"STRING", "String"}, {"REAL", "Double"}, {"CHAR", "Character"}};
+    valueType = en.empty() ? boxed.at(r.type) : en;
+    if (r.kind != "DERIVED")
+      setter = "(e, v) -> ((" + jt + ") e)." + (r.type == "BOOL" ? flag_setter(f) : "set" + cap(f)) + "((" + valueType + ") v)";
+  } else if (r.kind == "REF") {
+    kind = "REFERENCE";
+    getter = "get" + cap(f);
+    if (r.target == "MultiplicityType") {
+      valueType = "Multiplicity";
+    } else if (is_element(r.target)) {
+      valueType = java_name(r.target);
+    } else {
+      valueType = "Integer";
+    }
+    setter = "(e, v) -> { if (v == null) { ((" + jt + ") e).clear" + cap(f) + "(); } else { ((" + jt + ") e).set" + cap(f) +
+             "((" + valueType + ") v); } }";
+  } else {
+    kind = "MULTI_VALUED";
+    getter = "get" + cap(f);
+    valueType = r.kind == "STRINGS" ? "String" : java_name(r.target);
+  }
+  out << "            new MetaFeature(\"" << f << "\", ElementType." << constant(t.name) << ", MetaFeature.Kind." << kind << ", "
+      << valueType << ".class, e -> ((" << jt << ") e)." << getter << "(), " << setter << "),\n";
+}
+
+bool write_wrappers(const std::string& dir) {
+  std::ofstream out(dir + "/Wrappers.java");
+  out << "// Generated from the class description; do not edit.\npackage com.orvo.mof;\n\n"
+         "import java.util.List;\n\n"
+         "/** The implementation classes of the element types and the tables binding each feature to its natives. */\n"
+         "final class Wrappers {\n    private Wrappers() {}\n\n";
+  for (const Type& t : types) {
+    if (t.abstract) continue;
+    out << "    /** A wrapper of a {@code " << t.name << "}. */\n    static final class " << t.java << "Impl extends ElementBase implements "
+        << t.java << " {\n        " << t.java << "Impl(int handle) {\n            super(handle);\n        }\n\n"
+        << "        @Override\n        public ElementType elementType() {\n            return ElementType." << constant(t.name)
+        << ";\n        }\n    }\n\n";
+  }
+  out << "    /** A new wrapper of the handle of an element of the type with that code. */\n"
+         "    static Element wrap(int code, int handle) {\n        switch (code) {\n";
+  for (const Type& t : types)
+    if (!t.abstract) out << "        case " << t.code << ":\n            return new " << t.java << "Impl(handle);\n";
+  out << "        default:\n            throw new IllegalArgumentException(\"no concrete element type has code \" + code);\n"
+         "        }\n    }\n\n";
+  // casts, init, find_all by code
+  auto table = [&](const std::string& iface, const std::string& name, auto entry) {
+    out << "    static final " << iface << "[] " << name << " = {\n";
+    for (const Type& t : types) out << "        " << entry(t) << ",\n";
+    out << "    };\n\n";
+  };
+  table("Access.IntGet", "CAST", [](const Type& t) { return native(t, "cast"); });
+  table("Access.IntGet", "INIT", [](const Type& t) { return raw(t) + "::xinit" + t.cname; });
+  table("Access.Query", "FIND_ALL", [](const Type& t) { return native(t, "find_all"); });
+  static const std::map<std::string, std::string> find_iface = {{"string", "Access.FindText"},  {"integer", "Access.FindInt"},
+                                                                {"text", "Access.FindInt"},     {"boolean", "Access.FindFlag"},
+                                                                {"real", "Access.FindReal"},    {"char", "Access.FindChar"}};
+  for (const auto& entry : find_iface) {
+    const std::string& kind = entry.first;
+    table(entry.second, "FIND_" + constant(kind), [&](const Type& t) -> std::string {
+      if (!t.finds.count(kind)) return "null";
+      return native(t, kind == "char" ? "find_char" : "find_" + kind);
+    });
+  }
+  // views
+  for (const Type& t : types)
+    for (const Row& r : t.rows)
+      if (r.kind == "MULTI" || r.kind == "MULTI_LOC" || r.kind == "MULTI_RO" || r.kind == "STRINGS") write_view(out, t, r);
+  out << "\n    /** The features each type declares itself, by code. */\n    static final List<List<MetaFeature>> FEATURES = List.of(\n";
+  for (size_t i = 0; i < types.size(); ++i) {
+    const Type& t = types[i];
+    out << "        List.of(\n";
+    std::ostringstream rows;
+    for (const Row& r : t.rows)
+      if (r.kind != "CONSTRUCT" && r.kind != "OP") write_meta_feature(rows, t, r);
+    std::string s = rows.str();
+    if (!s.empty()) s.erase(s.size() - 2, 1);  // the last comma
+    out << s << "        )" << (i + 1 < types.size() ? ",\n" : "\n");
+  }
+  out << "    );\n}\n";
+  return bool(out);
+}
+
+// ---- ExtentCreation: the typed creators ----
+
+std::string param_name(const Type& t, const std::string& name) {
+  static const std::map<std::string, std::map<std::string, std::string>> renamed = {
+      {"StructNode", {{"first", "id"}, {"second", "name"}}},   {"ObjRefNode", {{"first", "id"}, {"second", "name"}}},
+      {"EnumNode", {{"first", "id"}, {"second", "name"}}},     {"AliasNode", {{"first", "id"}, {"second", "name"}}},
+      {"IntegerNode", {{"first", "minValue"}, {"second", "maxValue"}}},
+      {"SequenceNode", {{"first", "length"}, {"second", "type"}}},
+      {"StringNode", {{"v", "length"}}},                       {"ViolationType", {{"s", "errorKind"}}}};
+  auto c = renamed.find(t.name);
+  if (c != renamed.end()) {
+    auto p = c->second.find(name);
+    if (p != c->second.end()) return p->second;
+  }
+  return name;
+}
+
+bool write_creation(const std::string& dir) {
+  std::ofstream out(dir + "/ExtentCreation.java");
+  out << "// Generated from the class description; do not edit.\npackage com.orvo.mof;\n\n"
+         "/** The typed creators of an extent: one per concrete element type, taking the values of its construct list. */\n"
+         "public abstract class ExtentCreation {\n    ExtentCreation() {}\n\n"
+         "    abstract int id();\n\n"
+         "    abstract <T extends Element> T newElement(Class<T> type);\n\n";
+  for (const Type& t : types) {
+    if (t.abstract) continue;
+    const Row* construct = nullptr;
+    for (const Row& r : t.rows)
+      if (r.kind == "CONSTRUCT") construct = &r;
+    if (!construct) continue;
+    std::string sig, args, pre, post, undo;
+    std::vector<std::string> tags;
+    for (size_t i = 1; i < construct->params.size(); ++i) {
+      const Param& p = construct->params[i];
+      const std::string n = param_name(t, p.name);
+      std::string jt = java_value_type(p.type), arg = n;
+      if (p.type == "INT") {
+        const std::string en = enum_of(n);
+        if (!en.empty()) {
+          jt = en;
+          arg = n + ".code()";
+        } else if (n == "multiplicity") {
+          jt = "Multiplicity";
+          pre += "        int " + n + "Record = Access.multiplicityRecord(id(), " + n + ");\n";
+          arg = n + "Record";
+          undo += "            Access.discard(" + n + "Record);\n";
+        } else if (n == "expression" || n == "value") {
+          jt = "AnyValue";
+          arg = "Access.handleOf(" + n + ")";
+        } else if (n == "type" || n == "typeCode") {
+          jt = "TcNode";
+          arg = "Access.handleOf(" + n + ")";
+        } else if (n == "values" || n == "members") {
+          jt = n == "values" ? "java.util.List<AnyValue>" : "java.util.List<StructMember>";
+          pre += "        int " + n + "List = Access.collectionOf(" + n + ", " + std::to_string(type(n == "values" ? "any" : "StructMember").code) + ");\n";
+          arg = n + "List";
+          post += "        Access.releaseQuietly(" + n + "List);\n";
+        }
+      }
+      sig += std::string(sig.empty() ? "" : ", ") + jt + " " + n;
+      args += ", " + arg;
+      tags.push_back("@param " + n + " the {@code " + n + "}" + (jt == "AnyValue" || jt == "TcNode" ? ", or null for none" : ""));
+    }
+    tags.push_back("@return the new " + t.name);
+    tags.push_back("@throws RepositoryException when the repository rejects a value (nothing is set then)");
+    doc(out, "Creates " + article(t.name) + " in this extent with the values of its construct list.", tags);
+    // A refused construct leaves nothing behind: the new element and its
+    // records go again (where the library can delete).
+    out << "    public " << t.java << " create" << cap(t.name) << "(" << sig << ") {\n        " << t.java << " created = newElement("
+        << t.java << ".class);\n" << pre << "        try {\n            Access.run(created.handle(), h -> " << native_call(t, "construct")
+        << "(h" << args << "));\n        } catch (RuntimeException refused) {\n            Access.discard(created.handle());\n" << undo
+        << "            throw refused;\n        }" << (post.empty() ? "" : " finally {\n    " + post + "        }") << "\n        return created;\n    }\n\n";
+  }
+  out << "}\n";
+  return bool(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: gen_mof <output directory>\n");
+    return 2;
+  }
+  collect();
+  const std::string dir = argv[1];
+  bool ok = write_element_type(dir) && write_wrappers(dir) && write_creation(dir);
+  for (const Enumeration& e : enumerations) ok = ok && write_enumeration(dir, e);
+  for (const Type& t : types) ok = ok && write_interface(dir, t);
+  if (!ok) {
+    std::fprintf(stderr, "gen_mof: cannot write into %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
