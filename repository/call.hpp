@@ -56,6 +56,10 @@ inline Object* objectOf(const char* function, const char* argument, int32_t h, i
   return nullptr;
 }
 
+// A new free collection for the caller; 0, with the reason noted, when
+// there is no room for it.
+int32_t newCollection(const char* function, int elementType, CollectionKind kind, std::vector<int32_t> items);
+
 // A new text copy for the caller (released with destructString), or NULL.
 char* copyText(const char* text);
 
