@@ -46,6 +46,12 @@ void reject(const char* function, const char* argument, long long value, const c
   noted(r);
 }
 
+void rejectNoRoom(const char* function, const char* why) {
+  char* r = reasonBuffer();
+  std::snprintf(r, kReasonBytes, "%s: %s", function, why);
+  noted(r);
+}
+
 void rejectText(const char* reason) {
   char* r = reasonBuffer();
   std::snprintf(r, kReasonBytes, "%s", reason);
@@ -64,7 +70,7 @@ void rejectObject(const char* function, const char* argument, int32_t h, int cls
 
 int32_t newCollection(const char* function, int elementType, CollectionKind kind, std::vector<int32_t> items) {
   int32_t h = store().createCollection(elementType, kind, std::move(items));
-  if (!h) reject(function, "result", tState.shortage);
+  if (!h) rejectNoRoom(function, tState.shortage);
   return h;
 }
 

@@ -15,6 +15,8 @@ namespace repo {
 // reason stays until the thread's next rejection: calls carried out leave it.
 void reject(const char* function, const char* argument, const char* why);
 void reject(const char* function, const char* argument, long long value, const char* why);
+// Notes that there is no room for what the call would make: "function: why".
+void rejectNoRoom(const char* function, const char* why);
 // Notes a reason worded in full by the caller.
 void rejectText(const char* reason);
 

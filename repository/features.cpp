@@ -229,7 +229,7 @@ int multiGet(const char* fn, int cls, int f, int h) {
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return 0;
   if (!S().featureCollection(o, f))
-    if (const char* why = S().roomForCollections(1)) return reject(fn, "h", h, why), 0;
+    if (const char* why = S().roomForCollections(1)) return rejectNoRoom(fn, why), 0;
   return S().ensureFeatureCollection(h, o, f)->handle;
 }
 
@@ -497,7 +497,7 @@ int init(const char* fn, int cls, int extent) {
   if (S().mm.classes[cls].abstract) return reject(fn, "class", "is abstract"), 0;
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
   int32_t h = S().createObject(cls, extent);
-  if (!h) reject(fn, "object", tState.shortage);
+  if (!h) rejectNoRoom(fn, tState.shortage);
   return h;
 }
 
@@ -508,14 +508,14 @@ int duplicate(const char* fn, int cls, int h, int extent) {
   if (!o) return 0;
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
   int32_t copy = s.createObject(o->cls, extent);
-  if (!copy) return reject(fn, "copy", tState.shortage), 0;
+  if (!copy) return rejectNoRoom(fn, tState.shortage), 0;
   Object* c = s.object(copy);
   int collections = 0;  // of the features held by value, without an other end
   for (int f : s.mm.classes[o->cls].features)
     if (s.mm.features[f].multi() && s.mm.features[f].opposite < 0 && !s.linked(o, f).empty()) ++collections;
   if (const char* why = s.roomForCollections(collections)) {
     s.remove({copy});
-    return reject(fn, "copy", why), 0;
+    return rejectNoRoom(fn, why), 0;
   }
   // Values are copied; links (features with an other end) are not.
   for (int f : s.mm.classes[o->cls].features) {
@@ -561,7 +561,7 @@ void constructWith(const char* fn, int cls, int h, const Arg* args, size_t count
     if (const char* why = valueRefusal(h, features[i], args[i])) return reject(fn, s.mm.features[features[i]].name, why);
     collections += collectionsFor(h, features[i], args[i]);
   }
-  if (const char* why = s.roomForCollections(collections)) return reject(fn, "h", h, why);
+  if (const char* why = s.roomForCollections(collections)) return rejectNoRoom(fn, why);
   for (size_t i = 0; i < count; ++i) applyValue(h, o, features[i], args[i]);
 }
 
