@@ -1,5 +1,7 @@
 // The ends of records: releasing free collections, deleting objects with
 // what they contain and the values only they hold, listing extents.
+#include <malloc.h>
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -92,7 +94,7 @@ void Store::reclaim() {
 
 // ---- objects ----
 
-void Store::freeObject(int32_t h, Object* o, std::vector<int32_t>& freeHandles) {
+void Store::freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandles) {
   const ClassInfo& c = mm.classes[o->cls];
   for (int f : c.features) {
     const FeatureInfo& fi = mm.features[f];
@@ -104,18 +106,16 @@ void Store::freeObject(int32_t h, Object* o, std::vector<int32_t>& freeHandles) 
       for (LinkEntry& e : linkRecords_[n - 1]) {
         delete e.strings;
         if (Collection* fc = e.collection) {  // the feature's collection goes with it
-          uint32_t ref = handles.refOf(fc->handle);
-          handles.retract(fc->handle, ref);
+          uint32_t room = handles.refOf(fc->handle);
+          handles.retract(fc->handle, room);
           freeHandles.push_back(fc->handle);
           fc->~Collection();
-          handles.freeRecord(ref, sizeof(Collection));
+          handles.freeRecord(room, sizeof(Collection));
         }
       }
       Links().swap(linkRecords_[n - 1]);
       freeLinks_.push_back(n);
     }
-  uint32_t ref = handles.refOf(h);
-  handles.retract(h, ref);  // for ever: an object's handle is never issued again
   handles.freeRecord(ref, c.size);
 }
 
@@ -139,21 +139,28 @@ size_t Store::remove(const std::vector<int32_t>& roots) {
     for (int f : mm.classes[o->cls].features)
       if (mm.features[f].heldByValue())
         for (int32_t t : linked(o, f))
-          if (const uint32_t* n = holders(t))
-            if (++heldByDead[t] == *n) add(t);
+          if (const uint32_t* n = holders(t)) {
+            if (*n == 1 && !dead.contains(t)) add(t);  // its one holder goes
+            else if (++heldByDead[t] == *n) add(t);
+          }
   }
   if (order.empty()) return 0;
 
   // Holders that stay and hold a dead object by value (objRefVal,
   // elementInError, or a value record deleted while held) are found by a
-  // walk of the classes that have such a feature.
+  // walk of the classes that have such a feature.  Value records that went
+  // with their holders are held by none that stays: only roots can be.
   uint64_t deadTargets = 0;  // classes of dead objects that survivors may hold
   for (int32_t h : order) {
     const Object* o = object(h);
-    const uint32_t* n = holders(h);
-    if (!n) deadTargets |= uint64_t(1) << o->cls;
-    else if (*n > heldByDead[h]) deadTargets |= uint64_t(1) << o->cls;
+    if (!holders(h)) deadTargets |= uint64_t(1) << o->cls;
   }
+  for (int32_t r : roots)
+    if (const uint32_t* n = holders(r)) {
+      auto counted = heldByDead.find(r);
+      if (*n > (counted == heldByDead.end() ? 0 : counted->second)) deadTargets |= uint64_t(1) << object(r)->cls;
+    }
+  std::unordered_map<int32_t, uint32_t>().swap(heldByDead);
   for (int f = 0; f < kFeatureCount && deadTargets; ++f) {
     const FeatureInfo& fi = mm.features[f];
     if (!fi.heldByValue()) continue;
@@ -207,31 +214,54 @@ size_t Store::remove(const std::vector<int32_t>& roots) {
                    c->items.end());
 
   // Out of the indexes.
-  std::unordered_map<int32_t, uint64_t> lists;  // extent -> classes whose instance lists shrink
+  std::unordered_map<int32_t, std::vector<int32_t>> lists;  // extent -> how many go, by class
   for (int32_t h : order) {
     const Object* o = object(h);
-    lists[o->extent] |= uint64_t(1) << o->cls;
+    std::vector<int32_t>& going = lists[o->extent];
+    if (going.empty()) going.assign(kClassCount, 0);
+    ++going[o->cls];
     if (mm.isA(o->cls, K_ModelElement)) {
       const char* name = read(o, F_ModelElement_name).s;
       int32_t container = ref(o, F_ModelElement_container);
       if (name && container) nameIndexRemove(h, container, name);
     }
+  }
+  // A few go by a search each, many by one pass.
+  constexpr int32_t kSearched = 16;
+  for (auto& [e, going] : lists) {
+    Extent& x = *extents_.find(e)->second;
+    for (int k = 0; k < kClassCount; ++k)
+      if (going[k] > kSearched) x.instances[k].removeIf([&](int32_t h) { return dead.contains(h); });
+  }
+  for (int32_t h : order) {
+    const Object* o = object(h);
+    if (lists[o->extent][o->cls] <= kSearched) extents_.find(o->extent)->second->instances[o->cls].removeOne(h);
+  }
+
+  // From here on their handles name nothing, for ever.  A value shared by
+  // many keeps its entries until a sweep, which then drops them.
+  std::vector<uint32_t> records;
+  records.reserve(order.size());
+  for (int32_t h : order) {
+    records.push_back(handles.refOf(h));
+    handles.retract(h, records.back());
+  }
+  for (size_t i = 0; i < order.size(); ++i) {
+    const auto* o = static_cast<const Object*>(handles.record(records[i]));
     for (int f : mm.classes[o->cls].features)
       if (mm.features[f].kind == FeatureKind::Attr) {
         Scalar v = read(o, f);
-        if (indexed(v)) dropValue(h, o, f, v);
+        if (indexed(v)) dropValue(order[i], o, f, v);
       }
   }
-  for (auto& [e, classes] : lists) {
-    auto it = extents_.find(e);
-    for (int k = 0; k < kClassCount; ++k)
-      if ((classes >> k) & 1u) it->second->instances[k].removeIf([&](int32_t h) { return dead.contains(h); });
-  }
-
   std::vector<int32_t> freeHandles;
-  for (int32_t h : order) freeObject(h, object(h), freeHandles);
+  for (uint32_t r : records) freeObject(static_cast<Object*>(handles.record(r)), r, freeHandles);
   handles.recycle(freeHandles);
-  for (auto& [e, classes] : lists) {
+  // Records and texts stay with the store for later creations; what was
+  // taken from malloc (link vectors, long texts) is given back to the system.
+  constexpr size_t kTrimAfter = 65536;
+  if (order.size() >= kTrimAfter) malloc_trim(0);
+  for (auto& [e, going] : lists) {
     auto it = extents_.find(e);
     bool empty = true;
     for (const HandleList& l : it->second->instances) empty = empty && l.empty();

@@ -6,6 +6,7 @@
 #ifndef REPOSITORY_STORE_HPP
 #define REPOSITORY_STORE_HPP
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -259,7 +260,18 @@ class HandleList {
     for (const std::vector<int32_t>& chunk : chunks_)
       for (int32_t h : chunk) f(h);
   }
-  bool empty() const { return chunks_.empty(); }
+  bool empty() const {
+    for (const std::vector<int32_t>& chunk : chunks_)
+      if (!chunk.empty()) return false;
+    return true;
+  }
+  // Drops h (one pass, no copy).
+  void removeOne(int32_t h) {
+    for (std::vector<int32_t>& chunk : chunks_) {
+      auto it = std::find(chunk.begin(), chunk.end(), h);
+      if (it != chunk.end()) return void(chunk.erase(it));
+    }
+  }
   // Drops the handles `gone` says, keeping the others' order.
   template <class Gone>
   void removeIf(Gone gone) {
@@ -383,7 +395,7 @@ class Store {
   // Holders of value records (features without an other end, e.g. multiplicity).
   uint32_t* holders(int32_t h) const;
   void held(int32_t h, int delta) const;
-  void freeObject(int32_t h, Object* o, std::vector<int32_t>& freeHandles);
+  void freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandles);  // its handle retracted
 
   struct Retired {
     int32_t handle;
