@@ -137,6 +137,26 @@ TEST(Delete, AValueRecordDeletedWhileHeldLeavesItsHoldersEmpty) {
   EXPECT_FALSE(rejected());
 }
 
+TEST(Delete, ValuesSharedByADuplicateStayWithIt) {
+  int extent = freshExtent();
+  int m = multiplicity(extent);
+  int tag = initModelTag(extent);
+  int note = initModelany(extent);
+  ModelTag_add_values(tag, note);
+  int a = initModelAttribute(extent);
+  ModelStructuralFeature_set_multiplicity(a, m);
+  int copy = ModelAttribute_duplicate(a, extent);
+  int tagCopy = ModelTag_duplicate(tag, extent);
+  EXPECT_EQ(ModelRepository_delete(a), 1);
+  EXPECT_EQ(ModelStructuralFeature_get_multiplicity(copy), m);
+  EXPECT_EQ(ModelRepository_delete(tag), 1);
+  EXPECT_EQ(elements(ModelTag_get_values(tagCopy), OrvoSet_Modelany_lookupAt), std::vector<int>{note});
+  EXPECT_EQ(ModelRepository_delete(copy), 2);  // the last holder takes it along
+  EXPECT_EQ(ModelRepository_delete(tagCopy), 2);
+  EXPECT_EQ(castToModelany(note), 0);
+  EXPECT_TRUE(rejected());
+}
+
 TEST(Delete, NestedPackagesGoWhole) {
   int extent = freshExtent();
   int outer = initModelPackage(extent), at = outer;
