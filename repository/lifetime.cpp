@@ -64,22 +64,47 @@ const char* Store::releaseRefusal(int32_t h) const {
 bool Store::release(int32_t h, bool& reclaimDue) {
   uint32_t ref = handles.refOf(h);
   if (!ref || !handles.retract(h, ref)) return false;  // another thread released it first
-  // Readers that found it before still read it: it is destroyed only in the
-  // next exclusive section, when none of them is left.
+  // Readers that found it before still read it: it is destroyed only in an
+  // exclusive section, when none of them is left.  The thread keeps a few
+  // releases before it hands them over, so that most take no shared lock.
   const auto* c = static_cast<const Collection*>(handles.record(ref));
-  std::lock_guard<std::mutex> hold(retiring_);
-  retired_.push_back({h, ref});
-  retiredBytes_ += sizeof(Collection) + c->items.capacity() * sizeof(int32_t);
-  reclaimDue = retired_.size() >= kRetiredRecords || retiredBytes_ >= kRetiredBytes;
+  const size_t bytes = sizeof(Collection) + c->items.capacity() * sizeof(int32_t);
+  ThreadCache* mine = threadCache();
+  if (!mine) {
+    std::lock_guard<std::mutex> hold(retiring_);
+    retired_.push_back({h, ref});
+    retiredBytes_ += bytes;
+    retiredWaiting_.store(retired_.size(), std::memory_order_relaxed);
+    reclaimDue = retired_.size() >= kRetiredRecords || retiredBytes_ >= kRetiredBytes;
+    return true;
+  }
+  mine->releasedHandle[mine->released] = h;
+  mine->releasedRef[mine->released] = ref;
+  ++mine->released;
+  mine->releasedBytes += bytes;
+  if (mine->released == ThreadCache::kReleases || mine->releasedBytes >= kRetiredBytes / 16) reclaimDue = handOver(mine);
+  else reclaimDue = retiredWaiting_.load(std::memory_order_relaxed) >= kRetiredRecords;  // handed over by exiting threads
   return true;
+}
+
+bool Store::handOver(ThreadCache* c) {
+  std::lock_guard<std::mutex> hold(retiring_);
+  for (uint32_t i = 0; i < c->released; ++i) retired_.push_back({c->releasedHandle[i], c->releasedRef[i]});
+  retiredBytes_ += c->releasedBytes;
+  c->released = 0;
+  c->releasedBytes = 0;
+  retiredWaiting_.store(retired_.size(), std::memory_order_relaxed);
+  return retired_.size() >= kRetiredRecords || retiredBytes_ >= kRetiredBytes;
 }
 
 void Store::reclaim() {
   std::vector<Retired> batch;
   {
+    if (tState.cache) handOver(tState.cache);
     std::lock_guard<std::mutex> hold(retiring_);
     batch.swap(retired_);
     retiredBytes_ = 0;
+    retiredWaiting_.store(0, std::memory_order_relaxed);
   }
   if (batch.empty()) return;
   std::vector<int32_t> free;

@@ -28,10 +28,13 @@ namespace {
 
 void threadExits(void*) {
   if (tState.slot) store().lock.releaseSlot(tState.slot);
-  if (tState.handles) store().handles.returnCache(tState.handles);
+  if (ThreadCache* c = tState.cache) {
+    store().handOver(c);  // reclaimed at the next reclaim due
+    store().handles.returnCache(c);
+  }
   std::free(tState.reason);
   tState.slot = nullptr;  // a later call (from another exit handler) takes a fresh one
-  tState.handles = nullptr;
+  tState.cache = nullptr;
   tState.reason = nullptr;
   tState.watched = false;
 }
@@ -56,6 +59,13 @@ bool registerMembarrier() {
 }
 
 }  // namespace
+
+ThreadCache* threadCache() {
+  if (__builtin_expect(tState.cache != nullptr, 1)) return tState.cache;
+  tState.cache = static_cast<ThreadCache*>(std::calloc(1, sizeof(ThreadCache)));
+  if (tState.cache) watchThreadExit();
+  return tState.cache;
+}
 
 void watchThreadExit() {
   if (tState.watched) return;
@@ -131,37 +141,29 @@ constexpr const char* kNoRecords = "record space is used up";
 }  // namespace
 
 int32_t HandleTable::allocate() {
-  HandleCache* c = tState.handles;
-  if (__builtin_expect(!c || c->next == c->count, 0)) {
-    if (!c) {
-      c = static_cast<HandleCache*>(std::calloc(1, sizeof(HandleCache)));
-      if (!c) return tState.shortage = kNoHandles, 0;
-      tState.handles = c;
-      watchThreadExit();
-    }
-    if (!refill(c)) return tState.shortage = kNoHandles, 0;
-  }
+  ThreadCache* c = threadCache();
+  if (!c) return tState.shortage = kNoHandles, 0;
+  if (__builtin_expect(c->next == c->count, 0) && !refill(c)) return tState.shortage = kNoHandles, 0;
   return c->handles[c->next++];
 }
 
 void HandleTable::giveBack(int32_t h) {
-  HandleCache* c = tState.handles;
+  ThreadCache* c = tState.cache;
   c->handles[--c->next] = h;
 }
 
 // Reused handles first, then fresh ones, in increasing order within the block.
-bool HandleTable::refill(HandleCache* c) {
-  constexpr int32_t kBlock = 64;
+bool HandleTable::refill(ThreadCache* c) {
   std::lock_guard<std::mutex> hold(pool_);
-  int32_t n = 0;
-  while (n < kBlock && !reusable_.empty()) {
+  uint32_t n = 0;
+  while (n < ThreadCache::kHandles && !reusable_.empty()) {
     c->handles[n++] = reusable_.back();
     reusable_.pop_back();
   }
-  while (n < kBlock && next_ <= last_ && ensureChunk(int32_t(next_))) c->handles[n++] = int32_t(next_++);
+  while (n < ThreadCache::kHandles && next_ <= last_ && ensureChunk(int32_t(next_))) c->handles[n++] = int32_t(next_++);
   std::sort(c->handles, c->handles + n);
   c->next = 0;
-  c->count = n;
+  c->count = int32_t(n);
   return n > 0;
 }
 
@@ -181,12 +183,22 @@ void HandleTable::recycle(const std::vector<int32_t>& free) {
   reusable_.insert(reusable_.end(), free.begin(), free.end());
 }
 
-void HandleTable::returnCache(HandleCache* c) {
+void HandleTable::returnCache(ThreadCache* c) {
   {
     std::lock_guard<std::mutex> hold(pool_);
     reusable_.insert(reusable_.end(), c->handles + c->next, c->handles + c->count);
   }
+  {
+    std::lock_guard<std::mutex> hold(records_);
+    std::vector<uint32_t>& free = freeRecords_[(sizeof(Collection) + 7) / 8];
+    free.insert(free.end(), c->room, c->room + c->rooms);
+  }
   std::free(c);
+}
+
+uint64_t HandleTable::carved() const {
+  std::lock_guard<std::mutex> hold(records_);
+  return blockCount_ ? uint64_t(blockCount_ - 1) * kBlockUnits + unitsUsed_ : 0;
 }
 
 int64_t HandleTable::drawn() const {
@@ -205,7 +217,7 @@ void HandleTable::limitRecordBlocks(uint32_t blocks) {
 }
 
 const char* HandleTable::roomFor(int handles, size_t bytes, int records) const {
-  HandleCache* c = tState.handles;
+  const ThreadCache* c = tState.cache;
   int64_t have = c ? c->count - c->next : 0;
   {
     std::lock_guard<std::mutex> hold(pool_);
@@ -215,13 +227,13 @@ const char* HandleTable::roomFor(int handles, size_t bytes, int records) const {
   uint32_t units = uint32_t((bytes + 7) / 8);
   std::lock_guard<std::mutex> hold(records_);
   int64_t fit = int64_t(units <= kMaxUnits ? freeRecords_[units].size() : 0);
+  if (c && units == (sizeof(Collection) + 7) / 8) fit += c->rooms;
   fit += (kBlockUnits - unitsUsed_) / units;
   fit += int64_t(blockLimit_ - blockCount_) * ((kBlockUnits - 1) / units);
   return fit < records ? kNoRecords : nullptr;
 }
 
 void* HandleTable::allocateRecord(size_t bytes, uint32_t& ref) {
-  constexpr size_t kBlockBytes = size_t(kBlockUnits) * 8;
   uint32_t units = uint32_t((bytes + 7) / 8);
   std::lock_guard<std::mutex> hold(records_);
   if (units <= kMaxUnits && !freeRecords_[units].empty()) {
@@ -231,6 +243,11 @@ void* HandleTable::allocateRecord(size_t bytes, uint32_t& ref) {
     std::memset(p, 0, size_t(units) * 8);
     return p;
   }
+  return carve(units, ref);
+}
+
+void* HandleTable::carve(uint32_t units, uint32_t& ref) {
+  constexpr size_t kBlockBytes = size_t(kBlockUnits) * 8;
   if (unitsUsed_ + units > kBlockUnits) {
     char* block = blockCount_ < blockLimit_ ? static_cast<char*>(tryAllocateBlock(kBlockBytes)) : nullptr;
     if (!block) {
@@ -245,7 +262,32 @@ void* HandleTable::allocateRecord(size_t bytes, uint32_t& ref) {
   ref = block << kUnitBits | unitsUsed_;
   void* p = blocks_[block].load(std::memory_order_relaxed) + size_t(unitsUsed_) * 8;
   unitsUsed_ += units;
-  return p;
+  return p;  // fresh pages are zero
+}
+
+void* HandleTable::allocateCollectionRecord(uint32_t& ref) {
+  ThreadCache* c = threadCache();
+  if (!c) return allocateRecord(sizeof(Collection), ref);
+  if (c->rooms == 0 && !refillRooms(c)) return nullptr;
+  ref = c->room[--c->rooms];
+  return record(ref);
+}
+
+// Reused records first, then new ones, zeroed here rather than under the mutex.
+bool HandleTable::refillRooms(ThreadCache* c) {
+  constexpr uint32_t units = (sizeof(Collection) + 7) / 8;
+  {
+    std::lock_guard<std::mutex> hold(records_);
+    std::vector<uint32_t>& free = freeRecords_[units];
+    while (c->rooms < ThreadCache::kRooms && !free.empty()) {
+      c->room[c->rooms++] = free.back();
+      free.pop_back();
+    }
+    uint32_t ref;
+    while (c->rooms < ThreadCache::kRooms && carve(units, ref)) c->room[c->rooms++] = ref;
+  }
+  for (uint32_t i = 0; i < c->rooms; ++i) std::memset(record(c->room[i]), 0, size_t(units) * 8);
+  return c->rooms > 0;
 }
 
 void HandleTable::freeRecord(uint32_t ref, size_t bytes) {
@@ -320,7 +362,7 @@ int32_t Store::createCollection(int elementType, CollectionKind kind, std::vecto
   int32_t h = handles.allocate();
   if (h == 0) return 0;
   uint32_t ref;
-  void* room = handles.allocateRecord(sizeof(Collection), ref);
+  void* room = handles.allocateCollectionRecord(ref);
   if (!room) return handles.giveBack(h), 0;
   auto* c = new (room) Collection();
   c->elementType = uint8_t(elementType);
@@ -542,7 +584,7 @@ Collection* Store::ensureFeatureCollection(int32_t h, Object* o, int f) {
   // changed before the collection exists.
   int32_t ch = handles.allocate();
   uint32_t ref;
-  void* room = ch ? handles.allocateRecord(sizeof(Collection), ref) : nullptr;
+  void* room = ch ? handles.allocateCollectionRecord(ref) : nullptr;
   if (!room) {
     std::fprintf(stderr, "model repository: no room for a feature collection that was checked for\n");
     std::abort();

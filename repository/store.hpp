@@ -28,11 +28,11 @@ namespace repo {
 // load, with no call of __tls_get_addr, and the library stays loadable by
 // dlopen (from a JVM) because they are so few.
 struct ReaderSlot;
-struct HandleCache;
+struct ThreadCache;
 struct ThreadState {
   ReaderSlot* slot;            // the thread's own reader slot, from its first read
   char* reason;                // its last rejection, from its first one
-  HandleCache* handles;        // its block of handles, from its first creation
+  ThreadCache* cache;          // its handles, collection rooms and releases, from its first use
   const char* shortage;        // why its last creation found no room
   unsigned rejections;         // how many of its calls were rejected
   bool watched;                // released at thread exit (watchThreadExit)
@@ -160,10 +160,23 @@ struct Scalar {
 // collections go back to a pool, and so do the unused handles of a thread's
 // block when the thread exits.  Running out of handles or of record space
 // is an answer (0, with tState.shortage saying which), never an abort.
-struct HandleCache {
-  int32_t next = 0, count = 0;  // handles[next..count) are the thread's to give
-  int32_t handles[64];
+struct Collection;
+// What a thread keeps to itself, so that making and releasing collections
+// touch a shared lock only once in many calls: a block of handles, room for
+// collection records, and its releases not yet handed to the store.
+struct ThreadCache {
+  static constexpr uint32_t kHandles = 64, kRooms = 32, kReleases = 64;
+  int32_t next, count;  // handles[next..count) are the thread's to give
+  int32_t handles[kHandles];
+  uint32_t rooms;       // references of zeroed collection records
+  uint32_t room[kRooms];
+  uint32_t released;
+  size_t releasedBytes;
+  int32_t releasedHandle[kReleases];
+  uint32_t releasedRef[kReleases];
 };
+// The calling thread's cache, made at its first use; nullptr when memory is out.
+ThreadCache* threadCache();
 
 class HandleTable {
  public:
@@ -175,6 +188,7 @@ class HandleTable {
   // Zeroed, 8-byte aligned room for a record and the reference to publish
   // it by; nullptr when the record space is used up.
   void* allocateRecord(size_t bytes, uint32_t& ref);
+  void* allocateCollectionRecord(uint32_t& ref);  // from the thread's rooms
   // The record's room is reused by later records of the same size.
   void freeRecord(uint32_t ref, size_t bytes);
   void publish(int32_t h, uint32_t ref);
@@ -182,8 +196,8 @@ class HandleTable {
   bool retract(int32_t h, uint32_t ref);
   // Handles named nothing since an exclusive section: they may be issued again.
   void recycle(const std::vector<int32_t>& free);
-  // The unused handles of an exiting thread's block, back to the pool.
-  void returnCache(HandleCache* cache);
+  // The unused handles and rooms of an exiting thread, back for others.
+  void returnCache(ThreadCache* cache);
   // Why `handles` handles and `records` records of `bytes` each could not
   // all be had now, or nullptr.  Exact under the exclusive lock.
   const char* roomFor(int handles, size_t bytes, int records) const;
@@ -203,8 +217,10 @@ class HandleTable {
     return ref ? record(ref) : nullptr;
   }
 
-  // How many handles were ever drawn fresh (reused ones not counted).
+  // How many handles were ever drawn fresh (reused ones not counted), and
+  // how many 8-byte units of record space were ever carved out of blocks.
   int64_t drawn() const;
+  uint64_t carved() const;
   // For tests: no fresh handle above `last`, no more than `blocks` record blocks.
   void limitHandles(int64_t last);
   void limitRecordBlocks(uint32_t blocks);
@@ -217,7 +233,9 @@ class HandleTable {
   static constexpr uint32_t kBlockUnits = 1u << kUnitBits;
   static constexpr int kBlocks = 1 << (32 - kUnitBits);
   static constexpr uint32_t kMaxUnits = 64;  // records of up to 512 bytes
-  bool refill(HandleCache* cache);
+  bool refill(ThreadCache* cache);
+  bool refillRooms(ThreadCache* cache);
+  void* carve(uint32_t units, uint32_t& ref);  // under records_
   bool ensureChunk(int32_t h);
   uint32_t freeUnits(size_t bytes);
 
@@ -324,11 +342,13 @@ class Store {
   // Why the free collection h cannot be released, or nullptr.
   const char* releaseRefusal(int32_t h) const;
   // Releases it (shared lock): h names nothing at once; its room and handle
-  // are reclaimed by the next reclaim(), in an exclusive section.  False when
+  // are reclaimed by a later reclaim(), in an exclusive section.  False when
   // another thread released it first; reclaimDue tells when enough waits that
   // the caller should take the exclusive lock for it.
   bool release(int32_t h, bool& reclaimDue);
-  void reclaim();  // exclusive lock
+  // Hands a thread's releases to the store; true when a reclaim is due.
+  bool handOver(ThreadCache* cache);
+  void reclaim();  // exclusive lock; the calling thread's releases too
   // Deletes the objects, everything they contain, and the values only they
   // hold (exclusive lock); returns how many objects went.
   size_t remove(const std::vector<int32_t>& roots);
@@ -404,6 +424,7 @@ class Store {
   std::mutex retiring_;            // releases run under the shared lock
   std::vector<Retired> retired_;   // released collections waiting for reclaim()
   size_t retiredBytes_ = 0;
+  std::atomic<size_t> retiredWaiting_{0};  // retired_.size(), read without the mutex
   std::vector<uint32_t> freeLinks_;  // numbers of Links records to reuse
 
   std::unordered_map<int32_t, std::unique_ptr<Extent>> extents_;

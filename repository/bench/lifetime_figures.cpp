@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -75,6 +76,26 @@ void queriesAndReleases() {
               residentMiB(), release);
 }
 
+// Query-and-release cycles a second, by thread count (each thread its own query).
+void cyclesByThreads() {
+  constexpr int kCycles = 1'000'000;
+  const int sub = initModelClass(1), super = initModelClass(1);
+  ModelGeneralizableElement_add_supertypes(sub, super, -1);
+  double single = 0;
+  for (int threads : {1, 2, 4, 8}) {
+    std::vector<std::thread> pool;
+    const Clock::time_point start = Clock::now();
+    for (int t = 0; t < threads; ++t)
+      pool.emplace_back([&] {
+        for (int i = 0; i < kCycles; ++i) ModelRepository_release(ModelGeneralizableElement_allSupertypes(sub));
+      });
+    for (std::thread& th : pool) th.join();
+    const double rate = threads * kCycles / secondsSince(start) / 1e6;
+    if (threads == 1) single = rate;
+    std::printf("query + release, %d threads: %.2f M cycles/s (x%.1f)\n", threads, rate, rate / single);
+  }
+}
+
 void buildAndDelete() {
   constexpr int kElements = 1'000'000;
   const int type = initModelDataType(2);
@@ -115,6 +136,7 @@ void buildAndDelete() {
 int main() {
   std::printf("resident at start: %.1f MiB\n", residentMiB());
   queriesAndReleases();
+  cyclesByThreads();
   buildAndDelete();
   return 0;
 }

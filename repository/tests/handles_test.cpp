@@ -103,12 +103,19 @@ TEST(Records, AreReusedAfterDeleteAndRelease) {
   EXPECT_NE(b, a);
   EXPECT_EQ(table().refOf(b), room);  // the same bytes hold the new element
 
-  int set = initOrvoSet_ModelClass(0, nullptr);
-  room = table().refOf(set);
-  ASSERT_EQ(ModelRepository_release(set), 1);
+  constexpr int kMany = 20000;
+  std::vector<int> made;
+  for (int i = 0; i < kMany; ++i) made.push_back(initModelAttribute(extent));
+  for (int i = 0; i < kMany; ++i) made.push_back(initOrvoSet_ModelClass(0, nullptr));
+  for (int i = 0; i < kMany; ++i) ModelRepository_delete(made[size_t(i)]);
+  for (int i = kMany; i < 2 * kMany; ++i) ModelRepository_release(made[size_t(i)]);
   ModelRepository_dropExtent(freshExtent());  // an exclusive section reclaims what was released
-  int again = initOrvoSet_ModelClass(0, nullptr);
-  EXPECT_EQ(table().refOf(again), room);
+  const uint64_t carved = table().carved();
+  for (int i = 0; i < kMany; ++i) {
+    initModelAttribute(extent);
+    initOrvoSet_ModelClass(0, nullptr);
+  }
+  EXPECT_EQ(table().carved(), carved);  // no new record space taken
 }
 
 TEST(Handles, LastUnderQueriesAndReleasesFromThreadsThatComeAndGo) {
