@@ -12,9 +12,11 @@ namespace repo {
 namespace {
 
 // Releases waiting for an exclusive section: at most this many, or this
-// many bytes of elements, before the releasing thread takes the lock for them.
-constexpr size_t kRetiredRecords = 1024;
-constexpr size_t kRetiredBytes = size_t(16) << 20;
+// many bytes of elements, before the releasing thread takes the lock for
+// them.  An exclusive section stops every reader for a moment: it is paid
+// once in many releases.
+constexpr size_t kRetiredRecords = 16384;
+constexpr size_t kRetiredBytes = size_t(32) << 20;
 
 // The handles going in one delete: a hash set while they are few, a bitmap
 // over every handle drawn so far once they are many.
@@ -82,7 +84,7 @@ bool Store::release(int32_t h, bool& reclaimDue) {
   mine->releasedRef[mine->released] = ref;
   ++mine->released;
   mine->releasedBytes += bytes;
-  if (mine->released == ThreadCache::kReleases || mine->releasedBytes >= kRetiredBytes / 16) reclaimDue = handOver(mine);
+  if (mine->released == ThreadCache::kReleases || mine->releasedBytes >= kRetiredBytes / 32) reclaimDue = handOver(mine);
   else reclaimDue = retiredWaiting_.load(std::memory_order_relaxed) >= kRetiredRecords;  // handed over by exiting threads
   return true;
 }
@@ -97,25 +99,32 @@ bool Store::handOver(ThreadCache* c) {
   return retired_.size() >= kRetiredRecords || retiredBytes_ >= kRetiredBytes;
 }
 
-void Store::reclaim() {
+std::vector<Store::Retired> Store::takeRetired() {
+  if (tState.cache) handOver(tState.cache);
   std::vector<Retired> batch;
-  {
-    if (tState.cache) handOver(tState.cache);
-    std::lock_guard<std::mutex> hold(retiring_);
-    batch.swap(retired_);
-    retiredBytes_ = 0;
-    retiredWaiting_.store(0, std::memory_order_relaxed);
-  }
+  std::lock_guard<std::mutex> hold(retiring_);
+  batch.swap(retired_);
+  retiredBytes_ = 0;
+  retiredWaiting_.store(0, std::memory_order_relaxed);
+  return batch;
+}
+
+void Store::destroyRetired(const std::vector<Retired>& batch) {
   if (batch.empty()) return;
   std::vector<int32_t> free;
+  std::vector<uint32_t> rooms;
   free.reserve(batch.size());
+  rooms.reserve(batch.size());
   for (const Retired& r : batch) {
     static_cast<Collection*>(handles.record(r.ref))->~Collection();
-    handles.freeRecord(r.ref, sizeof(Collection));
+    rooms.push_back(r.ref);
     free.push_back(r.handle);
   }
+  handles.freeRecords(rooms, sizeof(Collection));
   handles.recycle(free);
 }
+
+void Store::reclaim() { destroyRetired(takeRetired()); }
 
 // ---- objects ----
 

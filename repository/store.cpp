@@ -290,6 +290,13 @@ bool HandleTable::refillRooms(ThreadCache* c) {
   return c->rooms > 0;
 }
 
+void HandleTable::freeRecords(const std::vector<uint32_t>& refs, size_t bytes) {
+  uint32_t units = uint32_t((bytes + 7) / 8);
+  if (units > kMaxUnits) return;
+  std::lock_guard<std::mutex> hold(records_);
+  freeRecords_[units].insert(freeRecords_[units].end(), refs.begin(), refs.end());
+}
+
 void HandleTable::freeRecord(uint32_t ref, size_t bytes) {
   uint32_t units = uint32_t((bytes + 7) / 8);
   if (units > kMaxUnits) return;  // no record is that big; kept, not reused

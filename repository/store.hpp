@@ -191,6 +191,7 @@ class HandleTable {
   void* allocateCollectionRecord(uint32_t& ref);  // from the thread's rooms
   // The record's room is reused by later records of the same size.
   void freeRecord(uint32_t ref, size_t bytes);
+  void freeRecords(const std::vector<uint32_t>& refs, size_t bytes);
   void publish(int32_t h, uint32_t ref);
   // Makes h name nothing if it still names `ref`; false when another thread did first.
   bool retract(int32_t h, uint32_t ref);
@@ -348,7 +349,16 @@ class Store {
   bool release(int32_t h, bool& reclaimDue);
   // Hands a thread's releases to the store; true when a reclaim is due.
   bool handOver(ThreadCache* cache);
-  void reclaim();  // exclusive lock; the calling thread's releases too
+  struct Retired {
+    int32_t handle;
+    uint32_t ref;
+  };
+  // The releases waiting, the calling thread's too: taken in an exclusive
+  // section, after which no reader can hold them, and destroyed then, with
+  // or without the lock.
+  std::vector<Retired> takeRetired();
+  void destroyRetired(const std::vector<Retired>& batch);
+  void reclaim();  // both, under the exclusive lock
   // Deletes the objects, everything they contain, and the values only they
   // hold (exclusive lock); returns how many objects went.
   size_t remove(const std::vector<int32_t>& roots);
@@ -417,10 +427,6 @@ class Store {
   void held(int32_t h, int delta) const;
   void freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandles);  // its handle retracted
 
-  struct Retired {
-    int32_t handle;
-    uint32_t ref;
-  };
   std::mutex retiring_;            // releases run under the shared lock
   std::vector<Retired> retired_;   // released collections waiting for reclaim()
   size_t retiredBytes_ = 0;

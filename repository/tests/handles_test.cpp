@@ -150,10 +150,10 @@ TEST(Handles, LastUnderQueriesAndReleasesFromThreadsThatComeAndGo) {
               (long long)(afterCycles - start), kCycles, (long long)(afterThreads - afterCycles), kThreads);
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(threadFailures.load(), 0);
-  // At most the releases waiting for an exclusive section and a block per
-  // live thread are out of the pool at any time.
-  EXPECT_LT(afterCycles - start, 4096);
-  EXPECT_LT(afterThreads - afterCycles, 4096);
+  // At most the releases waiting for an exclusive section (16,384) and a
+  // block per live thread are out of the pool at any time.
+  EXPECT_LT(afterCycles - start, 20000);
+  EXPECT_LT(afterThreads - afterCycles, 20000);
 }
 
 }  // namespace
