@@ -229,7 +229,7 @@ const char* HandleTable::roomFor(int handles, size_t bytes, int records) const {
   int64_t fit = int64_t(units <= kMaxUnits ? freeRecords_[units].size() : 0);
   if (c && units == (sizeof(Collection) + 7) / 8) fit += c->rooms;
   fit += (kBlockUnits - unitsUsed_) / units;
-  fit += int64_t(blockLimit_ - blockCount_) * ((kBlockUnits - 1) / units);
+  if (blockLimit_ > blockCount_) fit += int64_t(blockLimit_ - blockCount_) * ((kBlockUnits - 1) / units);
   return fit < records ? kNoRecords : nullptr;
 }
 

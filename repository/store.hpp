@@ -160,7 +160,7 @@ struct Scalar {
 // collections go back to a pool, and so do the unused handles of a thread's
 // block when the thread exits.  Running out of handles or of record space
 // is an answer (0, with tState.shortage saying which), never an abort.
-struct Collection;
+//
 // What a thread keeps to itself, so that making and releasing collections
 // touch a shared lock only once in many calls: a block of handles, room for
 // collection records, and its releases not yet handed to the store.
@@ -238,7 +238,6 @@ class HandleTable {
   bool refillRooms(ThreadCache* cache);
   void* carve(uint32_t units, uint32_t& ref);  // under records_
   bool ensureChunk(int32_t h);
-  uint32_t freeUnits(size_t bytes);
 
   std::atomic<std::atomic<uint32_t>*> chunks_[kChunks] = {};
   mutable std::mutex pool_;              // the fresh counter and the reusable handles
