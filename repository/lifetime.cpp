@@ -185,10 +185,11 @@ size_t Store::remove(const std::vector<int32_t>& roots) {
   // walk of the classes that have such a feature.  Value records that went
   // with their holders are held by none that stays: only roots can be.
   uint64_t deadTargets = 0;  // classes of dead objects that survivors may hold
-  for (int32_t h : order) {
-    const Object* o = object(h);
-    if (!holders(h)) deadTargets |= uint64_t(1) << o->cls;
-  }
+  if (elementsHeldByValue_ > 0)
+    for (int32_t h : order) {
+      const Object* o = object(h);
+      if (!holders(h)) deadTargets |= uint64_t(1) << o->cls;
+    }
   for (int32_t r : roots)
     if (const uint32_t* n = holders(r)) {
       auto counted = heldByDead.find(r);
@@ -211,9 +212,11 @@ size_t Store::remove(const std::vector<int32_t>& roots) {
             if (fi.single()) {
               if (dead.contains(ref(o, f))) setRefRaw(h, o, f, 0, false);
             } else if (Collection* c = featureCollection(o, f)) {
+              const size_t before = c->items.size();
               c->items.erase(std::remove_if(c->items.begin(), c->items.end(),
                                             [&](int32_t t) { return dead.contains(t); }),
                              c->items.end());
+              if (!mm.classes[fi.target].holdersOffset) elementsHeldByValue_ -= int64_t(before - c->items.size());
             }
           });
   }
@@ -240,8 +243,10 @@ size_t Store::remove(const std::vector<int32_t>& roots) {
     // The values it held by value and that stay have one holder less.
     for (int f : mm.classes[o->cls].features)
       if (mm.features[f].heldByValue())
-        for (int32_t t : linked(o, f))
-          if (!dead.contains(t)) held(t, -1);
+        for (int32_t t : linked(o, f)) {
+          if (!mm.classes[mm.features[f].target].holdersOffset) --elementsHeldByValue_;
+          else if (!dead.contains(t)) held(t, -1);
+        }
   }
   for (Collection* c : shrink)
     c->items.erase(std::remove_if(c->items.begin(), c->items.end(), [&](int32_t t) { return dead.contains(t); }),

@@ -536,6 +536,7 @@ void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
     if (old != value) {
       held(old, -1);
       held(value, +1);
+      if (!mm.classes[mm.features[f].target].holdersOffset) elementsHeldByValue_ += int64_t(value != 0) - (old != 0);
     }
   }
   slot<int32_t>(o, c.offset[f]) = set ? value : 0;
@@ -575,6 +576,11 @@ uint32_t* Store::holders(int32_t h) const {
 
 void Store::held(int32_t h, int delta) const {
   if (uint32_t* n = h ? holders(h) : nullptr) *n += uint32_t(delta);
+}
+
+void Store::heldInCollection(int f, int32_t h, int delta) {
+  held(h, delta);
+  if (!mm.classes[mm.features[f].target].holdersOffset) elementsHeldByValue_ += delta;
 }
 
 Collection* Store::featureCollection(const Object* o, int f) const {
@@ -662,7 +668,7 @@ void Store::endAdd(int32_t a, int f, int32_t b, int location) {
   if (mm.features[f].single()) setRefRaw(a, o, f, b, true);
   else {
     insert(ensureFeatureCollection(a, o, f), b, location);
-    if (mm.features[f].heldByValue()) held(b, +1);
+    if (mm.features[f].heldByValue()) heldInCollection(f, b, +1);
   }
 }
 
@@ -671,7 +677,7 @@ void Store::endRemove(int32_t a, int f, int32_t b) {
   if (mm.features[f].single()) {
     if (ref(o, f) == b) setRefRaw(a, o, f, 0, false);
   } else if (Collection* c = featureCollection(o, f)) {
-    if (erase(c, b) && mm.features[f].heldByValue()) held(b, -1);
+    if (erase(c, b) && mm.features[f].heldByValue()) heldInCollection(f, b, -1);
   }
 }
 

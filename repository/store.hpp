@@ -424,6 +424,7 @@ class Store {
   // Holders of value records (features without an other end, e.g. multiplicity).
   uint32_t* holders(int32_t h) const;
   void held(int32_t h, int delta) const;
+  void heldInCollection(int f, int32_t h, int delta);
   void freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandles);  // its handle retracted
 
   std::mutex retiring_;            // releases run under the shared lock
@@ -431,6 +432,7 @@ class Store {
   size_t retiredBytes_ = 0;
   std::atomic<size_t> retiredWaiting_{0};  // retired_.size(), read without the mutex
   std::vector<uint32_t> freeLinks_;  // numbers of Links records to reuse
+  int64_t elementsHeldByValue_ = 0;  // objRefVal and elementInError set: a delete looks for them
 
   std::unordered_map<int32_t, std::unique_ptr<Extent>> extents_;
   ValueIndex values_[kFeatureCount];  // plain attributes: (extent, value) -> handles
