@@ -265,18 +265,6 @@ size_t Store::remove(const std::vector<int32_t>& roots) {
       if (name && container) nameIndexRemove(h, container, name);
     }
   }
-  // A few go by a search each, many by one pass.
-  constexpr int32_t kSearched = 16;
-  for (auto& [e, going] : lists) {
-    Extent& x = *extents_.find(e)->second;
-    for (int k = 0; k < kClassCount; ++k)
-      if (going[k] > kSearched) x.instances[k].removeIf([&](int32_t h) { return dead.contains(h); });
-  }
-  for (int32_t h : order) {
-    const Object* o = object(h);
-    if (lists[o->extent][o->cls] <= kSearched) extents_.find(o->extent)->second->instances[o->cls].removeOne(h);
-  }
-
   // From here on their handles name nothing, for ever.  A value shared by
   // many keeps its entries until a sweep, which then drops them.
   std::vector<uint32_t> records;
@@ -292,6 +280,11 @@ size_t Store::remove(const std::vector<int32_t>& roots) {
         Scalar v = read(o, f);
         if (indexed(v)) dropValue(order[i], o, f, v);
       }
+  }
+  for (auto& [e, going] : lists) {  // the instance lists skip them, and drop them when they are many
+    Extent& x = *extents_.find(e)->second;
+    for (int k = 0; k < kClassCount; ++k)
+      if (going[k]) x.instances[k].noteGone(size_t(going[k]));
   }
   std::vector<int32_t> freeHandles;
   for (uint32_t r : records) freeObject(static_cast<Object*>(handles.record(r)), r, freeHandles);

@@ -359,7 +359,7 @@ int32_t Store::createObject(int cls, int32_t extent) {
   o->cls = uint8_t(cls);
   o->extent = extent;
   std::unique_ptr<Extent>& e = extents_[extent];
-  if (!e) e = std::make_unique<Extent>();
+  if (!e) e = std::make_unique<Extent>(&handles);
   e->instances[cls].push_back(h);
   handles.publish(h, ref);
   return h;

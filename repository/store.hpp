@@ -263,52 +263,59 @@ struct ValueIndex {
 };
 
 // Handles in the order they were added, in chunks of at most 4096: a long
-// list grows without copying and leaves no freed buffers behind.
+// list grows without copying and leaves no freed buffers behind.  The
+// handles of deleted objects stay in it, skipped (they name nothing for
+// ever), until they are many; then they are dropped in one pass.
 class HandleList {
  public:
+  explicit HandleList(const HandleTable* table = nullptr) : table_(table) {}
   void push_back(int32_t h) {
     if (chunks_.empty() || chunks_.back().size() == kChunk) {
       chunks_.emplace_back();
       if (chunks_.size() > 1) chunks_.back().reserve(kChunk);  // the first grows as needed
     }
     chunks_.back().push_back(h);
+    ++size_;
   }
   template <class F>
   void forEach(F f) const {
     for (const std::vector<int32_t>& chunk : chunks_)
-      for (int32_t h : chunk) f(h);
-  }
-  bool empty() const {
-    for (const std::vector<int32_t>& chunk : chunks_)
-      if (!chunk.empty()) return false;
-    return true;
-  }
-  // Drops h (one pass, no copy).
-  void removeOne(int32_t h) {
-    for (std::vector<int32_t>& chunk : chunks_) {
-      auto it = std::find(chunk.begin(), chunk.end(), h);
-      if (it != chunk.end()) return void(chunk.erase(it));
-    }
-  }
-  // Drops the handles `gone` says, keeping the others' order.
-  template <class Gone>
-  void removeIf(Gone gone) {
-    HandleList rest;
-    forEach([&](int32_t h) {
-      if (!gone(h)) rest.push_back(h);
-    });
-    chunks_.swap(rest.chunks_);
+      for (int32_t h : chunk)
+        if (gone_ == 0 || table_->refOf(h)) f(h);
   }
   void appendTo(std::vector<int32_t>& out) const {
-    for (const std::vector<int32_t>& chunk : chunks_) out.insert(out.end(), chunk.begin(), chunk.end());
+    if (gone_ == 0) {
+      for (const std::vector<int32_t>& chunk : chunks_) out.insert(out.end(), chunk.begin(), chunk.end());
+      return;
+    }
+    forEach([&](int32_t h) { out.push_back(h); });
+  }
+  bool empty() const { return size_ == gone_; }
+  // Notes that `n` of its handles name nothing now.
+  void noteGone(size_t n) {
+    gone_ += n;
+    if (gone_ * 2 > size_ + 2 * kChunk) compact();
   }
 
  private:
   static constexpr size_t kChunk = 4096;
+  void compact() {
+    HandleList rest(table_);
+    forEach([&](int32_t h) { rest.push_back(h); });
+    chunks_.swap(rest.chunks_);
+    size_ = rest.size_;
+    gone_ = 0;
+  }
+  const HandleTable* table_;
   std::vector<std::vector<int32_t>> chunks_;
+  size_t size_ = 0;  // handles held, gone ones included
+  size_t gone_ = 0;
 };
 
 struct Extent {
+  explicit Extent(const HandleTable* table) {
+    for (HandleList& l : instances) l = HandleList(table);
+  }
   HandleList instances[kClassCount];  // direct instances, by class
 };
 
