@@ -419,6 +419,7 @@ class Store {
   void candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const;
 
  private:
+  friend class Deletion;  // lifetime.cpp
   const Links* links(const Object* o) const;  // nullptr until one is needed
   Links& linksFor(Object* o);
   void indexValue(int32_t h, const Object* o, int f, const Scalar& v);
