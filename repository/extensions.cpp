@@ -50,7 +50,6 @@ REPO_EXPORT int ModelRepository_dropExtent(int extent) {
   WriteCall call;
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), -1;
   Store& s = store();
-  s.reclaim();
   return int(s.remove(s.instancesIn(extent)));
 }
 
