@@ -1,9 +1,6 @@
 // The writer: copies the package and every outermost element it links to
 // into one buffer, under the store's shared lock, then writes the file.
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +14,7 @@
 
 #include "xmi.hpp"
 #include "xmi_access.hpp"
+#include "xmi_save.hpp"
 #include "xmi_text.hpp"
 #include "xmi_values.hpp"
 
@@ -768,42 +766,6 @@ int fail(std::string& reason, int code, const std::string& message) {
 
 }  // namespace
 
-static int writeFile(const char* path, std::string_view bytes, std::string& reason) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(reason, XMI_E_OPEN, std::string("cannot create '") + path + "': " + std::strerror(errno));
-  // Only a regular file is removed after a failure: never a device or a pipe.
-  struct stat st;
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  // Room taken in one step costs less than block by block, and a full disk
-  // shows before any byte is written.  Not every file system can.
-  if (regular && ::fallocate(fd, 0, 0, off_t(bytes.size())) != 0 && errno == ENOSPC) {
-    ::close(fd);
-    ::unlink(path);
-    return fail(reason, XMI_E_IO, std::string("writing '") + path + "' failed: " + std::strerror(ENOSPC));
-  }
-  auto discard = [&] {
-    if (regular) ::unlink(path);
-  };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int e = n < 0 ? errno : EIO;
-      ::close(fd);
-      discard();
-      return fail(reason, XMI_E_IO, std::string("writing '") + path + "' failed: " + std::strerror(e));
-    }
-    done += size_t(n);
-  }
-  if (::close(fd) != 0) {
-    int e = errno;
-    discard();
-    return fail(reason, XMI_E_IO, std::string("writing '") + path + "' failed: " + std::strerror(e));
-  }
-  return 0;
-}
-
 int externalize(int package, const char* path, std::string& reason) {
   if (!path || !*path) return fail(reason, XMI_E_ARGUMENT, "no path");
   try {
@@ -816,7 +778,10 @@ int externalize(int package, const char* path, std::string& reason) {
         return fail(reason, XMI_E_ARGUMENT, "not a Package: " + std::to_string(package));
       count = writer.run(package);
     }
-    int rc = writeFile(path, writer.output(), reason);
+    Replacement file;
+    int rc = file.begin(path, reason);
+    if (rc == 0) rc = file.write(writer.output().data(), writer.output().size(), reason);
+    if (rc == 0) rc = file.commit(reason);
     return rc < 0 ? rc : count;
   } catch (const Refusal& r) {
     return fail(reason, r.code, r.message);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -104,10 +106,41 @@ void measure(const char* what, int package, long modelKiB) {
   std::remove(path.c_str());
 }
 
-// With an argument, `write` or `read`, repeats only that direction on the
-// 100,000 elements (for a profiler).
-int profile(const std::string& direction) {
-  int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), 33333);
+// The write at three sizes of the same shape (one package of classes with
+// two attributes each), beside two floors measured in the same run on the
+// same bytes: a memcpy of them into memory touched before, and the file
+// alone (the bytes written to the same path with one plain write).
+double copyAlone(const std::string& bytes) {
+  std::string target(bytes.size(), '\0');
+  return best(5, [&] {
+    std::memcpy(target.data(), bytes.data(), bytes.size());
+    asm volatile("" : : "r"(target.data()) : "memory");
+  });
+}
+
+void writeFigures() {
+  std::printf("write, one package of classes with two attributes each:\n");
+  for (int elements : {10000, 100000, 1000000}) {
+    int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), elements / 3);
+    std::string reason, path = xmi_test::tempPath("bench-write.xmi");
+    int count = xmi::externalize(wide, path.c_str(), reason);
+    double write = best(5, [&] { count = xmi::externalize(wide, path.c_str(), reason); });
+    if (count <= 0) {
+      std::printf("  externalize failed: %s\n", reason.c_str());
+      return;
+    }
+    const std::string bytes = xmi_test::readFile(path);
+    const double file = fileAlone(path, bytes), copy = copyAlone(bytes);
+    std::printf("  %9d elements %11zu bytes: %.3f us/element (the file alone %.3f, memcpy %.3f)\n", count,
+                bytes.size(), write * 1e6 / count, file * 1e6 / count, copy * 1e6 / count);
+    std::remove(path.c_str());
+  }
+}
+
+// With an argument, `write` or `read`, repeats only that direction on
+// 100,000 elements, or on as many as a second argument says (for a profiler).
+int profile(const std::string& direction, int elements) {
+  int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), elements / 3);
   std::string reason, path = xmi_test::tempPath("bench.xmi");
   xmi::externalize(wide, path.c_str(), reason);
   for (int i = 0; i < 20; ++i)
@@ -120,7 +153,8 @@ int profile(const std::string& direction) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return profile(argv[1]);
+  if (argc > 1) return profile(argv[1], argc > 2 ? std::atoi(argv[2]) : 100000);
+  writeFigures();
   long r0 = statusKiB("VmRSS:");
   int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), 33333);
   long model = statusKiB("VmRSS:") - r0;
