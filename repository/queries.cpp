@@ -1,24 +1,20 @@
-// The operations of the model: name lookup, qualified names, supertypes,
-// dependencies.  Written by hand; the caller holds the shared lock.
+// The operations of the model: name lookup, supertypes, dependencies.
+// Written by hand; the caller holds the shared lock.  The package transfers
+// are the XMI code's (xmi/xmi_transfer.cpp).
 #include "queries.hpp"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "call.hpp"
-#include "xmi.hpp"
 
 namespace repo {
 namespace {
 
 Store& S() { return store(); }
-
-const char* nameOf(const Object* o) {
-  Scalar v = S().read(o, F_ModelElement_name);
-  return v.s;
-}
 
 int32_t containerOf(int32_t h) { return S().ref(S().object(h), F_ModelElement_container); }
 
@@ -172,17 +168,6 @@ std::vector<int32_t> requiredElements(int32_t e, unsigned kinds, bool recursive)
 
 }  // namespace
 
-std::string qualifiedName(int32_t h) {
-  std::vector<const char*> names;
-  for (int32_t up = h; up; up = containerOf(up)) names.push_back(nameOf(S().object(up)));
-  std::string out;
-  for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    if (it != names.rbegin()) out += "::";
-    if (*it) out += *it;  // an unnamed element counts as ""
-  }
-  return out;
-}
-
 namespace ops {
 
 unsigned char ModelModelElement_isFrozen(int h) {
@@ -274,29 +259,6 @@ int ModelGeneralizableElement_findElementsByTypeExtended(int h, int type, unsign
   std::vector<int32_t> out;
   for (int32_t ns : extendedScope(h)) collectOfType(ns, type - kFirstCode, includeSubtypes != 0, out);
   return S().createCollection(K_ModelElement, CollectionKind::List, std::move(out));
-}
-
-// The XMI code words its reasons "internalize: why"; the function's full
-// name and the code complete them.
-void rejectTransfer(int code, const std::string& reason) {
-  rejectText(("ModelPackage_" + reason + " (code " + std::to_string(code) + ")").c_str());
-}
-
-// The two transfers take the store's lock themselves (xmi_access.hpp): the
-// writer shared while it copies the model into its output, the reader
-// exclusive while it creates what it read.
-int ModelPackage_externalize(int h, const char* path) {
-  std::string reason;
-  const int result = xmi::externalize(h, path, reason);
-  if (result < 0) rejectTransfer(result, reason);
-  return result;
-}
-
-int ModelPackage_internalize(int h, const char* path, int n) {
-  std::string reason;
-  const int result = xmi::internalize(h, path, n, reason);
-  if (result < 0) rejectTransfer(result, reason);
-  return result;
 }
 
 }  // namespace ops
