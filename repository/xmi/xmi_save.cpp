@@ -38,7 +38,7 @@ std::string quoted(const std::string& path) { return "'" + path + "'"; }
 void failNextSaveStep(const char* step) { injectedFailure.store(step); }
 
 int Replacement::fail(int code, const std::string& what, int error, std::string& reason) {
-  reason = "externalize: " + what + (error ? std::string(": ") + std::strerror(error) : std::string());
+  reason = what + (error ? std::string(": ") + std::strerror(error) : std::string());
   discard();
   return code;
 }

@@ -20,7 +20,8 @@ class Replacement {
   // path naming a directory, FIFO, device or socket is refused (it is never
   // opened); a symlink is replaced, not followed; a regular file is
   // replaced only when it may be written, and its permissions carry over.
-  // 0, or a negative Code with `reason` set.
+  // Each returns 0, or a negative Code with `reason` set (the reason
+  // without the function's name).
   int begin(const char* path, std::string& reason);
   // Appends to the new file.
   int write(const char* data, std::size_t size, std::string& reason);

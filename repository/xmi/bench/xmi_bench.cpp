@@ -43,17 +43,28 @@ double best(int runs, F f) {
   return b;
 }
 
-// The floors under the two directions: the same bytes written to the file
-// with one plain write, and parsed by expat with empty handlers.
+// The floors under the two directions: the same bytes written to a file
+// with one plain write, synced and renamed over the path as a save does,
+// and parsed by expat with empty handlers.
 double fileAlone(const std::string& path, const std::string& bytes) {
+  const std::string fresh = path + ".floor";
+  const std::string dir = path.substr(0, path.rfind('/') + 1);
   return best(5, [&] {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     for (size_t done = 0; fd >= 0 && done < bytes.size();) {
       ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
       if (n <= 0) break;
       done += size_t(n);
     }
-    if (fd >= 0) ::close(fd);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(fresh.c_str(), path.c_str());
+    int d = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+      ::fsync(d);
+      ::close(d);
+    }
   });
 }
 
@@ -109,7 +120,7 @@ void measure(const char* what, int package, long modelKiB) {
 // The write at three sizes of the same shape (one package of classes with
 // two attributes each), beside two floors measured in the same run on the
 // same bytes: a memcpy of them into memory touched before, and the file
-// alone (the bytes written to the same path with one plain write).
+// alone (the bytes saved to the same path as externalize saves them).
 double copyAlone(const std::string& bytes) {
   std::string target(bytes.size(), '\0');
   return best(5, [&] {
