@@ -286,7 +286,7 @@ class Store {
   const char* linkRefusal(int32_t a, int f, int32_t b) const;
 
   // What reads without changing anything may see (store_view.hpp).
-  StoreView view() const { return StoreView(*this); }
+  StoreView view() const { return StoreView(); }
 
   // indexes
   int32_t lookupName(int32_t ns, const char* name) const;  // 0 when none

@@ -4,27 +4,27 @@
 
 namespace repo {
 
-const Object* StoreView::object(int32_t h) const { return store_.object(h); }
+const Object* StoreView::object(int32_t h) const { return store().object(h); }
 
 int StoreView::classOf(const Object* o) const { return o->cls; }
 
-const char* StoreView::text(const Object* o, int f) const { return store_.read(o, f).s; }
+const char* StoreView::text(const Object* o, int f) const { return store().read(o, f).s; }
 
-int32_t StoreView::integer(const Object* o, int f) const { return store_.read(o, f).i; }
+int32_t StoreView::integer(const Object* o, int f) const { return store().read(o, f).i; }
 
-double StoreView::real(const Object* o, int f) const { return store_.read(o, f).d; }
+double StoreView::real(const Object* o, int f) const { return store().read(o, f).d; }
 
-int32_t StoreView::ref(const Object* o, int f) const { return store_.ref(o, f); }
+int32_t StoreView::ref(const Object* o, int f) const { return store().ref(o, f); }
 
-bool StoreView::refIsSet(const Object* o, int f) const { return store_.refIsSet(o, f); }
+bool StoreView::refIsSet(const Object* o, int f) const { return store().refIsSet(o, f); }
 
 HandleSpan StoreView::items(const Object* o, int f) const {
-  const Collection* c = store_.featureCollection(o, f);
+  const Collection* c = store().featureCollection(o, f);
   return c ? HandleSpan{c->items.data(), c->items.size()} : HandleSpan{};
 }
 
 const std::vector<std::string>* StoreView::strings(const Object* o, int f) const {
-  if (const Links* l = store_.links(o))
+  if (const Links* l = store().links(o))
     for (const LinkEntry& e : *l)
       if (e.feature == f) return e.strings;
   return nullptr;
@@ -33,7 +33,7 @@ const std::vector<std::string>* StoreView::strings(const Object* o, int f) const
 std::string StoreView::qualifiedName(int32_t h) const {
   std::vector<const char*> names;
   for (int32_t up = h; up;) {
-    const Object* o = store_.object(up);
+    const Object* o = store().object(up);
     names.push_back(text(o, F_ModelElement_name));
     up = ref(o, F_ModelElement_container);
   }
@@ -43,11 +43,6 @@ std::string StoreView::qualifiedName(int32_t h) const {
     if (*it) out += *it;
   }
   return out;
-}
-
-const StoreView& storeView() {
-  static const StoreView view = store().view();
-  return view;
 }
 
 SharedLock::SharedLock() { store().lock.lockShared(); }

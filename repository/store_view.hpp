@@ -14,7 +14,6 @@
 namespace repo {
 
 struct Object;
-class Store;
 
 // The handles of a multi-valued feature, in order.
 struct HandleSpan {
@@ -27,9 +26,9 @@ struct HandleSpan {
   int32_t operator[](size_t i) const { return first[i]; }
 };
 
+// Of the one store (a view holds nothing itself).
 class StoreView {
  public:
-  explicit StoreView(const Store& store) : store_(store) {}
 
   // The object of a handle, or nullptr (no object, or a collection).
   const Object* object(int32_t h) const;
@@ -48,13 +47,9 @@ class StoreView {
   // The names from the outermost container down to h, joined with "::"
   // (an unnamed element counts as "").
   std::string qualifiedName(int32_t h) const;
-
- private:
-  const Store& store_;
 };
 
-// The view of the one store.
-const StoreView& storeView();
+inline StoreView storeView() { return StoreView(); }
 
 inline std::string qualifiedName(int32_t h) { return storeView().qualifiedName(h); }
 

@@ -30,7 +30,7 @@ struct Text {
 // The handles of a multi-valued feature, in order.  Valid while the lock is held.
 using Handles = repo::HandleSpan;
 
-inline const repo::StoreView& view() { return repo::storeView(); }
+inline repo::StoreView view() { return repo::storeView(); }
 
 // The object of a handle, or nullptr (none, or a collection).
 inline const Object* objectOf(int h) { return view().object(h); }

@@ -112,6 +112,13 @@ int Replacement::write(const char* data, std::size_t size, std::string& reason) 
     if (n <= 0) return fail(XMI_E_IO, "writing " + quoted(temporary_) + " failed", n < 0 ? errno : EIO, reason);
     done += size_t(n);
   }
+  written_ += size;
+  // Starts writing back what is written so far, so that the disk works
+  // while the rest is made and the sync at the end has less to wait for.
+  if (written_ - started_ >= kWriteBackStep) {
+    ::sync_file_range(fd_, off_t(started_), off_t(written_ - started_), SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
+  }
   if (failing) return fail(XMI_E_IO, "writing " + quoted(temporary_) + " failed", EIO, reason);
   return 0;
 }

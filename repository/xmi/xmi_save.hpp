@@ -32,8 +32,10 @@ class Replacement {
   int fail(int code, const std::string& what, int error, std::string& reason);
   void discard();
 
+  static constexpr std::size_t kWriteBackStep = std::size_t(8) << 20;
   std::string path_, directory_, temporary_;
   int fd_ = -1;
+  std::size_t written_ = 0, started_ = 0;  // bytes written, bytes whose write-back was started
 };
 
 // For the tests: a failure of the step named ("write", "sync", "rename")
