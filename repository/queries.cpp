@@ -14,14 +14,17 @@
 namespace repo {
 namespace {
 
+// Reads go through the store's read view; only the collections made for
+// results go to the store itself.
+StoreView V() { return storeView(); }
 Store& S() { return store(); }
 
-int32_t containerOf(int32_t h) { return S().ref(S().object(h), F_ModelElement_container); }
+int32_t containerOf(int32_t h) { return V().ref(V().object(h), F_ModelElement_container); }
 
 std::vector<int32_t> linkedOf(int32_t h, int f) {
-  const Object* o = S().object(h);
-  if (!o || !S().mm.isA(o->cls, S().mm.features[f].owner)) return {};
-  return S().linked(o, f);
+  const Object* o = V().object(h);
+  if (!o || !V().isA(h, metamodel().features[f].owner)) return {};
+  return V().linked(o, f);
 }
 
 // h's supertypes, all levels, depth first in the order of `supertypes`, each once.
@@ -65,8 +68,8 @@ bool validType(const char* fn, int code) {
 
 void collectOfType(int32_t ns, int cls, bool includeSubtypes, std::vector<int32_t>& out) {
   for (int32_t e : linkedOf(ns, F_Namespace_contents)) {
-    int k = S().object(e)->cls;
-    if (includeSubtypes ? S().mm.isA(k, cls) : k == cls) out.push_back(e);
+    int k = V().classOf(V().object(e));
+    if (includeSubtypes ? metamodel().isA(k, cls) : k == cls) out.push_back(e);
   }
 }
 
@@ -100,8 +103,7 @@ const DependencyName kDependencyNames[] = {
 };
 
 bool kindOfRecord(int32_t record, unsigned& kinds) {
-  const Object* o = S().object(record);
-  const char* kind = S().read(o, F_DependencyKindSet_kind).s;
+  const char* kind = V().text(V().object(record), F_DependencyKindSet_kind);
   if (!kind) return false;
   for (const DependencyName& d : kDependencyNames)
     if (std::strcmp(d.name, kind) == 0) {
@@ -114,18 +116,17 @@ bool kindOfRecord(int32_t record, unsigned& kinds) {
 // The kinds named by a DependencyKindSet record or a collection of them; 0 if invalid.
 unsigned kindsOf(const char* fn, int32_t handle) {
   unsigned kinds = 0;
-  const Store& s = S();
-  if (s.isA(handle, K_DependencyKindSet)) {
+  if (V().isA(handle, K_DependencyKindSet)) {
     if (!kindOfRecord(handle, kinds)) reject(fn, "kinds", handle, "holds no dependency kind");
     return kinds;
   }
-  const Collection* c = s.collection(handle);
-  if (!c) {
+  HandleSpan items;
+  if (!V().collectionItems(handle, items)) {
     reject(fn, "kinds", handle, "names no DependencyKindSet or collection of them");
     return 0;
   }
-  for (int32_t e : c->items)
-    if (!s.isA(e, K_DependencyKindSet) || !kindOfRecord(e, kinds)) {
+  for (int32_t e : items)
+    if (!V().isA(e, K_DependencyKindSet) || !kindOfRecord(e, kinds)) {
       reject(fn, "kinds", handle, "holds an element that is no dependency kind");
       return 0;
     }
@@ -199,15 +200,15 @@ int ModelModelElement_findRequiredElements(int h, int kinds, unsigned char recur
 int ModelAssociationEnd_otherEnd(int h) {
   if (!objectOf("ModelAssociationEnd_otherEnd", "h", h, K_AssociationEnd)) return 0;
   int32_t association = containerOf(h);
-  if (!S().isA(association, K_Association)) return 0;
+  if (!V().isA(association, K_Association)) return 0;
   for (int32_t e : linkedOf(association, F_Namespace_contents))
-    if (e != h && S().isA(e, K_AssociationEnd)) return e;
+    if (e != h && V().isA(e, K_AssociationEnd)) return e;
   return 0;
 }
 
 int ModelNamespace_lookupElement(int h, const char* name) {
   if (!objectOf("ModelNamespace_lookupElement", "h", h, K_Namespace)) return 0;
-  return S().lookupName(h, name);
+  return V().lookupName(h, name);
 }
 
 int ModelNamespace_resolveQualifiedName(int h, const char* qualifiedName) {
@@ -218,8 +219,8 @@ int ModelNamespace_resolveQualifiedName(int h, const char* qualifiedName) {
     size_t cut = rest.find("::");
     std::string segment(rest.substr(0, cut));
     if (segment.empty()) return 0;
-    if (!S().isA(at, K_Namespace)) return 0;
-    at = S().lookupName(at, segment.c_str());
+    if (!V().isA(at, K_Namespace)) return 0;
+    at = V().lookupName(at, segment.c_str());
     if (!at || cut == std::string_view::npos) return at;
     rest.remove_prefix(cut + 2);
   }
@@ -229,7 +230,7 @@ unsigned char ModelNamespace_nameIsValid(int h, const char* proposedName) {
   if (!objectOf("ModelNamespace_nameIsValid", "h", h, K_Namespace)) return false;
   if (!proposedName || !*proposedName) return false;
   for (int32_t ns : extendedScope(h))
-    if (S().lookupName(ns, proposedName)) return false;
+    if (V().lookupName(ns, proposedName)) return false;
   return true;
 }
 
@@ -249,7 +250,7 @@ int ModelGeneralizableElement_allSupertypes(int h) {
 int ModelGeneralizableElement_lookupElementExtended(int h, const char* name) {
   if (!objectOf("ModelGeneralizableElement_lookupElementExtended", "h", h, K_GeneralizableElement)) return 0;
   for (int32_t ns : extendedScope(h))
-    if (int32_t e = S().lookupName(ns, name)) return e;
+    if (int32_t e = V().lookupName(ns, name)) return e;
   return 0;
 }
 

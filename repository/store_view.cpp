@@ -8,6 +8,15 @@ const Object* StoreView::object(int32_t h) const { return store().object(h); }
 
 int StoreView::classOf(const Object* o) const { return o->cls; }
 
+bool StoreView::isA(int32_t h, int cls) const { return store().isA(h, cls); }
+
+bool StoreView::collectionItems(int32_t h, HandleSpan& items) const {
+  const Collection* c = store().collection(h);
+  if (!c) return false;
+  items = HandleSpan{c->items.data(), c->items.size()};
+  return true;
+}
+
 const char* StoreView::text(const Object* o, int f) const { return store().read(o, f).s; }
 
 int32_t StoreView::integer(const Object* o, int f) const { return store().read(o, f).i; }
@@ -29,6 +38,10 @@ const std::vector<std::string>* StoreView::strings(const Object* o, int f) const
       if (e.feature == f) return e.strings;
   return nullptr;
 }
+
+std::vector<int32_t> StoreView::linked(const Object* o, int f) const { return store().linked(o, f); }
+
+int32_t StoreView::lookupName(int32_t ns, const char* name) const { return store().lookupName(ns, name); }
 
 std::string StoreView::qualifiedName(int32_t h) const {
   std::vector<const char*> names;

@@ -34,6 +34,10 @@ class StoreView {
   const Object* object(int32_t h) const;
   // Its element type (a ClassId).
   int classOf(const Object* o) const;
+  // Whether h is an object of element type `cls` (a ClassId) or of a subtype.
+  bool isA(int32_t h, int cls) const;
+  // The items of collection h; false when h is no collection.
+  bool collectionItems(int32_t h, HandleSpan& items) const;
 
   // Feature f (a FeatureId) of an object whose class has it:
   const char* text(const Object* o, int f) const;   // STRING, CHAR; nullptr: no value
@@ -43,6 +47,11 @@ class StoreView {
   bool refIsSet(const Object* o, int f) const;      // the same, for an int that can be empty
   HandleSpan items(const Object* o, int f) const;   // a multi-valued feature
   const std::vector<std::string>* strings(const Object* o, int f) const;  // nullptr: none yet
+  // The elements at end f of a link, whichever side holds it.
+  std::vector<int32_t> linked(const Object* o, int f) const;
+
+  // The element named `name` in namespace ns, or 0.
+  int32_t lookupName(int32_t ns, const char* name) const;
 
   // The names from the outermost container down to h, joined with "::"
   // (an unnamed element counts as "").
