@@ -69,21 +69,23 @@ int Replacement::begin(const char* path, std::string& reason) {
     if (S_ISREG(st.st_mode)) {
       // A file its owner made read-only stays as it is, as it would with a
       // write in place.
-      if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)
-        return fail(XMI_E_OPEN, "cannot write " + quoted(path_), errno, reason);
+      if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) {
+        int error = errno;
+        return fail(XMI_E_OPEN, "cannot write " + quoted(path_), error, reason);
+      }
       keepMode = true;
       mode = st.st_mode & 0777;
     } else if (!S_ISLNK(st.st_mode)) {
       return fail(XMI_E_OPEN, quoted(path_) + " is " + kindOf(st.st_mode) + ", not a regular file", 0, reason);
     }
-  } else if (errno != ENOENT) {
-    return fail(XMI_E_OPEN, "cannot create " + quoted(path_), errno, reason);
+  } else if (int error = errno; error != ENOENT) {
+    return fail(XMI_E_OPEN, "cannot create " + quoted(path_), error, reason);
   }
 
   // A hidden name beside it, unique by process, call and clock; a name
   // taken already (by a crashed save, say) is skipped.
   static std::atomic<unsigned> calls{0};
-  std::string stem = directory_ + "/." + base.substr(0, 200) + ".";
+  std::string stem = (directory_ == "/" ? "" : directory_) + "/." + base.substr(0, 200) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -97,8 +99,10 @@ int Replacement::begin(const char* path, std::string& reason) {
     if (error != EEXIST) return fail(XMI_E_OPEN, "cannot create a file in " + quoted(directory_), error, reason);
   }
   if (fd_ < 0) return fail(XMI_E_OPEN, "no free name for a file in " + quoted(directory_), EEXIST, reason);
-  if (keepMode && ::fchmod(fd_, mode) != 0)
-    return fail(XMI_E_IO, "cannot set the permissions of " + quoted(temporary_), errno, reason);
+  if (keepMode && ::fchmod(fd_, mode) != 0) {
+    int error = errno;
+    return fail(XMI_E_IO, "cannot set the permissions of " + quoted(temporary_), error, reason);
+  }
   return 0;
 }
 
@@ -109,7 +113,10 @@ int Replacement::write(const char* data, std::size_t size, std::string& reason) 
   for (size_t done = 0; done < size;) {
     ssize_t n = ::write(fd_, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(XMI_E_IO, "writing " + quoted(temporary_) + " failed", n < 0 ? errno : EIO, reason);
+    if (n <= 0) {
+      int error = n < 0 ? errno : EIO;
+      return fail(XMI_E_IO, "writing " + quoted(temporary_) + " failed", error, reason);
+    }
     done += size_t(n);
   }
   written_ += size;
@@ -128,7 +135,10 @@ int Replacement::commit(std::string& reason) {
   if (error) return fail(XMI_E_IO, "syncing " + quoted(temporary_) + " failed", error, reason);
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) return fail(XMI_E_IO, "writing " + quoted(temporary_) + " failed", errno, reason);
+  if (::close(fd) != 0) {
+    error = errno;
+    return fail(XMI_E_IO, "writing " + quoted(temporary_) + " failed", error, reason);
+  }
   error = injected("rename") ? EIO : ::rename(temporary_.c_str(), path_.c_str()) != 0 ? errno : 0;
   if (error) return fail(XMI_E_IO, "cannot replace " + quoted(path_), error, reason);
   temporary_.clear();
