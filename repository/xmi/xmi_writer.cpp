@@ -2,7 +2,6 @@
 // into a new file beside the path, under the store's shared lock, then
 // syncs it and renames it over the path (xmi_save.hpp).
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -35,9 +34,9 @@ struct SaveFailed {
 // The output on its way to the file: appends are plain copies into a buffer
 // that is handed to the file each time it holds kFlushAt bytes, at the
 // start of an element.  It stays small enough to stay in the cache, and
-// the output is never held whole in memory (page faults on hundreds of
-// fresh megabytes cost as much as writing them).  Positions count from the
-// start of the file.
+// the output is never held whole in memory: the page faults on hundreds of
+// fresh megabytes made the cost per element grow with the model.
+// Positions count from the start of the file.
 class Buffer {
  public:
   explicit Buffer(Replacement& file) : file_(file), data_(new char[kFlushAt + kSlack]), capacity_(kFlushAt + kSlack) {}
