@@ -8,7 +8,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "queries.hpp"
+#include "store_view.hpp"
 
 namespace repo {
 namespace {

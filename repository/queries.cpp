@@ -1,31 +1,29 @@
-// The operations of the model: name lookup, qualified names, supertypes,
-// dependencies.  Written by hand; the caller holds the shared lock.
+// The operations of the model: name lookup, supertypes, dependencies.
+// Written by hand; the caller holds the shared lock.  The package transfers
+// are the XMI code's (xmi/xmi_transfer.cpp).
 #include "queries.hpp"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "call.hpp"
-#include "xmi.hpp"
 
 namespace repo {
 namespace {
 
-Store& S() { return store(); }
+// Reads go through the store's read view; the collections made for results
+// go to the store through newCollection.
+StoreView V() { return storeView(); }
 
-const char* nameOf(const Object* o) {
-  Scalar v = S().read(o, F_ModelElement_name);
-  return v.s;
-}
-
-int32_t containerOf(int32_t h) { return S().ref(S().object(h), F_ModelElement_container); }
+int32_t containerOf(int32_t h) { return V().ref(V().object(h), F_ModelElement_container); }
 
 std::vector<int32_t> linkedOf(int32_t h, int f) {
-  const Object* o = S().object(h);
-  if (!o || !S().mm.isA(o->cls, S().mm.features[f].owner)) return {};
-  return S().linked(o, f);
+  const Object* o = V().object(h);
+  if (!o || !V().isA(h, metamodel().features[f].owner)) return {};
+  return V().linked(o, f);
 }
 
 // h's supertypes, all levels, depth first in the order of `supertypes`, each once.
@@ -69,8 +67,8 @@ bool validType(const char* fn, int code) {
 
 void collectOfType(int32_t ns, int cls, bool includeSubtypes, std::vector<int32_t>& out) {
   for (int32_t e : linkedOf(ns, F_Namespace_contents)) {
-    int k = S().object(e)->cls;
-    if (includeSubtypes ? S().mm.isA(k, cls) : k == cls) out.push_back(e);
+    int k = V().classOf(V().object(e));
+    if (includeSubtypes ? metamodel().isA(k, cls) : k == cls) out.push_back(e);
   }
 }
 
@@ -104,8 +102,7 @@ const DependencyName kDependencyNames[] = {
 };
 
 bool kindOfRecord(int32_t record, unsigned& kinds) {
-  const Object* o = S().object(record);
-  const char* kind = S().read(o, F_DependencyKindSet_kind).s;
+  const char* kind = V().text(V().object(record), F_DependencyKindSet_kind);
   if (!kind) return false;
   for (const DependencyName& d : kDependencyNames)
     if (std::strcmp(d.name, kind) == 0) {
@@ -118,18 +115,17 @@ bool kindOfRecord(int32_t record, unsigned& kinds) {
 // The kinds named by a DependencyKindSet record or a collection of them; 0 if invalid.
 unsigned kindsOf(const char* fn, int32_t handle) {
   unsigned kinds = 0;
-  const Store& s = S();
-  if (s.isA(handle, K_DependencyKindSet)) {
+  if (V().isA(handle, K_DependencyKindSet)) {
     if (!kindOfRecord(handle, kinds)) reject(fn, "kinds", handle, "holds no dependency kind");
     return kinds;
   }
-  const Collection* c = s.collection(handle);
-  if (!c) {
+  HandleSpan items;
+  if (!V().collectionItems(handle, items)) {
     reject(fn, "kinds", handle, "names no DependencyKindSet or collection of them");
     return 0;
   }
-  for (int32_t e : c->items)
-    if (!s.isA(e, K_DependencyKindSet) || !kindOfRecord(e, kinds)) {
+  for (int32_t e : items)
+    if (!V().isA(e, K_DependencyKindSet) || !kindOfRecord(e, kinds)) {
       reject(fn, "kinds", handle, "holds an element that is no dependency kind");
       return 0;
     }
@@ -172,17 +168,6 @@ std::vector<int32_t> requiredElements(int32_t e, unsigned kinds, bool recursive)
 
 }  // namespace
 
-std::string qualifiedName(int32_t h) {
-  std::vector<const char*> names;
-  for (int32_t up = h; up; up = containerOf(up)) names.push_back(nameOf(S().object(up)));
-  std::string out;
-  for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    if (it != names.rbegin()) out += "::";
-    if (*it) out += *it;  // an unnamed element counts as ""
-  }
-  return out;
-}
-
 namespace ops {
 
 unsigned char ModelModelElement_isFrozen(int h) {
@@ -214,15 +199,15 @@ int ModelModelElement_findRequiredElements(int h, int kinds, unsigned char recur
 int ModelAssociationEnd_otherEnd(int h) {
   if (!objectOf("ModelAssociationEnd_otherEnd", "h", h, K_AssociationEnd)) return 0;
   int32_t association = containerOf(h);
-  if (!S().isA(association, K_Association)) return 0;
+  if (!V().isA(association, K_Association)) return 0;
   for (int32_t e : linkedOf(association, F_Namespace_contents))
-    if (e != h && S().isA(e, K_AssociationEnd)) return e;
+    if (e != h && V().isA(e, K_AssociationEnd)) return e;
   return 0;
 }
 
 int ModelNamespace_lookupElement(int h, const char* name) {
   if (!objectOf("ModelNamespace_lookupElement", "h", h, K_Namespace)) return 0;
-  return S().lookupName(h, name);
+  return V().lookupName(h, name);
 }
 
 int ModelNamespace_resolveQualifiedName(int h, const char* qualifiedName) {
@@ -233,8 +218,8 @@ int ModelNamespace_resolveQualifiedName(int h, const char* qualifiedName) {
     size_t cut = rest.find("::");
     std::string segment(rest.substr(0, cut));
     if (segment.empty()) return 0;
-    if (!S().isA(at, K_Namespace)) return 0;
-    at = S().lookupName(at, segment.c_str());
+    if (!V().isA(at, K_Namespace)) return 0;
+    at = V().lookupName(at, segment.c_str());
     if (!at || cut == std::string_view::npos) return at;
     rest.remove_prefix(cut + 2);
   }
@@ -244,7 +229,7 @@ unsigned char ModelNamespace_nameIsValid(int h, const char* proposedName) {
   if (!objectOf("ModelNamespace_nameIsValid", "h", h, K_Namespace)) return false;
   if (!proposedName || !*proposedName) return false;
   for (int32_t ns : extendedScope(h))
-    if (S().lookupName(ns, proposedName)) return false;
+    if (V().lookupName(ns, proposedName)) return false;
   return true;
 }
 
@@ -265,7 +250,7 @@ int ModelGeneralizableElement_allSupertypes(int h) {
 int ModelGeneralizableElement_lookupElementExtended(int h, const char* name) {
   if (!objectOf("ModelGeneralizableElement_lookupElementExtended", "h", h, K_GeneralizableElement)) return 0;
   for (int32_t ns : extendedScope(h))
-    if (int32_t e = S().lookupName(ns, name)) return e;
+    if (int32_t e = V().lookupName(ns, name)) return e;
   return 0;
 }
 
@@ -275,29 +260,6 @@ int ModelGeneralizableElement_findElementsByTypeExtended(int h, int type, unsign
   std::vector<int32_t> out;
   for (int32_t ns : extendedScope(h)) collectOfType(ns, type - kFirstCode, includeSubtypes != 0, out);
   return newCollection(fn, K_ModelElement, CollectionKind::List, std::move(out));
-}
-
-// The XMI code words its reasons "internalize: why"; the function's full
-// name and the code complete them.
-void rejectTransfer(int code, const std::string& reason) {
-  rejectText(("ModelPackage_" + reason + " (code " + std::to_string(code) + ")").c_str());
-}
-
-// The two transfers take the store's lock themselves (xmi_access.hpp): the
-// writer shared while it copies the model into its output, the reader
-// exclusive while it creates what it read.
-int ModelPackage_externalize(int h, const char* path) {
-  std::string reason;
-  const int result = xmi::externalize(h, path, reason);
-  if (result < 0) rejectTransfer(result, reason);
-  return result;
-}
-
-int ModelPackage_internalize(int h, const char* path, int n) {
-  std::string reason;
-  const int result = xmi::internalize(h, path, n, reason);
-  if (result < 0) rejectTransfer(result, reason);
-  return result;
 }
 
 }  // namespace ops

@@ -4,15 +4,11 @@
 #define REPOSITORY_QUERIES_HPP
 
 #include <cstdint>
-#include <string>
 
 #include "call.hpp"
 #include "model_shapes.h"
 
 namespace repo {
-
-// The names from the outermost container down to h, joined with "::".
-std::string qualifiedName(int32_t h);
 
 namespace ops {
 // One declaration per OP row of the description: C<op>(params).

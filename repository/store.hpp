@@ -19,6 +19,7 @@
 #include "handle_index.hpp"
 #include "memory.hpp"
 #include "metamodel.hpp"
+#include "store_view.hpp"
 
 namespace repo {
 
@@ -413,6 +414,9 @@ class Store {
   // Why linking b at end f of a is refused, or nullptr when it may be made.
   const char* linkRefusal(int32_t a, int f, int32_t b) const;
 
+  // What reads without changing anything may see (store_view.hpp).
+  StoreView view() const { return StoreView(); }
+
   // indexes
   int32_t lookupName(int32_t ns, const char* name) const;  // 0 when none
   // Handles whose attribute f may equal v in the extent (a superset: check each).
@@ -420,6 +424,7 @@ class Store {
 
  private:
   friend class Deletion;  // lifetime.cpp
+  friend class StoreView;
   const Links* links(const Object* o) const;  // nullptr until one is needed
   Links& linksFor(Object* o);
   void indexValue(int32_t h, const Object* o, int f, const Scalar& v);

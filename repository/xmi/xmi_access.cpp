@@ -5,19 +5,20 @@
 #include <cstdlib>
 
 #include "model_interface.h"
+#include "store.hpp"
 #include "xmi.hpp"
 
 namespace xmi {
 
 Cls classOf(const Object* o) {
   if (!o) return C_None;
-  int code = repo::store().mm.classes[o->cls].code;
+  int code = repo::metamodel().classes[view().classOf(o)].code;
   return isModelCls(code) && !cls(code).abstract ? Cls(code) : C_None;
 }
 
 NodeCls nodeClassOf(const Object* o) {
   if (!o) return N_None;
-  switch (o->cls) {
+  switch (view().classOf(o)) {
     case repo::K_TcNode: return N_TcNode;
     case repo::K_PrimitiveNode: return N_Primitive;
     case repo::K_StringNode: return N_String;
@@ -45,13 +46,14 @@ const std::array<int, F_Count> kRepoFeature = [] {
   return ids;
 }();
 
-Handles items(const Object* o, int f) {
-  const repo::Collection* c = repo::store().featureCollection(o, f);
-  return c ? Handles{c->items.data(), c->items.size()} : Handles{};
+WriteLocked::WriteLocked() {
+  repo::store().lock.lock();
+  repo::tState.transferring = true;
 }
 
-const std::vector<std::string>* strings(const Object* o, int f) {
-  return repo::store().strings(const_cast<Object*>(o), f, false);
+WriteLocked::~WriteLocked() {
+  repo::tState.transferring = false;
+  repo::store().lock.unlock();
 }
 
 int newElement(Cls c, int extent) {

@@ -1,7 +1,9 @@
-// The repository as the reader and writer use it: the store's records read
-// directly, under the lock the caller holds (ReadLocked or WriteLocked).
-// Model features are named by Feat; value records and type nodes by the
-// repository's own feature numbers (repo::F_<class>_<feature>).
+// The repository as the reader and writer use it: the writer reads the
+// store through its read view (store_view.hpp), under the shared lock
+// (ReadLocked); the reader creates through the C functions, under the
+// exclusive lock (WriteLocked).  Model features are named by Feat; value
+// records and type nodes by the repository's own feature numbers
+// (repo::F_<class>_<feature>).
 #ifndef XMI_ACCESS_HPP
 #define XMI_ACCESS_HPP
 
@@ -10,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store.hpp"
+#include "metamodel.hpp"
+#include "store_view.hpp"
 #include "xmi_model.hpp"
 
 namespace xmi {
@@ -25,18 +28,12 @@ struct Text {
 };
 
 // The handles of a multi-valued feature, in order.  Valid while the lock is held.
-struct Handles {
-  const int32_t* first = nullptr;
-  size_t count = 0;
-  const int32_t* begin() const { return first; }
-  const int32_t* end() const { return first + count; }
-  size_t size() const { return count; }
-  bool empty() const { return count == 0; }
-  int32_t operator[](size_t i) const { return first[i]; }
-};
+using Handles = repo::HandleSpan;
+
+inline repo::StoreView view() { return repo::storeView(); }
 
 // The object of a handle, or nullptr (none, or a collection).
-inline const Object* objectOf(int h) { return repo::store().object(h); }
+inline const Object* objectOf(int h) { return view().object(h); }
 
 // The concrete Model class of an object, or C_None when it is no Model element.
 Cls classOf(const Object* o);
@@ -55,15 +52,16 @@ inline int repoFeature(Feat f) { return kRepoFeature[f]; }
 
 // Reads of feature `f` (a repository feature number) of an object that has it.
 inline Text text(const Object* o, int f) {
-  const char* s = repo::store().read(o, f).s;
+  const char* s = view().text(o, f);
   return s ? Text{false, s} : Text{};
 }
-inline int integer(const Object* o, int f) { return repo::store().read(o, f).i; }  // INT, BOOL, enumerations
-inline double real(const Object* o, int f) { return repo::store().read(o, f).d; }
-inline int ref(const Object* o, int f) { return repo::store().ref(o, f); }
-inline bool refIsSet(const Object* o, int f) { return repo::store().refIsSet(o, f); }
-Handles items(const Object* o, int f);
-const std::vector<std::string>* strings(const Object* o, int f);  // nullptr: none yet
+inline int integer(const Object* o, int f) { return view().integer(o, f); }  // INT, BOOL, enumerations
+inline double real(const Object* o, int f) { return view().real(o, f); }
+inline int ref(const Object* o, int f) { return view().ref(o, f); }
+inline bool refIsSet(const Object* o, int f) { return view().refIsSet(o, f); }
+inline Handles items(const Object* o, int f) { return view().items(o, f); }
+// nullptr: none yet
+inline const std::vector<std::string>* strings(const Object* o, int f) { return view().strings(o, f); }
 
 // The same by Model feature.
 inline Text getText(const Object* o, Feat f) { return text(o, repoFeature(f)); }
@@ -82,24 +80,12 @@ void append(int h, Feat f, int target);
 // Hold the store's lock for their lifetime: shared, to copy the model into
 // an output; exclusive, to create what was read.  While WriteLocked, the
 // thread's own calls of the C functions do not take the lock again.
-class ReadLocked {
- public:
-  ReadLocked() { repo::store().lock.lockShared(); }
-  ~ReadLocked() { repo::store().lock.unlockShared(); }
-  ReadLocked(const ReadLocked&) = delete;
-  ReadLocked& operator=(const ReadLocked&) = delete;
-};
+using ReadLocked = repo::SharedLock;
 
 class WriteLocked {
  public:
-  WriteLocked() {
-    repo::store().lock.lock();
-    repo::tState.transferring = true;
-  }
-  ~WriteLocked() {
-    repo::tState.transferring = false;
-    repo::store().lock.unlock();
-  }
+  WriteLocked();
+  ~WriteLocked();
   WriteLocked(const WriteLocked&) = delete;
   WriteLocked& operator=(const WriteLocked&) = delete;
 };

@@ -1,12 +1,7 @@
-// The writer: copies the package and every outermost element it links to
-// into one buffer, under the store's shared lock, then writes the file.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// The writer: writes the package and every outermost element it links to
+// into a new file beside the path, under the store's shared lock, then
+// syncs it and renames it over the path (xmi_save.hpp).
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +12,7 @@
 
 #include "xmi.hpp"
 #include "xmi_access.hpp"
+#include "xmi_save.hpp"
 #include "xmi_text.hpp"
 #include "xmi_values.hpp"
 
@@ -29,27 +25,31 @@ struct Refusal {
   std::string message;
 };
 
-// The output: one growing buffer whose appends are plain copies.  A big one
-// is mapped with huge pages where the system grants them: it then costs a
-// few page faults instead of thousands (a small one would only pay for
-// zeroing a whole huge page).
+// Thrown when the new file cannot take the output.
+struct SaveFailed {
+  int code;
+  std::string message;
+};
+
+// The output on its way to the file: appends are plain copies into a buffer
+// that is handed to the file each time it holds kFlushAt bytes, at the
+// start of an element.  It stays small enough to stay in the cache, and
+// the output is never held whole in memory: the page faults on hundreds of
+// fresh megabytes made the cost per element grow with the model.
+// Positions count from the start of the file.
 class Buffer {
  public:
-  Buffer() = default;
+  explicit Buffer(Replacement& file) : file_(file), data_(new char[kFlushAt + kSlack]), capacity_(kFlushAt + kSlack) {}
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
-  ~Buffer() { release(); }
 
-  void reserve(size_t n) {
-    if (n > capacity_) grow(n - size_);
-  }
   void put(char c) {
     if (size_ == capacity_) grow(1);
     data_[size_++] = c;
   }
   void put(std::string_view s) {
     if (capacity_ - size_ < s.size()) grow(s.size());
-    std::memcpy(data_ + size_, s.data(), s.size());
+    std::memcpy(data_.get() + size_, s.data(), s.size());
     size_ += s.size();
   }
   template <size_t N>
@@ -62,39 +62,41 @@ class Buffer {
   }
   void spaces(size_t n) {
     if (capacity_ - size_ < n) grow(n);
-    std::memset(data_ + size_, ' ', n);
+    std::memset(data_.get() + size_, ' ', n);
     size_ += n;
   }
-  size_t size() const { return size_; }
-  void shrink(size_t n) { size_ = n; }
-  const char* data() const { return data_; }
+  // The position of the next byte.
+  size_t size() const { return flushed_ + size_; }
+  // Takes back the bytes from `position` on; none of them was handed on yet
+  // (nothing is handed on inside an element without children).
+  void shrink(size_t position) { size_ = position - flushed_; }
+  // Hands the bytes on once there are enough of them.
+  void flushIfFull() {
+    if (size_ >= kFlushAt) flush();
+  }
+  void flush() {
+    std::string message;
+    if (int rc = file_.write(data_.get(), size_, message)) throw SaveFailed{rc, message};
+    flushed_ += size_;
+    size_ = 0;
+  }
 
  private:
-  static constexpr size_t kHugePage = size_t(2) << 20;
+  static constexpr size_t kFlushAt = size_t(256) << 10;
+  static constexpr size_t kSlack = size_t(64) << 10;  // an element rarely passes it
 
+  // Only for one element longer than the slack (a long text).
   [[gnu::noinline]] void grow(size_t more) {
     size_t want = std::max(capacity_ * 2, size_ + more);
-    want = (want + kHugePage - 1) & ~(kHugePage - 1);
-    // Mapped one huge page more than needed, so that the buffer can start on
-    // a huge page boundary.
-    void* mapped = ::mmap(nullptr, want + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapped) + kHugePage - 1) & ~(kHugePage - 1));
-    size_t head = size_t(start - static_cast<char*>(mapped));
-    if (head) ::munmap(mapped, head);
-    if (kHugePage - head) ::munmap(start + want, kHugePage - head);
-    if (want >= 4 * kHugePage) ::madvise(start, want, MADV_HUGEPAGE);  // a hint: all works without
-    if (size_) std::memcpy(start, data_, size_);
-    release();
-    data_ = start;
+    std::unique_ptr<char[]> bigger(new char[want]);
+    std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
     capacity_ = want;
   }
-  void release() {
-    if (data_) ::munmap(data_, capacity_);
-    data_ = nullptr;
-  }
-  char* data_ = nullptr;
-  size_t size_ = 0, capacity_ = 0;
+  Replacement& file_;
+  std::unique_ptr<char[]> data_;
+  size_t capacity_;
+  size_t size_ = 0, flushed_ = 0;
 };
 
 // File-order numbers by handle, in pages of 4096 handles made as handles
@@ -187,10 +189,12 @@ const Tags& tags() {
 
 class Writer {
  public:
+  explicit Writer(Replacement& file) : out_(file) {}
+
+  // Writes the package and what it links to; the last bytes stay for finish().
   int run(int package) {
     addRoot(package);
     for (size_t r = 0; r < roots_.size(); ++r) number(roots_[r]);
-    out_.reserve(order_.size() * 400 + 1024);
     out_.put("<?xml version='1.0' encoding='UTF-8'?>\n"
              "<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'>\n"
              "  <XMI.header>\n"
@@ -207,7 +211,7 @@ class Writer {
     return int(order_.size());
   }
 
-  std::string_view output() const { return {out_.data(), out_.size()}; }
+  void finish() { out_.flush(); }
 
  private:
   void addRoot(int h) {
@@ -354,6 +358,7 @@ class Writer {
 
   // Writes the next element of the file order and all it contains.
   void element(int depth) {
+    out_.flushIfFull();
     uint32_t self = cursor_++;
     const Item item = order_[self];
     int h = item.handle;
@@ -768,58 +773,29 @@ int fail(std::string& reason, int code, const std::string& message) {
 
 }  // namespace
 
-static int writeFile(const char* path, std::string_view bytes, std::string& reason) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(reason, XMI_E_OPEN, std::string("cannot create '") + path + "': " + std::strerror(errno));
-  // Only a regular file is removed after a failure: never a device or a pipe.
-  struct stat st;
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  // Room taken in one step costs less than block by block, and a full disk
-  // shows before any byte is written.  Not every file system can.
-  if (regular && ::fallocate(fd, 0, 0, off_t(bytes.size())) != 0 && errno == ENOSPC) {
-    ::close(fd);
-    ::unlink(path);
-    return fail(reason, XMI_E_IO, std::string("writing '") + path + "' failed: " + std::strerror(ENOSPC));
-  }
-  auto discard = [&] {
-    if (regular) ::unlink(path);
-  };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int e = n < 0 ? errno : EIO;
-      ::close(fd);
-      discard();
-      return fail(reason, XMI_E_IO, std::string("writing '") + path + "' failed: " + std::strerror(e));
-    }
-    done += size_t(n);
-  }
-  if (::close(fd) != 0) {
-    int e = errno;
-    discard();
-    return fail(reason, XMI_E_IO, std::string("writing '") + path + "' failed: " + std::strerror(e));
-  }
-  return 0;
-}
-
 int externalize(int package, const char* path, std::string& reason) {
   if (!path || !*path) return fail(reason, XMI_E_ARGUMENT, "no path");
   try {
-    Writer writer;
+    Replacement file;  // removed unless committed
+    Writer writer(file);
+    std::string message;
     int count;
     {
-      // The copy sees the model in one state; the file is written unlocked.
+      // The output sees the model in one state; the sync and the rename
+      // wait for no lock.
       const ReadLocked locked;
       if (classOf(package) != C_Package)
         return fail(reason, XMI_E_ARGUMENT, "not a Package: " + std::to_string(package));
+      if (int rc = file.begin(path, message)) return fail(reason, rc, message);
       count = writer.run(package);
     }
-    int rc = writeFile(path, writer.output(), reason);
-    return rc < 0 ? rc : count;
+    writer.finish();
+    if (int rc = file.commit(message)) return fail(reason, rc, message);
+    return count;
   } catch (const Refusal& r) {
     return fail(reason, r.code, r.message);
+  } catch (const SaveFailed& f) {
+    return fail(reason, f.code, f.message);
   } catch (const std::bad_alloc&) {
     return fail(reason, XMI_E_MEMORY, "out of memory");
   }

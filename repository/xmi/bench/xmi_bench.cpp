@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -41,17 +43,28 @@ double best(int runs, F f) {
   return b;
 }
 
-// The floors under the two directions: the same bytes written to the file
-// with one plain write, and parsed by expat with empty handlers.
+// The floors under the two directions: the same bytes written to a file
+// with one plain write, synced and renamed over the path as a save does,
+// and parsed by expat with empty handlers.
 double fileAlone(const std::string& path, const std::string& bytes) {
+  const std::string fresh = path + ".floor";
+  const std::string dir = path.substr(0, path.rfind('/') + 1);
   return best(5, [&] {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     for (size_t done = 0; fd >= 0 && done < bytes.size();) {
       ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
       if (n <= 0) break;
       done += size_t(n);
     }
-    if (fd >= 0) ::close(fd);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(fresh.c_str(), path.c_str());
+    int d = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+      ::fsync(d);
+      ::close(d);
+    }
   });
 }
 
@@ -104,10 +117,41 @@ void measure(const char* what, int package, long modelKiB) {
   std::remove(path.c_str());
 }
 
-// With an argument, `write` or `read`, repeats only that direction on the
-// 100,000 elements (for a profiler).
-int profile(const std::string& direction) {
-  int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), 33333);
+// The write at three sizes of the same shape (one package of classes with
+// two attributes each), beside two floors measured in the same run on the
+// same bytes: a memcpy of them into memory touched before, and the file
+// alone (the bytes saved to the same path as externalize saves them).
+double copyAlone(const std::string& bytes) {
+  std::string target(bytes.size(), '\0');
+  return best(5, [&] {
+    std::memcpy(target.data(), bytes.data(), bytes.size());
+    asm volatile("" : : "r"(target.data()) : "memory");
+  });
+}
+
+void writeFigures() {
+  std::printf("write, one package of classes with two attributes each:\n");
+  for (int elements : {10000, 100000, 1000000}) {
+    int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), elements / 3);
+    std::string reason, path = xmi_test::tempPath("bench-write.xmi");
+    int count = xmi::externalize(wide, path.c_str(), reason);
+    double write = best(5, [&] { count = xmi::externalize(wide, path.c_str(), reason); });
+    if (count <= 0) {
+      std::printf("  externalize failed: %s\n", reason.c_str());
+      return;
+    }
+    const std::string bytes = xmi_test::readFile(path);
+    const double file = fileAlone(path, bytes), copy = copyAlone(bytes);
+    std::printf("  %9d elements %11zu bytes: %.3f us/element (the file alone %.3f, memcpy %.3f)\n", count,
+                bytes.size(), write * 1e6 / count, file * 1e6 / count, copy * 1e6 / count);
+    std::remove(path.c_str());
+  }
+}
+
+// With an argument, `write` or `read`, repeats only that direction on
+// 100,000 elements, or on as many as a second argument says (for a profiler).
+int profile(const std::string& direction, int elements) {
+  int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), elements / 3);
   std::string reason, path = xmi_test::tempPath("bench.xmi");
   xmi::externalize(wide, path.c_str(), reason);
   for (int i = 0; i < 20; ++i)
@@ -120,7 +164,8 @@ int profile(const std::string& direction) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return profile(argv[1]);
+  if (argc > 1) return profile(argv[1], argc > 2 ? std::atoi(argv[2]) : 100000);
+  writeFigures();
   long r0 = statusKiB("VmRSS:");
   int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), 33333);
   long model = statusKiB("VmRSS:") - r0;

@@ -1,9 +1,6 @@
 // Round trips through the file, the forms the reader accepts, and the
 // writer's refusals.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "model_interface.h"
 #include "xmi.hpp"
@@ -306,33 +303,6 @@ TEST(Writing, ArgumentsAndFilesThatCannotBeWritten) {
   EXPECT_FALSE(exists(path));
   EXPECT_EQ(xmi::externalize(p, "/nonexistent-dir/x.xmi", reason), xmi::XMI_E_OPEN);
   EXPECT_EQ(xmi::externalize(p, "/tmp", reason), xmi::XMI_E_OPEN);
-}
-
-TEST(Writing, AFailedWriteRemovesThePartialFile) {
-  int x = freshExtent();
-  int p = buildWideModel(x, 200);
-  std::string reason, path = tempPath("partial.xmi");
-  // A file size limit makes write fail part way (EFBIG once SIGXFSZ is ignored).
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int rc = xmi::externalize(p, path.c_str(), reason);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(rc, xmi::XMI_E_IO) << reason;
-  EXPECT_FALSE(exists(path));
-}
-
-TEST(Writing, AFailedWriteToADeviceLeavesTheDevice) {
-  int x = freshExtent();
-  int p = buildWideModel(x, 10);
-  std::string reason;
-  if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(xmi::externalize(p, "/dev/full", reason), xmi::XMI_E_IO) << reason;
-  EXPECT_TRUE(exists("/dev/full"));
 }
 
 }  // namespace

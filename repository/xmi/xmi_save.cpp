@@ -1,0 +1,155 @@
+#include "xmi_save.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "xmi.hpp"
+
+namespace xmi {
+
+namespace {
+
+std::atomic<const char*> injectedFailure{nullptr};
+
+// Whether the test hook asks `step` to fail now (once).
+bool injected(const char* step) {
+  const char* want = injectedFailure.load();
+  return want && std::strcmp(want, step) == 0 && injectedFailure.compare_exchange_strong(want, nullptr);
+}
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+}  // namespace
+
+void failNextSaveStep(const char* step) { injectedFailure.store(step); }
+
+int Replacement::fail(int code, const std::string& what, int error, std::string& reason) {
+  reason = what + (error ? std::string(": ") + std::strerror(error) : std::string());
+  discard();
+  return code;
+}
+
+void Replacement::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  // Ours alone: created with O_EXCL, so removing it removes nothing else.
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+Replacement::~Replacement() { discard(); }
+
+int Replacement::begin(const char* path, std::string& reason) {
+  path_ = path;
+  size_t slash = path_.rfind('/');
+  std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  directory_ = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+  if (base.empty()) return fail(XMI_E_OPEN, quoted(path_) + " names a directory", 0, reason);
+
+  // What is there now decides: nothing is ever opened at the path itself,
+  // so a FIFO without reader cannot block the call.
+  struct stat st;
+  bool keepMode = false;
+  mode_t mode = 0;
+  if (::lstat(path, &st) == 0) {
+    if (S_ISREG(st.st_mode)) {
+      // A file its owner made read-only stays as it is, as it would with a
+      // write in place.
+      if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) {
+        int error = errno;
+        return fail(XMI_E_OPEN, "cannot write " + quoted(path_), error, reason);
+      }
+      keepMode = true;
+      mode = st.st_mode & 0777;
+    } else if (!S_ISLNK(st.st_mode)) {
+      return fail(XMI_E_OPEN, quoted(path_) + " is " + kindOf(st.st_mode) + ", not a regular file", 0, reason);
+    }
+  } else if (int error = errno; error != ENOENT) {
+    return fail(XMI_E_OPEN, "cannot create " + quoted(path_), error, reason);
+  }
+
+  // A hidden name beside it, unique by process, call and clock; a name
+  // taken already (by a crashed save, say) is skipped.
+  static std::atomic<unsigned> calls{0};
+  std::string stem = (directory_ == "/" ? "" : directory_) + "/." + base.substr(0, 200) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    temporary_ = stem + std::to_string(::getpid()) + "-" + std::to_string(calls.fetch_add(1)) + "-" +
+                 std::to_string(now.tv_nsec) + ".tmp";
+    // 0666 less the umask, as any new file; O_EXCL never follows a link.
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) break;
+    int error = errno;
+    temporary_.clear();
+    if (error != EEXIST) return fail(XMI_E_OPEN, "cannot create a file in " + quoted(directory_), error, reason);
+  }
+  if (fd_ < 0) return fail(XMI_E_OPEN, "no free name for a file in " + quoted(directory_), EEXIST, reason);
+  if (keepMode && ::fchmod(fd_, mode) != 0) {
+    int error = errno;
+    return fail(XMI_E_IO, "cannot set the permissions of " + quoted(temporary_), error, reason);
+  }
+  return 0;
+}
+
+int Replacement::write(const char* data, std::size_t size, std::string& reason) {
+  // The test hook fails the call half way, after a first part is written.
+  const bool failing = injected("write");
+  if (failing) size /= 2;
+  for (size_t done = 0; done < size;) {
+    ssize_t n = ::write(fd_, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int error = n < 0 ? errno : EIO;
+      return fail(XMI_E_IO, "writing " + quoted(temporary_) + " failed", error, reason);
+    }
+    done += size_t(n);
+  }
+  written_ += size;
+  // Starts writing back what is written so far, so that the disk works
+  // while the rest is made and the sync at the end has less to wait for.
+  if (written_ - started_ >= kWriteBackStep) {
+    ::sync_file_range(fd_, off_t(started_), off_t(written_ - started_), SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
+  }
+  if (failing) return fail(XMI_E_IO, "writing " + quoted(temporary_) + " failed", EIO, reason);
+  return 0;
+}
+
+int Replacement::commit(std::string& reason) {
+  int error = injected("sync") ? EIO : ::fsync(fd_) != 0 ? errno : 0;
+  if (error) return fail(XMI_E_IO, "syncing " + quoted(temporary_) + " failed", error, reason);
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    error = errno;
+    return fail(XMI_E_IO, "writing " + quoted(temporary_) + " failed", error, reason);
+  }
+  error = injected("rename") ? EIO : ::rename(temporary_.c_str(), path_.c_str()) != 0 ? errno : 0;
+  if (error) return fail(XMI_E_IO, "cannot replace " + quoted(path_), error, reason);
+  temporary_.clear();
+  // The rename lasts once the directory is on disk.  Should its sync fail,
+  // the path holds the new file whole all the same, so nothing is reported.
+  int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return 0;
+}
+
+}  // namespace xmi
