@@ -49,6 +49,8 @@ const FeatInfo kFeats[F_Count] = {
     {"tagId", C_Tag, Kind::Text, E_None, C_None},
     {"elements", C_Tag, Kind::Refs, E_None, C_ModelElement},
     {"values", C_Tag, Kind::Anys, E_None, C_None},
+    {"labels", C_EnumerationType, Kind::Label, E_None, C_None},
+    {"multiplicity", C_CollectionType, Kind::Mult, E_None, C_None},
 };
 
 namespace {
@@ -107,16 +109,23 @@ const std::vector<ClsRow>& rows() {
       {C_Class, "Class", false, {C_Classifier, C_None},
        {F_name, F_annotation, F_isRoot, F_isLeaf, F_isAbstract, F_visibilityGE, F_isSingleton,
         F_supertypes, F_contents}},
+      // MOF 1.4: read only, never written.
+      {C_PrimitiveType, "PrimitiveType", false, {C_DataType, C_None}, {}},
+      {C_EnumerationType, "EnumerationType", false, {C_DataType, C_None}, {}},
+      {C_StructureType, "StructureType", false, {C_DataType, C_None}, {}},
+      {C_CollectionType, "CollectionType", false, {C_DataType, C_TypedElement}, {}},
+      {C_AliasType, "AliasType", false, {C_DataType, C_TypedElement}, {}},
+      {C_StructureField, "StructureField", false, {C_TypedElement, C_None}, {}},
   };
   return table;
 }
 
 struct Classes {
-  ClsInfo byCode[kLastCls + 1];
+  ClsInfo byCode[kLastReadCls + 1];
   // For the lookups by name: names with their lengths, compared without
   // strlen.
   std::vector<std::pair<std::string_view, Cls>> named;
-  std::vector<std::pair<std::string_view, Feat>> featuresNamed[kLastCls + 1];
+  std::vector<std::pair<std::string_view, Feat>> featuresNamed[kLastReadCls + 1];
   Classes() {
     for (const ClsRow& row : rows()) {
       ClsInfo& info = byCode[row.code];
@@ -187,7 +196,21 @@ const Primitive kPrimitives[] = {
     {24, "UlongLong"}, {25, "LongDouble"}, {26, "Wchar"},
 };
 
+const Primitive kMof14Primitives[] = {
+    {8, "Boolean"},        {3, "Integer"},         {23, "Long"},
+    {6, "Float"},          {7, "Double"},          {27, "String"},
+    {10, "CorbaOctet"},    {2, "CorbaShort"},      {4, "CorbaUnsignedShort"},
+    {5, "CorbaUnsignedLong"}, {24, "CorbaUnsignedLongLong"}, {25, "CorbaLongDouble"},
+    {18, "CorbaString"},   {9, "CorbaChar"},       {26, "CorbaWChar"},
+};
+
 }  // namespace
+
+int mof14PrimitiveTkId(std::string_view name) {
+  for (const Primitive& p : kMof14Primitives)
+    if (name == p.name) return p.tkId;
+  return -1;
+}
 
 const ClsInfo& cls(int code) { return classes().byCode[code]; }
 

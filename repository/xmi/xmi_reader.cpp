@@ -212,14 +212,23 @@ struct Name {
   std::string_view local;
 };
 
+// The namespace names under which tools write the Model, MOF 1.3 and 1.4.
+bool isModelNamespace(std::string_view uri) {
+  return uri == "omg.org/mof.Model/1.3" || uri == "org.omg.mof/Model/1.3" ||
+         uri == "http://www.omg.org/mof.Model/1.3" || uri == "omg.org.mof.Model" ||
+         uri == "org.omg.xmi.namespace.Model";
+}
+
 Name splitName(const char* raw) {
   std::string_view all(raw);
   size_t sep = all.rfind(kNamespaceSeparator);
-  if (sep == std::string_view::npos) return {NS::None, all};
-  std::string_view uri = all.substr(0, sep);
-  NS ns = (uri == "omg.org/mof.Model/1.3" || uri == "http://www.omg.org/mof.Model/1.3") ? NS::Model
-                                                                                        : NS::Other;
-  return {ns, all.substr(sep + 1)};
+  if (sep == std::string_view::npos) {
+    // XMI 1.0 names the Model's elements without a namespace: Model.Class,
+    // Model.ModelElement.name.
+    if (all.substr(0, 6) == "Model.") return {NS::Model, all.substr(6)};
+    return {NS::None, all};
+  }
+  return {isModelNamespace(all.substr(0, sep)) ? NS::Model : NS::Other, all.substr(sep + 1)};
 }
 
 bool isBlank(std::string_view s) { return trimmed(s).empty(); }
@@ -281,7 +290,8 @@ class Reader {
       if (otherElements_) return fail(XMI_E_NOT_XMI, "XMI.content holds no element of the MOF 1.3 Model"), false;
       return true;
     }
-    if (!(resolve() && checkContainment() && checkSupertypes() && checkAnys() && derive())) return false;
+    if (!(resolve() && checkContainment() && checkSupertypes() && checkAnys() && mapTypes() && derive()))
+      return false;
     releaseParsing();
     return true;
   }
@@ -448,6 +458,7 @@ class Reader {
   void startRoot(const Name& name, const char** atts) {
     if (name.ns != NS::None || name.local != "XMI") return failHere(XMI_E_NOT_XMI, "the root is not XMI");
     const char* version = attr(atts, "xmi.version");
+    if (!version) version = attr(atts, "version");
     if (version && std::strcmp(version, "1.0") && std::strcmp(version, "1.1") && std::strcmp(version, "1.2"))
       return failHere(XMI_E_NOT_XMI, std::string("xmi.version '") + version + "'");
     frames_.push_back({Fr_XMI});
@@ -487,6 +498,7 @@ class Reader {
     Cls c = clsByName(name.local);
     if (c == C_None) return failHere(XMI_E_UNKNOWN, "no Model class '" + std::string(name.local) + "'");
     if (cls(c).abstract) return failHere(XMI_E_UNKNOWN, "an instance of abstract class '" + std::string(name.local) + "'");
+    if (c > kLastCls) sawMof14_ = true;
     int32_t e = int32_t(elems_.size());
     elems_.emplace_back();
     Elem& el = elems_.back();  // stays in place: elems_ is a deque
@@ -559,6 +571,19 @@ class Reader {
         }
         break;
       }
+      case Kind::Any:
+      case Kind::Anys: {
+        // A text as an XML attribute (MOF 1.4 has String values): one any of
+        // type string, as bare text in the feature element.
+        AnyRec a;
+        a.pos = el.pos;
+        a.type = addText("string");
+        a.text = addText(value);
+        s.a = int32_t(anys_.size());
+        s.b = 1;
+        anys_.push_back(a);
+        break;
+      }
       default:
         return failHere(XMI_E_VALUE, std::string(fi.name) + " given as an XML attribute");
     }
@@ -576,9 +601,16 @@ class Reader {
     }
   }
 
+  // Contents, labels and tag values may come in several feature elements,
+  // which add up in order.
+  static bool repeatable(Feat f) {
+    Kind k = kFeats[f].kind;
+    return k == Kind::Contents || k == Kind::Label || k == Kind::Anys;
+  }
+
   bool markSeen(Elem& el, Feat f) {
     uint64_t bit = uint64_t(1) << f;
-    if (el.seen & bit) {
+    if ((el.seen & bit) && !repeatable(f)) {
       failHere(XMI_E_VALUE, std::string("feature ") + kFeats[f].name + " given twice");
       return false;
     }
@@ -678,6 +710,7 @@ class Reader {
     const FeatInfo& fi = kFeats[setting(fr).feat];
     switch (fi.kind) {
       case Kind::Text:
+      case Kind::Label:
       case Kind::Bool:
       case Kind::Enum:
         if (name.ns == NS::None && name.local == "XMI.reference") return skipElement();
@@ -722,6 +755,7 @@ class Reader {
           frames_.push_back({Fr_Field});
           return;
         }
+        if (name.ns == NS::Model && name.local == "MultiplicityType") return multiplicityElement(fr, atts);
         return startIgnorable(name, fi.name);
       case Kind::Any:
       case Kind::Anys:
@@ -750,6 +784,29 @@ class Reader {
         return startIgnorable(name, fi.name);
       case Kind::Ignored: return;
     }
+  }
+
+  // <Model:MultiplicityType lower='0' upper='-1' is_ordered='false'
+  // is_unique='true'/>: the four fields as attributes (MOF 1.4 spells the
+  // last two isOrdered, isUnique).
+  void multiplicityElement(Frame& fr, const char** atts) {
+    if (fr.count++) return failHere(XMI_E_VALUE, "several multiplicities");
+    const char* field[4] = {};
+    for (int i = 0; atts[i]; i += 2) {
+      std::string_view key(atts[i]);
+      int k = key == "lower" ? 0 : key == "upper" ? 1 : key == "is_ordered" || key == "isOrdered" ? 2
+              : key == "is_unique" || key == "isUnique" ? 3 : -1;
+      if (k < 0) {
+        if (key.substr(0, 4) == "xmi." || key.find(kNamespaceSeparator) != std::string_view::npos) continue;
+        return failHere(XMI_E_UNKNOWN, "no attribute '" + std::string(key) + "' in Model MultiplicityType");
+      }
+      if (field[k]) return failHere(XMI_E_VALUE, "a multiplicity field given twice");
+      field[k] = atts[i + 1];
+    }
+    for (const char* f : field)
+      if (f) fields_.emplace_back(f);
+    if (fields_.size() != 4) return failHere(XMI_E_VALUE, "a multiplicity without its four fields");
+    frames_.push_back({Fr_Leaf});
   }
 
   // ---- type descriptions ----
@@ -989,6 +1046,7 @@ class Reader {
         if (fr.count != 1) return failHere(XMI_E_VALUE, "typeCode without XMI.CorbaTypeCode");
         s.b = int32_t(nodes_.size()) - s.a;
         break;
+      case Kind::Label: s.a = addText(fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_)); break;
       case Kind::Ignored: break;
     }
     text_.clear();
@@ -1150,13 +1208,14 @@ class Reader {
       if (t.target < 0)
         return failAt(XMI_E_DANGLING, "dangling reference '" + idName(t) + "' in " + fi.name, t.pos);
       Cls tc = elems_[t.target].cls;
+      if (tc == C_StructureField && f != F_contents) return linkToField(t);
       if (t.named != C_None && !isA(tc, t.named))
         return failAt(XMI_E_VALUE, "'" + idName(t) + "' is no " + cls(t.named).name, t.pos);
       if (!isA(tc, fi.target))
         return failAt(XMI_E_VALUE, std::string("link to an element of the wrong class in ") + fi.name + ": '" +
                                        idName(t) + "' is a " + cls(tc).name,
                       t.pos);
-      if (f == F_supertypes && tc != elems_[e].cls)
+      if (f == F_supertypes && storedAs(tc) != storedAs(elems_[e].cls))
         return failAt(XMI_E_VALUE, "supertype '" + idName(t) + "' is a " + cls(tc).name + ", not a " +
                                        cls(elems_[e].cls).name,
                       t.pos);
@@ -1186,6 +1245,7 @@ class Reader {
               t.target = (t.uuid ? uuidElem_ : idElem_)[size_t(t.slot)];
               if (t.target < 0)
                 return failAt(XMI_E_DANGLING, "dangling reference '" + idName(t) + "' in objRefVal", t.pos);
+              if (elems_[t.target].cls == C_StructureField) return linkToField(t);
             }
         }
       }
@@ -1329,12 +1389,194 @@ class Reader {
     return true;
   }
 
+  // ---- MOF 1.4 onto MOF 1.3 ----
+  // A PrimitiveType, EnumerationType, StructureType, CollectionType or
+  // AliasType becomes a DataType whose typeCode is built here from what it
+  // says (a typeCode the file gives wins); a StructureField becomes a member
+  // of its structure's code and no element of its own.
+
+  bool linkToField(const RefTok& t) {
+    return failAt(XMI_E_UNSUPPORTED, "a link to StructureField '" + idName(t) +
+                                         "', which is read as a member of its structure's type code",
+                  t.pos);
+  }
+
+  static constexpr int32_t kBusy = -2, kNoCode = -3;
+  static constexpr int64_t kMaxMappedNodes = int64_t(1) << 22;
+
+  bool mapTypes() {
+    if (!sawMof14_) return true;
+    typeNode_.assign(elems_.size(), -1);
+    for (int32_t e = 0; e < int32_t(elems_.size()); ++e)
+      if (elems_[e].cls == C_StructureField && !checkField(e)) return false;
+    for (int32_t e = 0; e < int32_t(elems_.size()); ++e) {
+      Cls c = elems_[e].cls;
+      if (c <= kLastCls || c == C_StructureField) continue;
+      int32_t n = build(e, 0);
+      if (n == -1) return false;
+      if (n >= 0 && !find(e, F_typeCode) && (mappedNodes_ += nodeSize(n)) > kMaxMappedNodes)
+        return failAt(XMI_E_FORBIDDEN, "type descriptions of more than 4194304 nodes", elems_[e].pos);
+    }
+    return true;
+  }
+
+  bool checkField(int32_t e) {
+    const Elem& el = elems_[size_t(e)];
+    if (el.parent < 0 || elems_[el.parent].cls != C_StructureType)
+      return failAt(XMI_E_VALUE, "a StructureField outside a StructureType", el.pos);
+    for (int32_t i = el.firstSetting; i < el.firstSetting + el.settingCount; ++i) {
+      const Setting& s = settings_[size_t(i)];
+      if (s.feat == F_name || s.feat == F_type) continue;
+      if (s.feat == F_annotation && (s.a < 0 || texts_.view(s.a).empty())) continue;
+      return failAt(XMI_E_UNSUPPORTED, std::string(kFeats[s.feat].name) + " of a StructureField, which has no counterpart",
+                    el.pos);
+    }
+    return typeTarget(e) >= 0 || failAt(XMI_E_VALUE, "a StructureField without type", el.pos);
+  }
+
+  int32_t typeTarget(int32_t e) const {
+    const Setting* t = find(e, F_type);
+    return t && t->b ? refs_[size_t(t->a)].target : -1;
+  }
+
+  int32_t nameOf(int32_t e) const {
+    const Setting* n = find(e, F_name);
+    return n ? n->a : -1;
+  }
+
+  // Nodes in the tree below node i, its own included; depth likewise.
+  int64_t nodeSize(int32_t i) { return measure(i).first; }
+  int nodeDepth(int32_t i) { return int(measure(i).second); }
+  std::pair<int64_t, int64_t> measure(int32_t i) {
+    if (measured_.size() < nodes_.size()) measured_.resize(nodes_.size(), {-1, -1});
+    if (measured_[size_t(i)].first >= 0) return measured_[size_t(i)];
+    const NodeRec& n = nodes_[size_t(i)];
+    int64_t size = 1, depth = 0;
+    auto child = [&](int32_t c) {
+      if (c < 0) return;
+      auto [s, d] = measure(c);
+      size = std::min(size + s, kMaxMappedNodes + 1);
+      depth = std::max(depth, d);
+    };
+    child(n.type);
+    if (n.cls == N_Struct)
+      for (auto [unused, c] : n.members) child(c);
+    return measured_[size_t(i)] = {size, depth + 1};
+  }
+
+  int32_t addNode(NodeRec&& n) {
+    nodes_.push_back(std::move(n));
+    return int32_t(nodes_.size() - 1);
+  }
+
+  // The type description of element e when something is of that type: its
+  // typeCode, the one built for it, or an object reference to a class.
+  int32_t typeOf(int32_t e, int depth, Pos at) {
+    const Elem& el = elems_[size_t(e)];
+    int32_t n = -1;
+    if (el.cls > kLastCls) {
+      n = build(e, depth);
+    } else if (const Setting* tc = find(e, F_typeCode)) {
+      n = tc->a;
+    } else if (el.cls == C_DataType) {
+      n = kNoCode;
+    } else {
+      if (typeNode_[size_t(e)] >= 0) return typeNode_[size_t(e)];
+      NodeRec r;
+      r.cls = N_ObjRef;
+      r.pos = el.pos;
+      r.name = nameOf(e);
+      return typeNode_[size_t(e)] = addNode(std::move(r));
+    }
+    if (n == kNoCode) return failAt(XMI_E_UNSUPPORTED, "a type without type description", at), -1;
+    return n;
+  }
+
+  // The typeCode of a MOF 1.4 type (kNoCode: none, -1: failed).
+  int32_t build(int32_t e, int depth) {
+    int32_t& memo = typeNode_[size_t(e)];
+    if (memo >= 0 || memo == kNoCode) return memo;
+    const Elem& el = elems_[size_t(e)];
+    if (memo == kBusy) return failAt(XMI_E_CYCLE, "a type that contains itself", el.pos), -1;
+    if (depth > kMaxDepth) return failAt(XMI_E_FORBIDDEN, "types nested deeper than 256", el.pos), -1;
+    if (const Setting* tc = find(e, F_typeCode)) return memo = tc->a;
+    memo = kBusy;
+    NodeRec n;
+    n.pos = el.pos;
+    n.name = nameOf(e);
+    auto typed = [&](int32_t owner, int32_t& out) {
+      int32_t target = typeTarget(owner);
+      if (target < 0)
+        return failAt(XMI_E_VALUE, std::string("a ") + cls(elems_[owner].cls).name + " without type", elems_[owner].pos);
+      out = typeOf(target, depth + 1, elems_[owner].pos);
+      return out >= 0;
+    };
+    switch (el.cls) {
+      case C_PrimitiveType: {
+        int tk = n.name < 0 ? -1 : mof14PrimitiveTkId(texts_.view(n.name));
+        if (tk < 0) return memo = kNoCode;
+        n.cls = N_Primitive;
+        n.tkId = tk;
+        n.name = -1;
+        break;
+      }
+      case C_EnumerationType:
+        n.cls = N_Enum;
+        for (int32_t i = el.firstSetting; i < el.firstSetting + el.settingCount; ++i) {
+          const Setting& s = settings_[size_t(i)];
+          if (s.feat != F_labels) continue;
+          for (auto [other, unused] : n.members)
+            if (texts_.view(other) == texts_.view(s.a))
+              return failAt(XMI_E_VALUE, "enumeration label '" + std::string(texts_.view(s.a)) + "' given twice", el.pos), -1;
+          n.members.push_back({s.a, -1});
+        }
+        break;
+      case C_StructureType:
+        n.cls = N_Struct;
+        for (int32_t i = el.firstContent; i < el.firstContent + el.contentCount; ++i) {
+          int32_t field = contents_[size_t(i)];
+          if (elems_[field].cls != C_StructureField) continue;
+          int32_t type;
+          if (!typed(field, type)) return -1;
+          n.members.push_back({nameOf(field), type});
+        }
+        break;
+      case C_AliasType:
+        n.cls = N_Alias;
+        if (!typed(e, n.type)) return -1;
+        break;
+      case C_CollectionType: {
+        n.cls = N_Sequence;
+        n.name = -1;
+        if (const Setting* m = find(e, F_multiplicityColl)) {
+          const Mult& mult = mults_[size_t(m->a)];
+          if (mult.lower != 0 || mult.unique)
+            return failAt(XMI_E_UNSUPPORTED, "a CollectionType whose multiplicity a sequence cannot hold", el.pos), -1;
+          n.length = mult.upper > 0 ? mult.upper : 0;
+        }
+        if (!typed(e, n.type)) return -1;
+        break;
+      }
+      default: return memo = kNoCode;
+    }
+    int32_t i = addNode(std::move(n));
+    if (nodeDepth(i) > kMaxDepth) return failAt(XMI_E_FORBIDDEN, "types nested deeper than 256", el.pos), -1;
+    return memo = i;
+  }
+
+  // The typeCode a DataType is created with: given, built, or none (-1).
+  int32_t typeCodeOf(int32_t e) const {
+    if (const Setting* tc = find(e, F_typeCode)) return tc->a;
+    if (size_t(e) < typeNode_.size() && typeNode_[size_t(e)] >= 0) return typeNode_[size_t(e)];
+    return -1;
+  }
+
   // ---- creation ----
 
   int makeNode(int32_t i);
   int makeAny(const AnyRec& a);
   int makeMultiplicity(const Mult& m);
-  uint64_t construct(const Elem& e);
+  uint64_t construct(int32_t index);
   const char* textOf(int32_t t) const { return t < 0 ? nullptr : texts_.c_str(t); }
 
   int ns_, extent_;
@@ -1345,6 +1587,10 @@ class Reader {
   Failure failure_{};
   bool sawContent_ = false;
   bool externalSubset_ = false;
+  bool sawMof14_ = false;
+  std::vector<int32_t> typeNode_;  // by element: its built typeCode node, kBusy, kNoCode or -1
+  std::vector<std::pair<int64_t, int64_t>> measured_;  // by node: size and depth, -1 until measured
+  int64_t mappedNodes_ = 0;
   int otherElements_ = 0;
 
   // Deques: they grow without copying, which keeps the peak low.
@@ -1452,7 +1698,8 @@ int Reader::makeMultiplicity(const Mult& m) {
 // Sets the attributes of the element's construct list in one call; an
 // attribute the file does not give gets the value of a fresh object (NULL,
 // 0, false, no record).  Returns the features so set.
-uint64_t Reader::construct(const Elem& e) {
+uint64_t Reader::construct(int32_t index) {
+  const Elem& e = elems_[size_t(index)];
   const Setting* given[F_Count] = {};
   for (int32_t i = e.firstSetting; i < e.firstSetting + e.settingCount; ++i)
     given[settings_[size_t(i)].feat] = &settings_[size_t(i)];
@@ -1475,7 +1722,7 @@ uint64_t Reader::construct(const Elem& e) {
     return given[f] ? makeAny(anys_[size_t(given[f]->a)]) : 0;
   };
   int h = e.handle;
-  switch (e.cls) {
+  switch (storedAs(e.cls)) {
     case C_Package:
       ModelPackage_construct(h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
                              flag(F_isAbstract), value(F_visibilityGE));
@@ -1489,7 +1736,8 @@ uint64_t Reader::construct(const Elem& e) {
                                  flag(F_isAbstract), value(F_visibilityGE), flag(F_isDerivedAssoc));
       break;
     case C_DataType: {
-      int node = given[F_typeCode] ? makeNode(given[F_typeCode]->a) : 0;
+      int32_t code = typeCodeOf(index);
+      int node = code >= 0 ? makeNode(code) : 0;
       done |= uint64_t(1) << F_typeCode;
       ModelDataType_construct(h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
                               flag(F_isAbstract), value(F_visibilityGE), node);
@@ -1535,7 +1783,8 @@ int Reader::create() {
   if (elems_.empty()) return 0;
   // Elements first, in file order, so that their handles follow the file.
   for (Elem& e : elems_) {
-    e.handle = newElement(e.cls, extent_);
+    if (storedAs(e.cls) == C_None) continue;  // a StructureField: a member of its structure's code
+    e.handle = newElement(storedAs(e.cls), extent_);
     if (!e.handle) return failAt(XMI_E_MEMORY, "the repository made no element", e.pos), XMI_E_MEMORY;
   }
   // Links from the element side of constraints go in after those the
@@ -1549,14 +1798,17 @@ int Reader::create() {
   for (int32_t i = 0; i < int32_t(elems_.size()); ++i) {
     Elem& e = elems_[i];
     int h = e.handle;
-    uint64_t done = construct(e);
-    for (Feat f : cls(e.cls).features)
+    if (!h) continue;
+    Cls stored = storedAs(e.cls);
+    uint64_t done = construct(i);
+    for (Feat f : cls(stored).features)
       if ((kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) && (e.seen >> f & 1) && !(done >> f & 1))
         setInt(h, f, scalarOf(e, f));
     for (int32_t k = e.firstSetting; k < e.firstSetting + e.settingCount; ++k) {
       const Setting& s = settings_[size_t(k)];
       if (done & (uint64_t(1) << s.feat)) continue;
       const FeatInfo& fi = kFeats[s.feat];
+      if (!isA(stored, fi.declaring)) continue;  // a MOF 1.4 feature, read into the type code
       switch (fi.kind) {
         case Kind::Text: setText(h, s.feat, textOf(s.a)); break;
         case Kind::Bool:
@@ -1575,11 +1827,12 @@ int Reader::create() {
           for (int32_t a = s.a; a < s.a + s.b; ++a) append(h, s.feat, makeAny(anys_[size_t(a)]));
           break;
         case Kind::TypeCode: setRef(h, s.feat, makeNode(s.a)); break;
-        case Kind::Contents: break;
+        case Kind::Contents:
+        case Kind::Label: break;
       }
     }
     for (int32_t k = e.firstContent; k < e.firstContent + e.contentCount; ++k)
-      append(h, F_contents, elems_[size_t(contents_[size_t(k)])].handle);
+      if (int child = elems_[size_t(contents_[size_t(k)])].handle) append(h, F_contents, child);
   }
   for (int32_t i = 0; i < int32_t(elems_.size()); ++i)
     if (const Setting* s = find(i, F_constraints))
