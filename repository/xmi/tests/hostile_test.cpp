@@ -108,6 +108,44 @@ const Case kCases[] = {
     {"sequenceVal naming no collection", xmi::XMI_E_VALUE,
      "<Model:Tag><Model:Tag.values><XMI.any xmi.type='sequence'></XMI.any></Model:Tag.values>"
      "<XMI.extension xmi.extender='Model_java'><any path='values/0' sequenceVal='2147483000' null='true'/></XMI.extension></Model:Tag>"},
+    {"multiplicity element with three attributes", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><Model:MultiplicityType lower='0' upper='1' is_ordered='false'/>"
+     "</Model:StructuralFeature.multiplicity></Model:Attribute>"},
+    {"multiplicity element beside fields", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><XMI.field>1</XMI.field>"
+     "<Model:MultiplicityType lower='0' upper='1' is_ordered='false' is_unique='false'/>"
+     "</Model:StructuralFeature.multiplicity></Model:Attribute>"},
+    {"multiplicity element with an unknown attribute", xmi::XMI_E_UNKNOWN,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><Model:MultiplicityType lower='0' upper='1' is_ordered='false'"
+     " is_unique='false' step='2'/></Model:StructuralFeature.multiplicity></Model:Attribute>"},
+    {"two Constraint.language elements", xmi::XMI_E_VALUE,
+     "<Model:Constraint><Model:Constraint.language>a</Model:Constraint.language>"
+     "<Model:Constraint.language>b</Model:Constraint.language></Model:Constraint>"},
+    // MOF 1.4 that has no counterpart in MOF 1.3
+    {"StructureField outside a StructureType", xmi::XMI_E_VALUE,
+     "<Model:PrimitiveType xmi.id='i' name='Integer'/><Model:StructureField name='f' type='i'/>"},
+    {"StructureField without type", xmi::XMI_E_VALUE,
+     "<Model:StructureType><Model:Namespace.contents><Model:StructureField name='f'/></Model:Namespace.contents></Model:StructureType>"},
+    {"StructureField with an annotation", xmi::XMI_E_UNSUPPORTED,
+     "<Model:PrimitiveType xmi.id='i' name='Integer'/><Model:StructureType><Model:Namespace.contents>"
+     "<Model:StructureField name='f' annotation='why' type='i'/></Model:Namespace.contents></Model:StructureType>"},
+    {"link to a StructureField", xmi::XMI_E_UNSUPPORTED,
+     "<Model:PrimitiveType xmi.id='i' name='Integer'/><Model:StructureType><Model:Namespace.contents>"
+     "<Model:StructureField xmi.id='f' name='f' type='i'/><Model:Tag elements='f'/></Model:Namespace.contents></Model:StructureType>"},
+    {"AliasType without type", xmi::XMI_E_VALUE, "<Model:AliasType name='a'/>"},
+    {"field of a type without type description", xmi::XMI_E_UNSUPPORTED,
+     "<Model:PrimitiveType xmi.id='i' name='Unheard'/><Model:AliasType name='a' type='i'/>"},
+    {"CollectionType of unique elements", xmi::XMI_E_UNSUPPORTED,
+     "<Model:PrimitiveType xmi.id='i' name='Integer'/><Model:CollectionType type='i'><Model:CollectionType.multiplicity>"
+     "<Model:MultiplicityType lower='0' upper='-1' isOrdered='false' isUnique='true'/></Model:CollectionType.multiplicity>"
+     "</Model:CollectionType>"},
+    {"enumeration labels repeated", xmi::XMI_E_VALUE,
+     "<Model:EnumerationType><Model:EnumerationType.labels>a</Model:EnumerationType.labels>"
+     "<Model:EnumerationType.labels>a</Model:EnumerationType.labels></Model:EnumerationType>"},
+    {"alias of itself", xmi::XMI_E_CYCLE, "<Model:AliasType xmi.id='a' name='a' type='a'/>"},
+    {"structure holding itself", xmi::XMI_E_CYCLE,
+     "<Model:StructureType xmi.id='s'><Model:Namespace.contents><Model:StructureField name='f' type='s'/>"
+     "</Model:Namespace.contents></Model:StructureType>"},
     // cycles
     {"generalization cycle", xmi::XMI_E_CYCLE,
      "<Model:Class xmi.id='a' supertypes='c'/><Model:Class xmi.id='b' supertypes='a'/><Model:Class xmi.id='c' supertypes='b'/>"},
@@ -212,6 +250,31 @@ TEST(Hostile, DeepNestingIsRefused) {
     std::string path = tempPath("deep.xmi"), reason;
     writeFile(path, doc);
     EXPECT_EQ(xmi::internalize(0, path.c_str(), x, reason), xmi::XMI_E_FORBIDDEN) << depth << " " << reason;
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(census(x), before);
+}
+
+// MOF 1.4 types refer to each other by id; the type codes built from them
+// are copies, so a chain of references could nest without bound and a few
+// structures of two fields each could ask for 2^40 nodes.
+TEST(Hostile, TypeCodesBuiltFromMof14TypesAreBounded) {
+  int x = populatedExtent();
+  std::string before = census(x);
+  std::string chain = "<Model:PrimitiveType xmi.id='t0' name='Integer'/>";
+  for (int i = 1; i <= 300; ++i)
+    chain += "<Model:AliasType xmi.id='t" + std::to_string(i) + "' type='t" + std::to_string(i - 1) + "'/>";
+  std::string doubling = "<Model:PrimitiveType xmi.id='s0' name='Integer'/>";
+  for (int i = 1; i <= 40; ++i) {
+    std::string prev = "s" + std::to_string(i - 1);
+    doubling += "<Model:StructureType xmi.id='s" + std::to_string(i) + "'><Model:Namespace.contents>"
+                "<Model:StructureField name='a' type='" + prev + "'/><Model:StructureField name='b' type='" + prev +
+                "'/></Model:Namespace.contents></Model:StructureType>";
+  }
+  for (const std::string& body : {chain, doubling}) {
+    std::string path = tempPath("types.xmi"), reason;
+    writeFile(path, kHead + body + kTail);
+    EXPECT_EQ(xmi::internalize(0, path.c_str(), x, reason), xmi::XMI_E_FORBIDDEN) << reason;
     std::remove(path.c_str());
   }
   EXPECT_EQ(census(x), before);
