@@ -266,22 +266,46 @@ class Reader {
     return true;
   }
 
+  // Expat scans a token it could not finish again from its start at the
+  // next feed.  While a feed ends inside one token (no event came), the next
+  // feed is as large as all that token's bytes so far, so that a token of any
+  // size is scanned a bounded number of times: the time stays linear in the
+  // file whatever its shape.
+  size_t nextFeed() const { return std::max(kChunk, stalled_); }
+
+  void fed(size_t n) {
+    ++counts_.feeds;
+    counts_.scanned += stalled_ + n;
+    stalled_ = events_ == eventsBefore_ ? stalled_ + n : 0;
+    eventsBefore_ = events_;
+  }
+
   bool feed(const char* data, size_t size, bool last) {
     if (XML_Parse(parser_, data, int(size), last) == XML_STATUS_ERROR) return parseError();
+    fed(size);
     return true;
   }
 
   bool parseFile(int fd) {
     for (;;) {
-      void* buffer = XML_GetBuffer(parser_, int(kChunk));
+      size_t want = std::min(nextFeed(), size_t(1) << 30);
+      void* buffer = XML_GetBuffer(parser_, int(want));
       if (!buffer) return fail(XMI_E_MEMORY, "out of memory"), false;
-      ssize_t n = ::read(fd, buffer, kChunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return fail(XMI_E_IO, std::string("reading failed: ") + std::strerror(errno)), false;
-      if (XML_ParseBuffer(parser_, int(n), n == 0) == XML_STATUS_ERROR) return parseError();
-      if (n == 0) return true;
+      size_t got = 0;
+      while (got < want) {  // a whole feed, so that a long token gets its large feed
+        ssize_t n = ::read(fd, static_cast<char*>(buffer) + got, want - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(XMI_E_IO, std::string("reading failed: ") + std::strerror(errno)), false;
+        if (n == 0) break;
+        got += size_t(n);
+      }
+      if (XML_ParseBuffer(parser_, int(got), got == 0) == XML_STATUS_ERROR) return parseError();
+      fed(got);
+      if (got == 0) return true;
     }
   }
+
+  const ParseCounts& counts() const { return counts_; }
 
   // After the parse: the checks of the whole file.  False on failure.
   bool check() {
@@ -379,6 +403,7 @@ class Reader {
   }
 
   void start(const char* rawName, const char** atts) {
+    ++events_;
     if (failed_) return;
     if (++depth_ > kMaxDepth) return failHere(XMI_E_FORBIDDEN, "nesting deeper than 256");
     if (skip_) {
@@ -930,6 +955,7 @@ class Reader {
   // ---- text and ends ----
 
   void text(std::string_view s) {
+    ++events_;
     if (failed_ || skip_) return;
     switch (frames_.back().kind) {
       case Fr_Feature:
@@ -943,6 +969,7 @@ class Reader {
   }
 
   void end() {
+    ++events_;
     if (failed_) return;
     --depth_;
     if (skip_) {
@@ -1583,6 +1610,8 @@ class Reader {
   XML_Parser parser_ = nullptr;
   std::vector<Frame> frames_;
   int depth_ = 0, skip_ = 0;
+  size_t events_ = 0, eventsBefore_ = 0, stalled_ = 0;  // parser events; bytes fed since the last one
+  ParseCounts counts_;
   bool failed_ = false;
   Failure failure_{};
   bool sawContent_ = false;
@@ -1878,22 +1907,35 @@ int finish(Reader& reader, bool create, std::string& reason) {
   return first;
 }
 
+const char* fileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 }  // namespace
 
-int internalize(int ns, const char* path, int extent, std::string& reason) {
+int internalize(int ns, const char* path, int extent, std::string& reason, ParseCounts* counts) {
   if (!path || !*path) return fail(reason, XMI_E_ARGUMENT, "no path");
   if (int rc = checkArguments(ns, extent, reason)) return rc;
   try {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO without writer returns at once;
+    // then only a regular file is read.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return fail(reason, XMI_E_OPEN, std::string("cannot open '") + path + "': " + std::strerror(errno));
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      std::string what = fileKind(st.st_mode);
       ::close(fd);
-      return fail(reason, XMI_E_OPEN, std::string("cannot open '") + path + "': a directory");
+      return fail(reason, XMI_E_OPEN, std::string("cannot read '") + path + "': " + what);
     }
     Reader reader(ns, extent);
     bool ok = reader.begin() && reader.parseFile(fd);
     ::close(fd);
+    if (counts) *counts = reader.counts();
     if (!ok) return failed(reason, reader.failure());
     return finish(reader, true, reason);
   } catch (const std::bad_alloc&) {
@@ -1910,7 +1952,7 @@ int internalize_bytes(int ns, const char* data, std::size_t size, int extent, bo
     if (!reader.begin()) return failed(reason, reader.failure());
     size_t done = 0;
     do {
-      size_t n = std::min(kChunk, size - done);
+      size_t n = std::min(reader.nextFeed(), size - done);
       if (!reader.feed(data + done, n, done + n == size)) return failed(reason, reader.failure());
       done += n;
     } while (done < size);

@@ -1,6 +1,7 @@
 // Broken and hostile input: each rejected with its code, the repository
 // unchanged.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "model_interface.h"
@@ -308,7 +309,39 @@ TEST(Hostile, ArgumentsAndFilesThatCannotBeRead) {
   EXPECT_EQ(xmi::internalize(0, path.c_str(), -1, reason), xmi::XMI_E_ARGUMENT);
   EXPECT_EQ(xmi::internalize(0, "/nonexistent-dir/none.xmi", x, reason), xmi::XMI_E_OPEN);
   EXPECT_EQ(xmi::internalize(0, "/tmp", x, reason), xmi::XMI_E_OPEN);
+  EXPECT_EQ(reason, "internalize: cannot read '/tmp': a directory");
+  EXPECT_EQ(xmi::internalize(0, "/dev/null", x, reason), xmi::XMI_E_OPEN);
+  EXPECT_EQ(reason, "internalize: cannot read '/dev/null': a character device");
+  // A FIFO without writer: refused at once instead of waiting for one.
+  std::string fifo = tempPath("fifo.xmi");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(xmi::internalize(0, fifo.c_str(), x, reason), xmi::XMI_E_OPEN);
+  EXPECT_EQ(reason, "internalize: cannot read '" + fifo + "': a FIFO");
+  std::remove(fifo.c_str());
   EXPECT_EQ(census(x), before);
+}
+
+// One token over many feeds (a 32 MB attribute value, comment, name): the
+// parser scans each byte a bounded number of times, not once per feed.
+TEST(Hostile, ALongTokenIsScannedInLinearTime) {
+  const std::string big(32u << 20, 'x');
+  struct Shape { const char* name; std::string body; };
+  const Shape shapes[] = {
+      {"attribute value", "<Model:Class xmi.id='c' name='" + big + "'/>"},
+      {"comment", "<!--" + big + "--><Model:Class xmi.id='c'/>"},
+      {"attribute name of another namespace", "<Model:Class xmlns:o='urn:o' xmi.id='c' o:" + big + "='1'/>"},
+      {"text", "<Model:Class xmi.id='c'><Model:ModelElement.annotation>" + big + "</Model:ModelElement.annotation></Model:Class>"},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::string path = tempPath("long.xmi"), reason, doc = kHead + shape.body + kTail;
+    writeFile(path, doc);
+    xmi::ParseCounts counts;
+    EXPECT_GT(xmi::internalize(0, path.c_str(), freshExtent(), reason, &counts), 0) << reason;
+    EXPECT_LE(counts.scanned, 3ull * doc.size()) << counts.feeds << " feeds";
+    std::remove(path.c_str());
+  }
 }
 
 TEST(Hostile, ChecksAloneFromMemoryCreateNothing) {
