@@ -73,7 +73,7 @@ double expatAlone(const std::string& bytes) {
   });
 }
 
-void measure(const char* what, int package, long modelKiB) {
+void measure(const char* what, int package, long modelKiB, int runs = 5) {
   std::string reason, path = xmi_test::tempPath("bench.xmi");
   int count = xmi::externalize(package, path.c_str(), reason);
   // The peak of the first read, over the memory before it (later reads
@@ -82,12 +82,12 @@ void measure(const char* what, int package, long modelKiB) {
   resetPeak();
   xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason);
   long peak = statusKiB("VmHWM:") - before;
-  double write = best(5, [&] { count = xmi::externalize(package, path.c_str(), reason); });
+  double write = best(runs, [&] { count = xmi::externalize(package, path.c_str(), reason); });
   if (count <= 0) {
     std::printf("%s: externalize failed: %s\n", what, reason.c_str());
     return;
   }
-  double read = best(5, [&] {
+  double read = best(runs, [&] {
     if (xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason) <= 0)
       std::printf("%s: internalize failed: %s\n", what, reason.c_str());
   });
@@ -101,6 +101,21 @@ void measure(const char* what, int package, long modelKiB) {
     std::printf("\n%22s read peak %ld KiB = %.2f x the memory of the model built (%ld KiB)", "", peak,
                 double(peak) / double(modelKiB), modelKiB);
   std::printf("\n");
+  std::remove(path.c_str());
+}
+
+// A file whose one attribute value is 200 MB reads at about the MB/s of an
+// ordinary file: the reader's time is linear whatever the file's shape.
+void longAttribute() {
+  std::string path = xmi_test::tempPath("bench-long.xmi"), reason;
+  std::string doc = "<?xml version='1.0'?><XMI xmlns:Model='omg.org/mof.Model/1.3'><XMI.content><Model:Class name='" +
+                    std::string(200u << 20, 'x') + "'/></XMI.content></XMI>";
+  xmi_test::writeFile(path, doc);
+  double read = best(1, [&] {
+    if (xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason) <= 0)
+      std::printf("long attribute: internalize failed: %s\n", reason.c_str());
+  });
+  std::printf("%-22s %9zu bytes  read %.0f MB/s\n", "one 200 MB attribute", doc.size(), doc.size() / read / 1e6);
   std::remove(path.c_str());
 }
 
@@ -121,10 +136,15 @@ int profile(const std::string& direction) {
 
 int main(int argc, char** argv) {
   if (argc > 1) return profile(argv[1]);
-  long r0 = statusKiB("VmRSS:");
-  int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), 33333);
-  long model = statusKiB("VmRSS:") - r0;
-  measure("100,000 elements", wide, model);
+  struct Size { const char* name; int classes; int runs; };
+  for (Size size : {Size{"10,000 elements", 3333, 5}, Size{"100,000 elements", 33333, 5},
+                    Size{"1,000,000 elements", 333333, 2}}) {
+    long r0 = statusKiB("VmRSS:");
+    int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), size.classes);
+    long model = statusKiB("VmRSS:") - r0;
+    measure(size.name, wide, model, size.runs);
+  }
+  longAttribute();
 
   std::string reason;
   int uml = xmi::internalize(0, xmi_test::metamodelPath().c_str(), xmi_test::freshExtent(), reason);
