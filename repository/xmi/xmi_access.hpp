@@ -71,6 +71,13 @@ inline int getInt(const Object* o, Feat f) { return integer(o, repoFeature(f)); 
 inline int getRef(const Object* o, Feat f) { return ref(o, repoFeature(f)); }
 inline Handles getAll(const Object* o, Feat f) { return items(o, repoFeature(f)); }
 
+// Whether h names a collection whose elements are of class `cls`, asked of
+// the store without creating anything (the caller holds a lock).
+inline bool isCollectionOf(int h, int cls) {
+  const repo::Collection* c = repo::store().collection(h);
+  return c && repo::store().mm.isA(c->elementType, cls);
+}
+
 // Creation through the C functions (the thread holds the writer lock, so
 // they do not lock again).
 int newElement(Cls c, int extent);

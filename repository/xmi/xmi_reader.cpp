@@ -1365,11 +1365,20 @@ class Reader {
       if (!ok) return failAt(XMI_E_VALUE, "not a value of its type: any '" + t + "'", a.pos);
       if (a.carried != P_Char && a.charVal >= 0 && !oneChar(a.charVal))
         return failAt(XMI_E_VALUE, "charVal is not one character", a.pos);
-      if (a.sequenceVal && !copyOrvoList_Modelany(a.sequenceVal))
-        return failAt(XMI_E_VALUE, "sequenceVal names no collection of any", a.pos);
-      if (a.structVal && !copyOrvoList_ModelNamedValueType(a.structVal))
-        return failAt(XMI_E_VALUE, "structVal names no collection of NamedValueType", a.pos);
+      if (a.sequenceVal || a.structVal) {
+        const ReadLocked locked;
+        if (!collectionsThere(a)) return false;
+      }
     }
+    return true;
+  }
+
+  // The collections an any names, asked under a lock the caller holds.
+  bool collectionsThere(const AnyRec& a) {
+    if (a.sequenceVal && !isCollectionOf(a.sequenceVal, repo::K_any))
+      return failAt(XMI_E_VALUE, "sequenceVal names no collection of any", a.pos);
+    if (a.structVal && !isCollectionOf(a.structVal, repo::K_NamedValueType))
+      return failAt(XMI_E_VALUE, "structVal names no collection of NamedValueType", a.pos);
     return true;
   }
 
@@ -1810,6 +1819,9 @@ uint64_t Reader::construct(int32_t index) {
 
 int Reader::create() {
   if (elems_.empty()) return 0;
+  // Asked again under the writer lock: they may have gone since the checks.
+  for (const AnyRec& a : anys_)
+    if ((a.sequenceVal || a.structVal) && !collectionsThere(a)) return failure_.code;
   // Elements first, in file order, so that their handles follow the file.
   for (Elem& e : elems_) {
     if (storedAs(e.cls) == C_None) continue;  // a StructureField: a member of its structure's code
