@@ -1,7 +1,10 @@
-// The reader: one streaming pass with expat into compact staging records,
-// then the checks of the whole file, then the creation of everything.
-#include <expat.h>
+// The reader: one streaming pass with libxml2's SAX2 push parser into
+// compact staging records, then the checks of the whole file, then the
+// creation of everything.
 #include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <unordered_set>
 
@@ -219,18 +223,6 @@ bool isModelNamespace(std::string_view uri) {
          uri == "org.omg.xmi.namespace.Model";
 }
 
-Name splitName(const char* raw) {
-  std::string_view all(raw);
-  size_t sep = all.rfind(kNamespaceSeparator);
-  if (sep == std::string_view::npos) {
-    // XMI 1.0 names the Model's elements without a namespace: Model.Class,
-    // Model.ModelElement.name.
-    if (all.substr(0, 6) == "Model.") return {NS::Model, all.substr(6)};
-    return {NS::None, all};
-  }
-  return {isModelNamespace(all.substr(0, sep)) ? NS::Model : NS::Other, all.substr(sep + 1)};
-}
-
 bool isBlank(std::string_view s) { return trimmed(s).empty(); }
 
 bool isDifference(std::string_view local) {
@@ -248,26 +240,40 @@ class Reader {
  public:
   Reader(int ns, int extent) : ns_(ns), extent_(extent) {}
   ~Reader() {
-    if (parser_) XML_ParserFree(parser_);
+    if (ctxt_) xmlFreeParserCtxt(ctxt_);
   }
 
-  // The parse; false on failure (see failure()).
+  // The parse; false on failure (see failure()).  No DTD is ever loaded
+  // (no DTDLOAD, no external subset handler, no network) and no entity can
+  // be declared (an internal subset stops the parse before it is read), so
+  // NOENT substitutes only the five predefined ones; without it libxml2
+  // would hand `&amp;` in attribute values on as `&#38;`.  HUGE lifts its
+  // length limits to 1 GB for texts (10 MB for names) and its depth limit
+  // above ours.
   bool begin() {
-    parser_ = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
-    if (!parser_) return fail(XMI_E_MEMORY, "out of memory"), false;
-    XML_SetUserData(parser_, this);
-    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_SetElementHandler(parser_, &Reader::onStart, &Reader::onEnd);
-    XML_SetCharacterDataHandler(parser_, &Reader::onText);
-    XML_SetStartDoctypeDeclHandler(parser_, &Reader::onDoctype);
-    XML_SetEntityDeclHandler(parser_, &Reader::onEntityDecl);
-    XML_SetSkippedEntityHandler(parser_, &Reader::onSkippedEntity);
+    static std::once_flag initialized;
+    std::call_once(initialized, xmlInitParser);
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &Reader::onStart;
+    sax.endElementNs = &Reader::onEnd;
+    sax.characters = &Reader::onText;
+    sax.cdataBlock = &Reader::onText;
+    sax.ignorableWhitespace = &Reader::onText;
+    sax.internalSubset = &Reader::onDoctype;
+    sax.entityDecl = &Reader::onEntityDecl;
+    sax.getEntity = &Reader::onGetEntity;
+    sax.serror = &Reader::onError;
+    ctxt_ = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
+    if (!ctxt_) return fail(XMI_E_MEMORY, "out of memory"), false;
+    xmlCtxtUseOptions(ctxt_, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOENT);
     frames_.push_back({Fr_Document});
     return true;
   }
 
-  // Expat scans a token it could not finish again from its start at the
-  // next feed.  While a feed ends inside one token (no event came), the next
+  // A parser may scan a token it could not finish again from its start at
+  // the next feed.  While a feed ends inside one token (no event came), the next
   // feed is as large as all that token's bytes so far, so that a token of any
   // size is scanned a bounded number of times: the time stays linear in the
   // file whatever its shape.
@@ -281,16 +287,19 @@ class Reader {
   }
 
   bool feed(const char* data, size_t size, bool last) {
-    if (XML_Parse(parser_, data, int(size), last) == XML_STATUS_ERROR) return parseError();
+    int rc = xmlParseChunk(ctxt_, data, int(size), last);
+    if (failed_) return false;
+    if (rc != 0 || !ctxt_->wellFormed) return parseError();
     fed(size);
     return true;
   }
 
   bool parseFile(int fd) {
+    std::vector<char> chunk;
     for (;;) {
       size_t want = std::min(nextFeed(), size_t(1) << 30);
-      void* buffer = XML_GetBuffer(parser_, int(want));
-      if (!buffer) return fail(XMI_E_MEMORY, "out of memory"), false;
+      if (chunk.size() < want) std::vector<char>(want).swap(chunk);
+      char* buffer = chunk.data();
       size_t got = 0;
       while (got < want) {  // a whole feed, so that a long token gets its large feed
         ssize_t n = ::read(fd, static_cast<char*>(buffer) + got, want - got);
@@ -299,8 +308,7 @@ class Reader {
         if (n == 0) break;
         got += size_t(n);
       }
-      if (XML_ParseBuffer(parser_, int(got), got == 0) == XML_STATUS_ERROR) return parseError();
-      fed(got);
+      if (!feed(buffer, got, got == 0)) return false;
       if (got == 0) return true;
     }
   }
@@ -323,8 +331,8 @@ class Reader {
   // Gives back what only the parse and the checks need, so that it does not
   // add to the peak of the creation.
   void releaseParsing() {
-    if (parser_) XML_ParserFree(parser_);
-    parser_ = nullptr;
+    if (ctxt_) xmlFreeParserCtxt(ctxt_);
+    ctxt_ = nullptr;
     ids_ = IdTable();
     uuids_ = IdTable();
     std::vector<int32_t>().swap(idElem_);
@@ -346,7 +354,7 @@ class Reader {
     if (failed_) return;
     failed_ = true;
     failure_ = {code, std::move(message), {}, false};
-    if (parser_) XML_StopParser(parser_, XML_FALSE);
+    if (ctxt_) xmlStopParser(ctxt_);
   }
 
   void failHere(int code, std::string message) {
@@ -364,56 +372,118 @@ class Reader {
     return false;
   }
 
+  // The line and column of the tag at hand: the parser stands after it, at
+  // its end, so the position is found back from the '<' that began it (no
+  // '<' can stand in a tag).
   Pos here() const {
-    return {uint32_t(XML_GetCurrentLineNumber(parser_)), uint32_t(XML_GetCurrentColumnNumber(parser_) + 1)};
+    if (!ctxt_ || !ctxt_->input) return {};
+    const xmlParserInputPtr in = ctxt_->input;
+    Pos at{uint32_t(in->line), uint32_t(in->col)};
+    if (!in->base || !in->cur || in->cur <= in->base) return at;
+    const char* base = reinterpret_cast<const char*>(in->base);
+    const char* cur = reinterpret_cast<const char*>(in->cur);
+    const char* lt = static_cast<const char*>(memrchr(base, '<', size_t(cur - base)));
+    if (!lt) return at;
+    uint32_t lines = uint32_t(std::count(lt, cur, '\n'));
+    if (lines == 0) return {at.line, at.col > uint32_t(cur - lt) ? at.col - uint32_t(cur - lt) : 1};
+    const char* nl = static_cast<const char*>(memrchr(base, '\n', size_t(lt - base)));
+    return {at.line - lines, uint32_t(nl ? lt - nl : lt - base + 1)};
   }
 
   bool parseError() {
     if (failed_) return false;
-    XML_Error e = XML_GetErrorCode(parser_);
-    int code = XMI_E_SYNTAX;
-    if (e == XML_ERROR_NO_MEMORY) code = XMI_E_MEMORY;
-#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
-    if (e == XML_ERROR_AMPLIFICATION_LIMIT_BREACH) code = XMI_E_FORBIDDEN;
-#endif
-    failHere(code, std::string("not well-formed XML: ") + XML_ErrorString(e));
-    return false;
+    const xmlError* e = xmlCtxtGetLastError(ctxt_);
+    std::string message = e && e->message ? std::string(trimmed(e->message)) : "not well-formed";
+    if (e && e->code == XML_ERR_NO_MEMORY) return failAt(XMI_E_MEMORY, "out of memory", here());
+    return failAt(XMI_E_SYNTAX, "not well-formed XML: " + message, e ? Pos{uint32_t(e->line), uint32_t(e->int2)} : here());
   }
 
-  // ---- expat callbacks ----
-
-  static void onStart(void* self, const char* name, const char** atts) {
-    static_cast<Reader*>(self)->start(name, atts);
-  }
-  static void onEnd(void* self, const char*) { static_cast<Reader*>(self)->end(); }
-  static void onText(void* self, const char* s, int len) {
-    static_cast<Reader*>(self)->text(std::string_view(s, size_t(len)));
-  }
-  static void onDoctype(void* self, const char*, const char* systemId, const char* publicId, int internalSubset) {
-    Reader* r = static_cast<Reader*>(self);
-    if (internalSubset) return r->failHere(XMI_E_FORBIDDEN, "a DOCTYPE with an internal subset");
-    r->externalSubset_ = systemId || publicId;
-  }
-  static void onEntityDecl(void* self, const char* name, int, const char*, int, const char*,
-                           const char*, const char*, const char*) {
-    static_cast<Reader*>(self)->failHere(XMI_E_FORBIDDEN, std::string("an entity declaration '") + name + "'");
-  }
-  static void onSkippedEntity(void* self, const char* name, int) {
-    static_cast<Reader*>(self)->failHere(XMI_E_FORBIDDEN, std::string("a reference to entity '") + name + "', which is never loaded");
+  // An error of the parser: the first one that is not a warning ends the
+  // read (XML well-formedness and namespace errors alike).
+  void parserError(const xmlError* e) {
+    if (failed_ || !e || e->level < XML_ERR_ERROR) return;
+    std::string message = e->message ? std::string(trimmed(e->message)) : "not well-formed";
+    if (e->code == XML_ERR_NO_MEMORY) return (void)failAt(XMI_E_MEMORY, "out of memory", here());
+    failAt(XMI_E_SYNTAX, "not well-formed XML: " + message, {uint32_t(e->line), uint32_t(e->int2)});
   }
 
-  void start(const char* rawName, const char** atts) {
+  // ---- parser callbacks ----
+
+  static Reader* self(void* ctx) { return static_cast<Reader*>(ctx); }
+  static void onStart(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
+                      int attributeCount, int, const xmlChar** attributes) {
+    self(ctx)->startNs(reinterpret_cast<const char*>(local), reinterpret_cast<const char*>(prefix),
+                       reinterpret_cast<const char*>(uri), attributeCount, reinterpret_cast<const char**>(attributes));
+  }
+  static void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) { self(ctx)->end(); }
+  static void onText(void* ctx, const xmlChar* s, int len) {
+    self(ctx)->text(std::string_view(reinterpret_cast<const char*>(s), size_t(len)));
+  }
+  // A DOCTYPE: an internal subset (the input goes on with '[') is refused
+  // before anything in it is parsed; an external DTD is never loaded.
+  static void onDoctype(void* ctx, const xmlChar*, const xmlChar* externalId, const xmlChar* systemId) {
+    Reader* r = self(ctx);
+    r->externalSubset_ = externalId || systemId;
+    const xmlParserInputPtr in = r->ctxt_->input;
+    const xmlChar* p = in ? in->cur : nullptr;
+    while (p && p < in->end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+    if (!p || p >= in->end || *p == '[') r->failHere(XMI_E_FORBIDDEN, "a DOCTYPE with an internal subset");
+  }
+  static void onEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    self(ctx)->failHere(XMI_E_FORBIDDEN, std::string("an entity declaration '") + reinterpret_cast<const char*>(name) + "'");
+  }
+  // A reference to an entity other than the five predefined ones.  Without
+  // a DTD it is not well-formed (the parser says so when it gets none); with
+  // an external DTD, which is never loaded, it is refused here, since the
+  // parser would drop it from an attribute value without a word.
+  static xmlEntityPtr onGetEntity(void* ctx, const xmlChar* name) {
+    Reader* r = self(ctx);
+    if (r->externalSubset_)
+      r->failHere(XMI_E_FORBIDDEN, std::string("a reference to entity '") + reinterpret_cast<const char*>(name) +
+                                       "', which is never loaded");
+    return nullptr;
+  }
+  static void onError(void* ctx, xmlErrorPtr e) { self(ctx)->parserError(e); }
+
+  // An element as the parser gives it: the name by namespace, the
+  // attributes as (localname, prefix, URI, value, end) each, made into the
+  // NUL-terminated pairs the handlers take; an attribute of a namespace is
+  // named "URI local", as no Model attribute is.
+  void startNs(const char* local, const char* prefix, const char* uri, int count, const char** attributes) {
     ++events_;
+    if (failed_) return;
+    if (prefix && !uri) return failHere(XMI_E_SYNTAX, std::string("not well-formed XML: unbound prefix '") + prefix + "'");
+    // At the end of the input the parser reports a start tag it could not
+    // finish before it says so.
+    const xmlParserInputPtr in = ctxt_->input;
+    if (in->cur >= in->end || (*in->cur != '>' && !(*in->cur == '/' && in->cur + 1 < in->end && in->cur[1] == '>')))
+      return failHere(XMI_E_SYNTAX, "not well-formed XML: a start tag without its end");
+    attrText_.clear();
+    for (int i = 0; i < count; ++i) {
+      const char** a = attributes + 5 * i;
+      if (a[1] && !a[2]) return failHere(XMI_E_SYNTAX, std::string("not well-formed XML: unbound prefix '") + a[1] + "'");
+      if (a[2]) attrText_.append(a[2]).push_back(kNamespaceSeparator);
+      attrText_.append(a[0]).push_back('\0');
+      attrText_.append(a[3], size_t(a[4] - a[3])).push_back('\0');
+    }
+    attrs_.clear();
+    for (size_t at = 0; attrs_.size() < size_t(2 * count); at += std::strlen(attrText_.data() + at) + 1)
+      attrs_.push_back(attrText_.data() + at);
+    attrs_.push_back(nullptr);
+    std::string_view name(local);
+    Name n{NS::None, name};
+    if (uri) n.ns = isModelNamespace(uri) ? NS::Model : NS::Other;
+    else if (name.substr(0, 6) == "Model.") n = {NS::Model, name.substr(6)};  // XMI 1.0: Model.Class
+    start(n, attrs_.data());
+  }
+
+  void start(const Name& name, const char** atts) {
     if (failed_) return;
     if (++depth_ > kMaxDepth) return failHere(XMI_E_FORBIDDEN, "nesting deeper than 256");
     if (skip_) {
       ++skip_;
       return;
     }
-    // With an external DTD (never loaded) expat drops references to its
-    // entities from attribute values without a word: refuse them.
-    if (externalSubset_ && !checkEntityReferences()) return;
-    Name name = splitName(rawName);
     Frame& top = frames_.back();
     switch (top.kind) {
       case Fr_Document: return startRoot(name, atts);
@@ -439,30 +509,6 @@ class Reader {
   }
 
   void skipElement() { skip_ = 1; }
-
-  // Looks at the raw start tag for a reference to an entity other than the
-  // five predefined ones.
-  bool checkEntityReferences() {
-    int offset = 0, size = 0;
-    const char* context = XML_GetInputContext(parser_, &offset, &size);
-    int count = XML_GetCurrentByteCount(parser_);
-    if (!context || offset < 0 || count < 0 || offset + count > size) {
-      failHere(XMI_E_FORBIDDEN, "a DOCTYPE naming an external DTD");
-      return false;
-    }
-    std::string tag;
-    for (int i = offset; i < offset + count; ++i)
-      if (context[i]) tag += context[i];  // NUL bytes: the other half of UTF-16 units
-    for (size_t amp = tag.find('&'); amp != std::string::npos; amp = tag.find('&', amp + 1)) {
-      size_t semi = tag.find(';', amp);
-      std::string_view ref = std::string_view(tag).substr(amp + 1, semi == std::string::npos ? 0 : semi - amp - 1);
-      if (!ref.empty() && ref[0] == '#') continue;
-      if (ref == "amp" || ref == "lt" || ref == "gt" || ref == "apos" || ref == "quot") continue;
-      failHere(XMI_E_FORBIDDEN, "a reference to entity '" + std::string(ref) + "', which is never loaded");
-      return false;
-    }
-    return true;
-  }
 
   // Children that are skipped anywhere; anything else is out of place.
   void startIgnorable(const Name& name, const char* where) {
@@ -1616,7 +1662,9 @@ class Reader {
   const char* textOf(int32_t t) const { return t < 0 ? nullptr : texts_.c_str(t); }
 
   int ns_, extent_;
-  XML_Parser parser_ = nullptr;
+  xmlParserCtxtPtr ctxt_ = nullptr;
+  std::string attrText_;             // the attributes of the element at hand
+  std::vector<const char*> attrs_;
   std::vector<Frame> frames_;
   int depth_ = 0, skip_ = 0;
   size_t events_ = 0, eventsBefore_ = 0, stalled_ = 0;  // parser events; bytes fed since the last one

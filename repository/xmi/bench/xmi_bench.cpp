@@ -2,10 +2,12 @@
 // microseconds per element written and read, and the peak memory of a read.
 #include <expat.h>
 #include <fcntl.h>
+#include <libxml/parser.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -73,6 +75,29 @@ double expatAlone(const std::string& bytes) {
   });
 }
 
+void startNs(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int, const xmlChar**) {}
+void endNs(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+void characters(void*, const xmlChar*, int) {}
+
+// libxml2's SAX2 push parser with empty handlers, fed as the reader feeds it.
+double libxml2Alone(const std::string& bytes) {
+  return best(5, [&] {
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = startNs;
+    sax.endElementNs = endNs;
+    sax.characters = characters;
+    xmlParserCtxtPtr c = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
+    xmlCtxtUseOptions(c, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOENT);
+    constexpr size_t kChunk = 64 * 1024;
+    for (size_t done = 0; done < bytes.size(); done += kChunk)
+      xmlParseChunk(c, bytes.data() + done, int(std::min(kChunk, bytes.size() - done)), 0);
+    xmlParseChunk(c, nullptr, 0, 1);
+    xmlFreeParserCtxt(c);
+  });
+}
+
 void measure(const char* what, int package, long modelKiB, int runs = 5) {
   std::string reason, path = xmi_test::tempPath("bench.xmi");
   int count = xmi::externalize(package, path.c_str(), reason);
@@ -92,11 +117,12 @@ void measure(const char* what, int package, long modelKiB, int runs = 5) {
       std::printf("%s: internalize failed: %s\n", what, reason.c_str());
   });
   const std::string bytes = xmi_test::readFile(path);
-  const double file = fileAlone(path, bytes), expat = expatAlone(bytes);
+  const double file = fileAlone(path, bytes), expat = expatAlone(bytes), libxml2 = libxml2Alone(bytes);
   std::printf("%-22s %7d elements  %9zu bytes\n"
-              "%22s write %.3f us/element (the file alone %.3f), read %.3f us/element (expat alone %.3f)",
+              "%22s write %.3f us/element (the file alone %.3f), read %.3f us/element (libxml2 alone %.3f, "
+              "expat alone %.3f)",
               what, count, bytes.size(), "", write * 1e6 / count, file * 1e6 / count, read * 1e6 / count,
-              expat * 1e6 / count);
+              libxml2 * 1e6 / count, expat * 1e6 / count);
   if (modelKiB > 0)
     std::printf("\n%22s read peak %ld KiB = %.2f x the memory of the model built (%ld KiB)", "", peak,
                 double(peak) / double(modelKiB), modelKiB);

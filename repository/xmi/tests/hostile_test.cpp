@@ -322,7 +322,8 @@ TEST(Hostile, ArgumentsAndFilesThatCannotBeRead) {
   EXPECT_EQ(census(x), before);
 }
 
-// One token over many feeds (a 32 MB attribute value, comment, name): the
+// One token over many feeds (a 32 MB attribute value, comment, text; an
+// 8 MB name): the
 // parser scans each byte a bounded number of times, not once per feed.
 TEST(Hostile, ALongTokenIsScannedInLinearTime) {
   const std::string big(32u << 20, 'x');
@@ -330,7 +331,8 @@ TEST(Hostile, ALongTokenIsScannedInLinearTime) {
   const Shape shapes[] = {
       {"attribute value", "<Model:Class xmi.id='c' name='" + big + "'/>"},
       {"comment", "<!--" + big + "--><Model:Class xmi.id='c'/>"},
-      {"attribute name of another namespace", "<Model:Class xmlns:o='urn:o' xmi.id='c' o:" + big + "='1'/>"},
+      {"attribute name of another namespace (8 MB: names are held to 10 MB)",
+       "<Model:Class xmlns:o='urn:o' xmi.id='c' o:" + big.substr(0, 8u << 20) + "='1'/>"},
       {"text", "<Model:Class xmi.id='c'><Model:ModelElement.annotation>" + big + "</Model:ModelElement.annotation></Model:Class>"},
   };
   for (const Shape& shape : shapes) {
