@@ -32,7 +32,6 @@ struct ThreadState {
   char* reason;                // its last rejection, from its first one
   int64_t nextHandle, endHandle;  // its block of handles
   bool watched;                // released at thread exit (watchThreadExit)
-  bool transferring;           // holds the writer lock for a package transfer
 };
 // Used by name, not through a function returning a reference: the null
 // check UBSan puts on such a reference relies on flags that the linker's

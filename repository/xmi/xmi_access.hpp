@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "features.hpp"
 #include "store.hpp"
 #include "xmi_model.hpp"
 
@@ -78,8 +79,30 @@ inline bool isCollectionOf(int h, int cls) {
   return c && repo::store().mm.isA(c->elementType, cls);
 }
 
-// Creation through the C functions (the thread holds the writer lock, so
-// they do not lock again).
+// Creation through the repository's generic operations: the bodies that
+// expect the writer lock held (WriteLocked), by the repository's own class
+// (repo::K_<class>) and feature (repo::F_<class>_<feature>) ids.  The checks
+// before them cover every rule these apply, so none refuses.
+namespace held {
+inline constexpr const char* kFn = "internalize";
+inline int init(int cls, int extent) { return repo::initHeld(kFn, cls, extent); }
+inline void set(int cls, int f, int h, int v) { repo::setAttrHeld<repo::VType::INT>(kFn, cls, f, h, v); }
+inline void set(int cls, int f, int h, double v) { repo::setAttrHeld<repo::VType::REAL>(kFn, cls, f, h, v); }
+inline void set(int cls, int f, int h, const char* v) { repo::setAttrHeld<repo::VType::STRING>(kFn, cls, f, h, v); }
+inline void setRef(int cls, int f, int h, int target) { repo::setRefHeld(kFn, cls, f, h, target); }
+inline void add(int cls, int f, int h, int e) { repo::multiAddHeld(kFn, cls, f, h, e, -1); }
+inline void add(int cls, int f, int h, const char* member) { repo::stringsAddHeld(kFn, cls, f, h, member, -1); }
+template <class... A>
+void construct(int cls, int h, A... values) {
+  std::array<repo::Arg, sizeof...(A)> args{repo::argOf(values)...};
+  repo::constructWithHeld(kFn, cls, h, args.data(), args.size());
+}
+}  // namespace held
+
+// The repository's class id of a Model class.
+inline int classId(Cls c) { return int(c) - repo::kFirstCode; }
+
+// The same by Model feature, on the class that declares it.
 int newElement(Cls c, int extent);
 void setText(int h, Feat f, const char* value);
 void setInt(int h, Feat f, int value);
@@ -87,8 +110,8 @@ void setRef(int h, Feat f, int target);
 void append(int h, Feat f, int target);
 
 // Hold the store's lock for their lifetime: shared, to copy the model into
-// an output; exclusive, to create what was read.  While WriteLocked, the
-// thread's own calls of the C functions do not take the lock again.
+// an output; exclusive, to create what was read (through held::, never
+// through the C functions, which would lock again).
 class ReadLocked {
  public:
   ReadLocked() { repo::store().lock.lockShared(); }
@@ -99,14 +122,8 @@ class ReadLocked {
 
 class WriteLocked {
  public:
-  WriteLocked() {
-    repo::store().lock.lock();
-    repo::tState.transferring = true;
-  }
-  ~WriteLocked() {
-    repo::tState.transferring = false;
-    repo::store().lock.unlock();
-  }
+  WriteLocked() { repo::store().lock.lock(); }
+  ~WriteLocked() { repo::store().lock.unlock(); }
   WriteLocked(const WriteLocked&) = delete;
   WriteLocked& operator=(const WriteLocked&) = delete;
 };

@@ -1705,54 +1705,54 @@ int Reader::makeNode(int32_t i) {
   const NodeRec& n = nodes_[size_t(i)];
   int h = 0;
   switch (n.cls) {
-    case N_TcNode: h = initModelTcNode(extent_); break;
+    case N_TcNode: h = held::init(repo::K_TcNode, extent_); break;
     case N_Primitive:
-      h = initModelPrimitiveNode(extent_);
-      ModelPrimitiveNode_set_tkId(h, n.tkId);
+      h = held::init(repo::K_PrimitiveNode, extent_);
+      held::set(repo::K_PrimitiveNode, repo::F_PrimitiveNode_tkId, h, n.tkId);
       break;
     case N_String:
-      h = initModelStringNode(extent_);
-      ModelStringNode_set_length(h, n.length);
-      ModelStringNode_set_isWide(h, n.isWide);
+      h = held::init(repo::K_StringNode, extent_);
+      held::set(repo::K_StringNode, repo::F_StringNode_length, h, n.length);
+      held::set(repo::K_StringNode, repo::F_StringNode_isWide, h, n.isWide);
       break;
     case N_Integer:
-      h = initModelIntegerNode(extent_);
-      ModelIntegerNode_set_minValue(h, n.minValue);
-      ModelIntegerNode_set_maxValue(h, n.maxValue);
+      h = held::init(repo::K_IntegerNode, extent_);
+      held::set(repo::K_IntegerNode, repo::F_IntegerNode_minValue, h, n.minValue);
+      held::set(repo::K_IntegerNode, repo::F_IntegerNode_maxValue, h, n.maxValue);
       break;
     case N_Sequence:
-      h = initModelSequenceNode(extent_);
-      if (n.name >= 0) ModelSequenceNode_set_name(h, textOf(n.name));
-      ModelSequenceNode_set_length(h, n.length);
-      ModelSequenceNode_set_type(h, makeNode(n.type));
+      h = held::init(repo::K_SequenceNode, extent_);
+      if (n.name >= 0) held::set(repo::K_SequenceNode, repo::F_SequenceNode_name, h, textOf(n.name));
+      held::set(repo::K_SequenceNode, repo::F_SequenceNode_length, h, n.length);
+      held::setRef(repo::K_SequenceNode, repo::F_SequenceNode_type, h, makeNode(n.type));
       break;
     case N_Alias:
-      h = initModelAliasNode(extent_);
-      if (n.id >= 0) ModelAliasNode_set_id(h, textOf(n.id));
-      if (n.name >= 0) ModelAliasNode_set_name(h, textOf(n.name));
-      ModelAliasNode_set_type(h, makeNode(n.type));
+      h = held::init(repo::K_AliasNode, extent_);
+      if (n.id >= 0) held::set(repo::K_AliasNode, repo::F_AliasNode_id, h, textOf(n.id));
+      if (n.name >= 0) held::set(repo::K_AliasNode, repo::F_AliasNode_name, h, textOf(n.name));
+      held::setRef(repo::K_AliasNode, repo::F_AliasNode_type, h, makeNode(n.type));
       break;
     case N_ObjRef:
-      h = initModelObjRefNode(extent_);
-      if (n.id >= 0) ModelObjRefNode_set_id(h, textOf(n.id));
-      if (n.name >= 0) ModelObjRefNode_set_name(h, textOf(n.name));
+      h = held::init(repo::K_ObjRefNode, extent_);
+      if (n.id >= 0) held::set(repo::K_ObjRefNode, repo::F_ObjRefNode_id, h, textOf(n.id));
+      if (n.name >= 0) held::set(repo::K_ObjRefNode, repo::F_ObjRefNode_name, h, textOf(n.name));
       break;
     case N_Struct:
-      h = initModelStructNode(extent_);
-      if (n.id >= 0) ModelStructNode_set_id(h, textOf(n.id));
-      if (n.name >= 0) ModelStructNode_set_name(h, textOf(n.name));
+      h = held::init(repo::K_StructNode, extent_);
+      if (n.id >= 0) held::set(repo::K_StructNode, repo::F_StructNode_id, h, textOf(n.id));
+      if (n.name >= 0) held::set(repo::K_StructNode, repo::F_StructNode_name, h, textOf(n.name));
       for (auto [name, type] : n.members) {
-        int m = initModelStructMember(extent_);
-        if (name >= 0) ModelStructMember_set_name(m, textOf(name));
-        ModelStructMember_set_type(m, makeNode(type));
-        ModelStructNode_add_members(h, m, -1);
+        int m = held::init(repo::K_StructMember, extent_);
+        if (name >= 0) held::set(repo::K_StructMember, repo::F_StructMember_name, m, textOf(name));
+        held::setRef(repo::K_StructMember, repo::F_StructMember_type, m, makeNode(type));
+        held::add(repo::K_StructNode, repo::F_StructNode_members, h, m);
       }
       break;
     case N_Enum:
-      h = initModelEnumNode(extent_);
-      if (n.id >= 0) ModelEnumNode_set_id(h, textOf(n.id));
-      if (n.name >= 0) ModelEnumNode_set_name(h, textOf(n.name));
-      for (auto [label, unused] : n.members) ModelEnumNode_add_members(h, textOf(label), -1);
+      h = held::init(repo::K_EnumNode, extent_);
+      if (n.id >= 0) held::set(repo::K_EnumNode, repo::F_EnumNode_id, h, textOf(n.id));
+      if (n.name >= 0) held::set(repo::K_EnumNode, repo::F_EnumNode_name, h, textOf(n.name));
+      for (auto [label, unused] : n.members) held::add(repo::K_EnumNode, repo::F_EnumNode_members, h, textOf(label));
       break;
     case N_None: break;
   }
@@ -1760,24 +1760,24 @@ int Reader::makeNode(int32_t i) {
 }
 
 int Reader::makeAny(const AnyRec& a) {
-  int h = initModelany(extent_);
-  if (a.type >= 0) Modelany_set_type(h, textOf(a.type));
-  if (a.boolVal) Modelany_set_boolVal(h, 1);
-  if (a.intVal) Modelany_set_intVal(h, a.intVal);
-  if (!isPositiveZero(a.floatVal)) Modelany_set_floatVal(h, a.floatVal);
-  if (a.charVal >= 0) Modelany_set_charVal_UTF8(h, textOf(a.charVal));
-  if (a.strVal >= 0) Modelany_set_strVal(h, textOf(a.strVal));
-  if (a.textVal) Modelany_set_textVal(h, a.textVal);
-  if (a.hasEnum) Modelany_set_enumVal(h, a.enumVal);
-  if (a.objRef >= 0) Modelany_set_objRefVal(h, elems_[refs_[size_t(a.objRef)].target].handle);
-  if (a.sequenceVal) Modelany_set_sequenceVal(h, a.sequenceVal);
-  if (a.structVal) Modelany_set_structVal(h, a.structVal);
+  int h = held::init(repo::K_any, extent_);
+  if (a.type >= 0) held::set(repo::K_any, repo::F_any_type, h, textOf(a.type));
+  if (a.boolVal) held::set(repo::K_any, repo::F_any_boolVal, h, 1);
+  if (a.intVal) held::set(repo::K_any, repo::F_any_intVal, h, a.intVal);
+  if (!isPositiveZero(a.floatVal)) held::set(repo::K_any, repo::F_any_floatVal, h, a.floatVal);
+  if (a.charVal >= 0) held::set(repo::K_any, repo::F_any_charVal, h, textOf(a.charVal));
+  if (a.strVal >= 0) held::set(repo::K_any, repo::F_any_strVal, h, textOf(a.strVal));
+  if (a.textVal) held::set(repo::K_any, repo::F_any_textVal, h, a.textVal);
+  if (a.hasEnum) held::setRef(repo::K_any, repo::F_any_enumVal, h, a.enumVal);
+  if (a.objRef >= 0) held::setRef(repo::K_any, repo::F_any_objRefVal, h, elems_[refs_[size_t(a.objRef)].target].handle);
+  if (a.sequenceVal) held::setRef(repo::K_any, repo::F_any_sequenceVal, h, a.sequenceVal);
+  if (a.structVal) held::setRef(repo::K_any, repo::F_any_structVal, h, a.structVal);
   return h;
 }
 
 int Reader::makeMultiplicity(const Mult& m) {
-  int record = initModelMultiplicityType(extent_);
-  ModelMultiplicityType_construct(record, m.lower, m.upper, (unsigned char)m.ordered, (unsigned char)m.unique);
+  int record = held::init(repo::K_MultiplicityType, extent_);
+  held::construct(repo::K_MultiplicityType, record, m.lower, m.upper, (unsigned char)m.ordered, (unsigned char)m.unique);
   return record;
 }
 
@@ -1810,54 +1810,54 @@ uint64_t Reader::construct(int32_t index) {
   int h = e.handle;
   switch (storedAs(e.cls)) {
     case C_Package:
-      ModelPackage_construct(h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
+      held::construct(repo::K_Package, h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
                              flag(F_isAbstract), value(F_visibilityGE));
       break;
     case C_Class:
-      ModelClass_construct(h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
+      held::construct(repo::K_Class, h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
                            flag(F_isAbstract), value(F_visibilityGE), flag(F_isSingleton));
       break;
     case C_Association:
-      ModelAssociation_construct(h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
+      held::construct(repo::K_Association, h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
                                  flag(F_isAbstract), value(F_visibilityGE), flag(F_isDerivedAssoc));
       break;
     case C_DataType: {
       int32_t code = typeCodeOf(index);
       int node = code >= 0 ? makeNode(code) : 0;
       done |= uint64_t(1) << F_typeCode;
-      ModelDataType_construct(h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
+      held::construct(repo::K_DataType, h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
                               flag(F_isAbstract), value(F_visibilityGE), node);
       break;
     }
     case C_Attribute:
-      ModelAttribute_construct(h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
+      held::construct(repo::K_Attribute, h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
                                mult(F_multiplicitySF), flag(F_isChangeableSF), flag(F_isDerivedAttr));
       break;
     case C_Reference:
-      ModelReference_construct(h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
+      held::construct(repo::K_Reference, h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
                                mult(F_multiplicitySF), flag(F_isChangeableSF));
       break;
     case C_AssociationEnd:
-      ModelAssociationEnd_construct(h, text(F_name), text(F_annotation), flag(F_isNavigable),
+      held::construct(repo::K_AssociationEnd, h, text(F_name), text(F_annotation), flag(F_isNavigable),
                                     value(F_aggregation), mult(F_multiplicityEnd), flag(F_isChangeableEnd));
       break;
     case C_Parameter:
-      ModelParameter_construct(h, text(F_name), text(F_annotation), value(F_direction), mult(F_multiplicityParam));
+      held::construct(repo::K_Parameter, h, text(F_name), text(F_annotation), value(F_direction), mult(F_multiplicityParam));
       break;
     case C_Operation:
-      ModelOperation_construct(h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
+      held::construct(repo::K_Operation, h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
                                flag(F_isQuery));
       break;
     case C_Exception:
-      ModelException_construct(h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature));
+      held::construct(repo::K_Exception, h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature));
       break;
-    case C_Constant: ModelConstant_construct(h, text(F_name), text(F_annotation), any(F_value)); break;
-    case C_TypeAlias: ModelTypeAlias_construct(h, text(F_name), text(F_annotation)); break;
+    case C_Constant: held::construct(repo::K_Constant, h, text(F_name), text(F_annotation), any(F_value)); break;
+    case C_TypeAlias: held::construct(repo::K_TypeAlias, h, text(F_name), text(F_annotation)); break;
     case C_Import:
-      ModelImport_construct(h, text(F_name), text(F_annotation), value(F_visibilityImport), flag(F_isClustered));
+      held::construct(repo::K_Import, h, text(F_name), text(F_annotation), value(F_visibilityImport), flag(F_isClustered));
       break;
     case C_Constraint:
-      ModelConstraint_construct(h, text(F_name), text(F_annotation), any(F_expression), text(F_language),
+      held::construct(repo::K_Constraint, h, text(F_name), text(F_annotation), any(F_expression), text(F_language),
                                 value(F_evaluationPolicy));
       break;
     default: break;  // Tag: its construct takes the values as a collection
@@ -1868,6 +1868,8 @@ uint64_t Reader::construct(int32_t index) {
 int Reader::create() {
   if (elems_.empty()) return 0;
   // Asked again under the writer lock: they may have gone since the checks.
+  if (ns_ && !repo::store().isA(ns_, repo::K_Namespace))
+    return fail(XMI_E_ARGUMENT, "not a Namespace: " + std::to_string(ns_)), XMI_E_ARGUMENT;
   for (const AnyRec& a : anys_)
     if ((a.sequenceVal || a.structVal) && !collectionsThere(a)) return failure_.code;
   // Elements first, in file order, so that their handles follow the file.
@@ -1934,7 +1936,7 @@ int Reader::create() {
   for (const Elem& e : elems_) {
     if (e.parent >= 0) continue;
     if (!first) first = e.handle;
-    if (ns_) ModelNamespace_add_contents(ns_, e.handle, -1);
+    if (ns_) held::add(repo::K_Namespace, repo::F_Namespace_contents, ns_, e.handle);
   }
   return first;
 }
