@@ -76,9 +76,9 @@ bool Reader::resolve() {
       const Setting& s = settings_[size_t(i)];
       Kind k = kFeats[s.feat].kind;
       if (k == Kind::Ref || k == Kind::Refs || s.feat == F_requiredElements)
-        if (!resolveRange(e, s.feat, s.a, s.b)) return false;
+        if (!resolveRange(e, s.feat, s.first, s.count)) return false;
       if (k == Kind::Any || k == Kind::Anys) {
-        for (int32_t i = s.a; i < s.a + (k == Kind::Any ? 1 : s.b); ++i)
+        for (int32_t i = s.first; i < s.first + (k == Kind::Any ? 1 : s.count); ++i)
           if (anys_[size_t(i)].objRef >= 0) {
             RefTok& t = refs_[size_t(anys_[size_t(i)].objRef)];
             t.target = (t.uuid ? uuidElem_ : idElem_)[size_t(t.slot)];
@@ -137,12 +137,12 @@ bool Reader::checkSupertypes() {
     while (!stack.empty()) {
       auto& [e, next] = stack.back();
       const Setting* s = find(e, F_supertypes);
-      if (!s || next >= s->b) {
+      if (!s || next >= s->count) {
         state[size_t(e)] = 2;
         stack.pop_back();
         continue;
       }
-      const RefTok& t = refs_[size_t(s->a + next++)];
+      const RefTok& t = refs_[size_t(s->first + next++)];
       if (state[size_t(t.target)] == 1)
         return failAt(XMI_E_CYCLE, "a generalization cycle through '" + idName(t) + "'", t.pos);
       if (state[size_t(t.target)] == 0) {
@@ -214,8 +214,8 @@ bool Reader::derive() {
     Elem& el = elems_[e];
     if (el.cls != C_Reference || (el.seen & (uint64_t(1) << F_exposedEnd))) continue;
     const Setting* re = find(e, F_referencedEnd);
-    if (!re || re->b == 0) continue;
-    int32_t end = refs_[size_t(re->a)].target;
+    if (!re || re->count == 0) continue;
+    int32_t end = refs_[size_t(re->first)].target;
     int32_t association = elems_[end].parent;
     if (association < 0 || elems_[association].cls != C_Association) continue;
     int32_t other = -1, ends = 0;

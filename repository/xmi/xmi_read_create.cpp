@@ -103,7 +103,7 @@ uint64_t Reader::construct(int32_t index) {
   uint64_t done = 0;
   auto text = [&](Feat f) {
     done |= uint64_t(1) << f;
-    return given[f] ? textOf(given[f]->a) : nullptr;
+    return given[f] ? textOf(given[f]->first) : nullptr;
   };
   auto value = [&](Feat f) {  // booleans and enumerations
     done |= uint64_t(1) << f;
@@ -112,11 +112,11 @@ uint64_t Reader::construct(int32_t index) {
   auto flag = [&](Feat f) { return (unsigned char)value(f); };
   auto mult = [&](Feat f) {
     done |= uint64_t(1) << f;
-    return given[f] ? makeMultiplicity(mults_[size_t(given[f]->a)]) : 0;
+    return given[f] ? makeMultiplicity(mults_[size_t(given[f]->first)]) : 0;
   };
   auto any = [&](Feat f) {
     done |= uint64_t(1) << f;
-    return given[f] ? makeAny(anys_[size_t(given[f]->a)]) : 0;
+    return given[f] ? makeAny(anys_[size_t(given[f]->first)]) : 0;
   };
   int h = e.handle;
   switch (storedAs(e.cls)) {
@@ -195,7 +195,7 @@ int Reader::create() {
   auto key = [](int32_t c, int32_t e) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(e); };
   for (int32_t c = 0; c < int32_t(elems_.size()); ++c)
     if (const Setting* s = find(c, F_constrainedElements))
-      for (int32_t r = s->a; r < s->a + s->b; ++r) constrained.insert(key(c, refs_[size_t(r)].target));
+      for (int32_t r = s->first; r < s->first + s->count; ++r) constrained.insert(key(c, refs_[size_t(r)].target));
 
   for (int32_t i = 0; i < int32_t(elems_.size()); ++i) {
     Elem& e = elems_[i];
@@ -212,23 +212,23 @@ int Reader::create() {
       const FeatInfo& fi = kFeats[s.feat];
       if (!isA(stored, fi.declaring)) continue;  // a MOF 1.4 feature, read into the type code
       switch (fi.kind) {
-        case Kind::Text: setText(h, s.feat, textOf(s.a)); break;
+        case Kind::Text: setText(h, s.feat, textOf(s.first)); break;
         case Kind::Bool:
-        case Kind::Enum: setInt(h, s.feat, s.a); break;
+        case Kind::Enum: setInt(h, s.feat, s.first); break;
         case Kind::Ref:
-          if (s.b) setRef(h, s.feat, elems_[refs_[size_t(s.a)].target].handle);
+          if (s.count) setRef(h, s.feat, elems_[refs_[size_t(s.first)].target].handle);
           break;
         case Kind::Refs:
         case Kind::Ignored:  // requiredElements from the extension
           if (s.feat == F_constraints) break;
-          for (int32_t r = s.a; r < s.a + s.b; ++r) append(h, s.feat, elems_[refs_[size_t(r)].target].handle);
+          for (int32_t r = s.first; r < s.first + s.count; ++r) append(h, s.feat, elems_[refs_[size_t(r)].target].handle);
           break;
-        case Kind::Mult: setRef(h, s.feat, makeMultiplicity(mults_[size_t(s.a)])); break;
-        case Kind::Any: setRef(h, s.feat, makeAny(anys_[size_t(s.a)])); break;
+        case Kind::Mult: setRef(h, s.feat, makeMultiplicity(mults_[size_t(s.first)])); break;
+        case Kind::Any: setRef(h, s.feat, makeAny(anys_[size_t(s.first)])); break;
         case Kind::Anys:
-          for (int32_t a = s.a; a < s.a + s.b; ++a) append(h, s.feat, makeAny(anys_[size_t(a)]));
+          for (int32_t a = s.first; a < s.first + s.count; ++a) append(h, s.feat, makeAny(anys_[size_t(a)]));
           break;
-        case Kind::TypeCode: setRef(h, s.feat, makeNode(s.a)); break;
+        case Kind::TypeCode: setRef(h, s.feat, makeNode(s.first)); break;
         case Kind::Contents:
         case Kind::Label: break;
       }
@@ -238,7 +238,7 @@ int Reader::create() {
   }
   for (int32_t i = 0; i < int32_t(elems_.size()); ++i)
     if (const Setting* s = find(i, F_constraints))
-      for (int32_t r = s->a; r < s->a + s->b; ++r) {
+      for (int32_t r = s->first; r < s->first + s->count; ++r) {
         int32_t c = refs_[size_t(r)].target;
         if (constrained.insert(key(c, i)).second) append(elems_[c].handle, F_constrainedElements, elems_[i].handle);
       }

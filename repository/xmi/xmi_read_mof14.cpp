@@ -40,7 +40,7 @@ bool Reader::checkField(int32_t e) {
   for (int32_t i = el.firstSetting; i < el.firstSetting + el.settingCount; ++i) {
     const Setting& s = settings_[size_t(i)];
     if (s.feat == F_name || s.feat == F_type) continue;
-    if (s.feat == F_annotation && (s.a < 0 || texts_.view(s.a).empty())) continue;
+    if (s.feat == F_annotation && (s.first < 0 || texts_.view(s.first).empty())) continue;
     return failAt(XMI_E_UNSUPPORTED, std::string(kFeats[s.feat].name) + " of a StructureField, which has no counterpart",
                   el.pos);
   }
@@ -49,12 +49,12 @@ bool Reader::checkField(int32_t e) {
 
 int32_t Reader::typeTarget(int32_t e) const {
   const Setting* t = find(e, F_type);
-  return t && t->b ? refs_[size_t(t->a)].target : -1;
+  return t && t->count ? refs_[size_t(t->first)].target : -1;
 }
 
 int32_t Reader::nameOf(int32_t e) const {
   const Setting* n = find(e, F_name);
-  return n ? n->a : -1;
+  return n ? n->first : -1;
 }
 
 std::pair<int64_t, int64_t> Reader::measure(int32_t i) {
@@ -85,7 +85,7 @@ int32_t Reader::typeOf(int32_t e, int depth, Pos at) {
   if (el.cls > kLastCls) {
     n = build(e, depth);
   } else if (const Setting* tc = find(e, F_typeCode)) {
-    n = tc->a;
+    n = tc->first;
   } else if (el.cls == C_DataType) {
     n = kNoCode;
   } else {
@@ -106,7 +106,7 @@ int32_t Reader::build(int32_t e, int depth) {
   const Elem& el = elems_[size_t(e)];
   if (memo == kBusy) return failAt(XMI_E_CYCLE, "a type that contains itself", el.pos), -1;
   if (depth > kMaxDepth) return failAt(XMI_E_FORBIDDEN, "types nested deeper than 256", el.pos), -1;
-  if (const Setting* tc = find(e, F_typeCode)) return memo = tc->a;
+  if (const Setting* tc = find(e, F_typeCode)) return memo = tc->first;
   memo = kBusy;
   NodeRec n;
   n.pos = el.pos;
@@ -133,9 +133,9 @@ int32_t Reader::build(int32_t e, int depth) {
         const Setting& s = settings_[size_t(i)];
         if (s.feat != F_labels) continue;
         for (auto [other, unused] : n.members)
-          if (texts_.view(other) == texts_.view(s.a))
-            return failAt(XMI_E_VALUE, "enumeration label '" + std::string(texts_.view(s.a)) + "' given twice", el.pos), -1;
-        n.members.push_back({s.a, -1});
+          if (texts_.view(other) == texts_.view(s.first))
+            return failAt(XMI_E_VALUE, "enumeration label '" + std::string(texts_.view(s.first)) + "' given twice", el.pos), -1;
+        n.members.push_back({s.first, -1});
       }
       break;
     case C_StructureType:
@@ -156,7 +156,7 @@ int32_t Reader::build(int32_t e, int depth) {
       n.cls = N_Sequence;
       n.name = -1;
       if (const Setting* m = find(e, F_multiplicityColl)) {
-        const Mult& mult = mults_[size_t(m->a)];
+        const Mult& mult = mults_[size_t(m->first)];
         if (mult.lower != 0 || mult.unique)
           return failAt(XMI_E_UNSUPPORTED, "a CollectionType whose multiplicity a sequence cannot hold", el.pos), -1;
         n.length = mult.upper > 0 ? mult.upper : 0;
@@ -172,7 +172,7 @@ int32_t Reader::build(int32_t e, int depth) {
 }
 
 int32_t Reader::typeCodeOf(int32_t e) const {
-  if (const Setting* tc = find(e, F_typeCode)) return tc->a;
+  if (const Setting* tc = find(e, F_typeCode)) return tc->first;
   if (size_t(e) < typeNode_.size() && typeNode_[size_t(e)] >= 0) return typeNode_[size_t(e)];
   return -1;
 }

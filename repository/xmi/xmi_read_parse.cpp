@@ -211,7 +211,7 @@ void Reader::start(const Name& name, const char** atts) {
     case Fr_TypeCode: return startTcNode(name, atts);
     case Fr_TcNode: return startInTcNode(name, atts);
     case Fr_TcField:
-      if (name.ns == NS::None && name.local == "XMI.CorbaTypeCode") return startTypeCode(top.a, top.b);
+      if (name.ns == NS::None && name.local == "XMI.CorbaTypeCode") return startTypeCode(top.node, top.member);
       return startIgnorable(name, "a struct field");
     case Fr_Ext: return startExtEntry(name, atts);
   }
@@ -321,7 +321,7 @@ void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, const char*
   s.feat = f;
   switch (fi.kind) {
     case Kind::Ignored: return;
-    case Kind::Text: s.a = addText(value); break;
+    case Kind::Text: s.first = addText(value); break;
     case Kind::Bool:
     case Kind::Enum: {
       int32_t v;
@@ -331,13 +331,13 @@ void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, const char*
     case Kind::Ref:
     case Kind::Refs:
     case Kind::Contents: {
-      s.a = int32_t(refs_.size());
+      s.first = int32_t(refs_.size());
       idList(value, el.pos);
-      s.b = int32_t(refs_.size()) - s.a;
-      if (fi.kind == Kind::Ref && s.b > 1)
+      s.count = int32_t(refs_.size()) - s.first;
+      if (fi.kind == Kind::Ref && s.count > 1)
         return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
       if (fi.kind == Kind::Contents) {
-        for (int32_t r = s.a; r < s.a + s.b; ++r) own.contents.push_back(-(r + 1));
+        for (int32_t r = s.first; r < s.first + s.count; ++r) own.contents.push_back(-(r + 1));
         return;
       }
       break;
@@ -350,8 +350,8 @@ void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, const char*
       a.pos = el.pos;
       a.type = addText("string");
       a.text = addText(value);
-      s.a = int32_t(anys_.size());
-      s.b = 1;
+      s.first = int32_t(anys_.size());
+      s.count = 1;
       anys_.push_back(a);
       break;
     }
@@ -443,8 +443,8 @@ void Reader::startInElem(const Name& name, const char** atts) {
     switch (kFeats[f].kind) {
       case Kind::Ref:
       case Kind::Refs:
-      case Kind::Contents: s.a = int32_t(refs_.size()); break;
-      case Kind::Anys: s.a = int32_t(anys_.size()); break;
+      case Kind::Contents: s.first = int32_t(refs_.size()); break;
+      case Kind::Anys: s.first = int32_t(anys_.size()); break;
       default: break;
     }
     if (const char* v = attr(atts, "xmi.value")) fr.value = addRaw(v);
@@ -538,7 +538,7 @@ void Reader::startInFeature(const Name& name, const char** atts) {
     case Kind::TypeCode:
       if (name.ns == NS::None && name.local == "XMI.CorbaTypeCode") {
         if (fr.count++) return failHere(XMI_E_VALUE, "several type codes");
-        setting(fr).a = int32_t(nodes_.size());
+        setting(fr).first = int32_t(nodes_.size());
         return startTypeCode(-1, -1);
       }
       return startIgnorable(name, fi.name);

@@ -38,12 +38,13 @@ struct RefTok {
   bool uuid = false;
 };
 
-// One feature given for an element.  Text: a = text or -1 (NULL);
-// Ref, Refs: refs [a, a+b); Mult: a = record; Any: a = any; Anys: anys
-// [a, a+b); TypeCode: nodes [a, a+b) in pre-order.  Booleans and
-// enumerations live in the element's `scalars`.
+// One feature given for an element: a range of the records of its kind.
+// Text, Label: `first` the text or -1 (NULL); Ref, Refs: refs [first,
+// first+count); Mult: `first` the record; Any: `first` the any; Anys: anys
+// [first, first+count); TypeCode: nodes [first, first+count) in pre-order.
+// Booleans and enumerations live in the element's `scalars`.
 struct Setting {
-  int32_t a = -1, b = 0;
+  int32_t first = -1, count = 0;
   Feat feat;
 };
 
@@ -190,8 +191,8 @@ struct Frame {
   FrameKind kind;
   int32_t elem = -1;   // Fr_Elem, Fr_Feature, Fr_Ext: the element
   int32_t setting = -1;  // Fr_Feature: index into the element's settings
-  int32_t a = -1;      // Fr_TypeCode: owner node (-1: the feature); Fr_TcNode, Fr_TcField: node
-  int32_t b = -1;      // Fr_TypeCode in a field: member index
+  int32_t node = -1;    // Fr_TypeCode: owner node (-1: the feature); Fr_TcNode, Fr_TcField: the node
+  int32_t member = -1;  // Fr_TypeCode in a field: member index
   int32_t count = 0;   // children seen
   int32_t value = -1;  // Fr_Feature: xmi.value text
 };

@@ -12,8 +12,8 @@ namespace reading {
 
 void Reader::startTypeCode(int32_t ownerNode, int32_t member) {
   Frame fr{Fr_TypeCode};
-  fr.a = ownerNode;
-  fr.b = member;
+  fr.node = ownerNode;
+  fr.member = member;
   frames_.push_back(fr);
 }
 
@@ -72,31 +72,31 @@ void Reader::startTcNode(const Name& name, const char** atts) {
   }
   int32_t idx = int32_t(nodes_.size());
   nodes_.push_back(std::move(n));
-  if (fr.a >= 0) {
-    NodeRec& owner = nodes_[size_t(fr.a)];
-    if (fr.b >= 0) owner.members[size_t(fr.b)].second = idx;
+  if (fr.node >= 0) {
+    NodeRec& owner = nodes_[size_t(fr.node)];
+    if (fr.member >= 0) owner.members[size_t(fr.member)].second = idx;
     else owner.type = idx;
   }
   Frame child{Fr_TcNode};
-  child.a = idx;
+  child.node = idx;
   frames_.push_back(child);
 }
 
 void Reader::startInTcNode(const Name& name, const char** atts) {
   Frame& fr = frames_.back();
-  NodeRec& n = nodes_[size_t(fr.a)];
+  NodeRec& n = nodes_[size_t(fr.node)];
   if (name.ns == NS::None) {
     if ((n.cls == N_Alias || n.cls == N_Sequence) && name.local == "XMI.CorbaTypeCode") {
       if (fr.count++) return failHere(XMI_E_VALUE, "several types in one type node");
-      return startTypeCode(fr.a, -1);
+      return startTypeCode(fr.node, -1);
     }
     if (n.cls == N_Struct && name.local == "XMI.CorbaTcField") {
       int32_t label = -1;
       tcText(atts, "xmi.tcName", label);
       n.members.push_back({label, -1});
       Frame field{Fr_TcField};
-      field.a = fr.a;
-      field.b = int32_t(n.members.size() - 1);
+      field.node = fr.node;
+      field.member = int32_t(n.members.size() - 1);
       frames_.push_back(field);
       return;
     }
@@ -164,13 +164,13 @@ void Reader::end() {
       if (fr.count != 1) return failHere(XMI_E_VALUE, "an XMI.CorbaTypeCode without its node");
       return;
     case Fr_TcNode: {
-      const NodeRec& n = nodes_[size_t(fr.a)];
+      const NodeRec& n = nodes_[size_t(fr.node)];
       if ((n.cls == N_Alias || n.cls == N_Sequence) && n.type < 0)
         return failHere(XMI_E_VALUE, "a type node without its type");
       return;
     }
     case Fr_TcField:
-      if (nodes_[size_t(fr.a)].members[size_t(fr.b)].second < 0)
+      if (nodes_[size_t(fr.node)].members[size_t(fr.member)].second < 0)
         return failHere(XMI_E_VALUE, "a struct field without its type");
       return;
     case Fr_Elem: return endElement(fr.elem);
@@ -184,7 +184,7 @@ void Reader::endFeature(const Frame& fr) {
   std::vector<Setting>& pending = buffers(fr.elem).settings;
   switch (fi.kind) {
     case Kind::Text:
-      s.a = addText(fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_));
+      s.first = addText(fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_));
       break;
     case Kind::Bool:
     case Kind::Enum: {
@@ -198,8 +198,8 @@ void Reader::endFeature(const Frame& fr) {
     case Kind::Ref:
     case Kind::Refs:
       if (!isBlank(text_)) return failHere(XMI_E_VALUE, std::string("text in ") + fi.name);
-      s.b = int32_t(refs_.size()) - s.a;
-      if (fi.kind == Kind::Ref && s.b > 1)
+      s.count = int32_t(refs_.size()) - s.first;
+      if (fi.kind == Kind::Ref && s.count > 1)
         return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
       break;
     case Kind::Contents:
@@ -214,7 +214,7 @@ void Reader::endFeature(const Frame& fr) {
                 parseBool(trimmed(fields_[2]), m.ordered) && parseBool(trimmed(fields_[3]), m.unique);
       fields_.clear();
       if (!ok) return failHere(XMI_E_VALUE, "not a multiplicity");
-      s.a = int32_t(mults_.size());
+      s.first = int32_t(mults_.size());
       mults_.push_back(m);
       break;
     }
@@ -236,14 +236,14 @@ void Reader::endFeature(const Frame& fr) {
       } else if (!isBlank(text_)) {
         return failHere(XMI_E_VALUE, std::string("text beside XMI.any in ") + fi.name);
       }
-      if (fi.kind == Kind::Any) s.a = int32_t(anys_.size() - 1);
-      else s.b = int32_t(anys_.size()) - s.a;
+      if (fi.kind == Kind::Any) s.first = int32_t(anys_.size() - 1);
+      else s.count = int32_t(anys_.size()) - s.first;
       break;
     case Kind::TypeCode:
       if (fr.count != 1) return failHere(XMI_E_VALUE, "typeCode without XMI.CorbaTypeCode");
-      s.b = int32_t(nodes_.size()) - s.a;
+      s.count = int32_t(nodes_.size()) - s.first;
       break;
-    case Kind::Label: s.a = addText(fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_)); break;
+    case Kind::Label: s.first = addText(fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_)); break;
     case Kind::Ignored: break;
   }
   text_.clear();
@@ -305,19 +305,19 @@ void Reader::applyLink(int32_t e, const ExtEntry& x, std::string_view feature) {
   elems_[e].seen |= bit;
   Setting s;
   s.feat = f;
-  s.a = int32_t(refs_.size());
+  s.first = int32_t(refs_.size());
   idList(idrefs, x.pos);
-  s.b = int32_t(refs_.size()) - s.a;
-  if (f == F_exposedEnd && s.b > 1) return (void)extFail(x, "several values for exposedEnd");
+  s.count = int32_t(refs_.size()) - s.first;
+  if (f == F_exposedEnd && s.count > 1) return (void)extFail(x, "several values for exposedEnd");
   addSetting(e, s);
 }
 
 void Reader::applyNode(int32_t e, const ExtEntry& x, std::string_view path) {
   const Setting* tc = find(e, F_typeCode);
   int k;
-  if (path.substr(0, 9) != "typeCode/" || !tc || !parseInt(path.substr(9), k) || k < 0 || k >= tc->b)
+  if (path.substr(0, 9) != "typeCode/" || !tc || !parseInt(path.substr(9), k) || k < 0 || k >= tc->count)
     return (void)extFail(x, "no node '" + std::string(path) + "'");
-  NodeRec& n = nodes_[size_t(tc->a + k)];
+  NodeRec& n = nodes_[size_t(tc->first + k)];
   for (auto& [key, v] : x.attrs) {
     if (key == "path") continue;
     int value = 0;
@@ -349,13 +349,13 @@ void Reader::applyAny(int32_t e, const ExtEntry& x, std::string_view path) {
   int32_t any = -1;
   Cls c = elems_[e].cls;
   if (path == "value" && c == C_Constant) {
-    if (const Setting* s = find(e, F_value)) any = s->a;
+    if (const Setting* s = find(e, F_value)) any = s->first;
   } else if (path == "expression" && c == C_Constraint) {
-    if (const Setting* s = find(e, F_expression)) any = s->a;
+    if (const Setting* s = find(e, F_expression)) any = s->first;
   } else if (path.substr(0, 7) == "values/" && c == C_Tag) {
     int i;
     const Setting* s = find(e, F_values);
-    if (s && parseInt(path.substr(7), i) && i >= 0 && i < s->b) any = s->a + i;
+    if (s && parseInt(path.substr(7), i) && i >= 0 && i < s->count) any = s->first + i;
   }
   if (any < 0) return (void)extFail(x, "no any '" + std::string(path) + "'");
   AnyRec& a = anys_[size_t(any)];
