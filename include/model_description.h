@@ -387,4 +387,16 @@
 
 #define MODEL_COLLECTION_CLASSES(X) X(ModelSet) X(ModelArray) X(ModelList)
 
+/* The MOF enumerations, held as INT attributes by their codes:
+ *   X(Kind, attribute, literals...)
+ * every INT attribute named `attribute` takes codes 0.. of `literals`, in
+ * code order (the repository refuses other codes; the interchange writes and
+ * reads the literals). */
+#define MODEL_ENUMERATIONS(X) \
+  X(VisibilityKind, visibility, "public_vis", "protected_vis", "private_vis") \
+  X(ScopeKind, scope, "instance_level", "classifier_level") \
+  X(AggregationKind, aggregation, "none", "shared", "composite") \
+  X(DirectionKind, direction, "in_dir", "out_dir", "inout_dir", "return_dir") \
+  X(EvaluationKind, evaluationPolicy, "immediate", "deferred")
+
 #endif

@@ -104,9 +104,11 @@ struct EnumerationRange {
   const char* feature;
   int maxCode;
 };
-const EnumerationRange kEnumerations[] = {
-    {"visibility", 2}, {"scope", 1}, {"aggregation", 2}, {"direction", 3}, {"evaluationPolicy", 1},
-};
+template <class... Literals>
+constexpr int countOf(Literals...) { return int(sizeof...(Literals)); }
+#define MM_ENUMERATION_(kind, attribute, ...) {#attribute, countOf(__VA_ARGS__) - 1},
+const EnumerationRange kEnumerations[] = {MODEL_ENUMERATIONS(MM_ENUMERATION_)};
+#undef MM_ENUMERATION_
 
 [[noreturn]] void broken(const std::string& what) {
   std::fprintf(stderr, "model repository: inconsistent class description: %s\n", what.c_str());

@@ -31,19 +31,10 @@ NodeCls nodeClassOf(const Object* o) {
   }
 }
 
-// Found by each feature's declaring class and name.
+// The repository's feature of each row of the dialect.
 const std::array<int, F_Count> kRepoFeature = [] {
   std::array<int, F_Count> ids{};
-  const repo::Metamodel& mm = repo::metamodel();
-  for (int f = 0; f < F_Count; ++f) {
-    ids[f] = -1;
-    if (!isModelCls(kFeats[f].declaring)) continue;  // a feature of the MOF 1.4 classes only
-    ids[f] = mm.featureNamed(kFeats[f].declaring - repo::kFirstCode, kFeats[f].name);
-    if (ids[f] < 0) {  // the two descriptions of the Model disagree: nothing read or written would be right
-      std::fprintf(stderr, "model repository: no feature %s.%s\n", cls(kFeats[f].declaring).name, kFeats[f].name);
-      std::abort();
-    }
-  }
+  for (int f = 0; f < F_Count; ++f) ids[f] = kFeats[f].repo;
   return ids;
 }();
 

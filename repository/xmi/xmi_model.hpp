@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "metamodel.hpp"
+
 namespace xmi {
 
 // Class codes are those of the class description (30 ModelElement .. 52 Class).
@@ -62,12 +64,16 @@ enum Feat : uint8_t {
   F_Count
 };
 
+// The dialect's view of a feature: its XML name, the class whose name
+// prefixes its feature elements, its kind in the file, and the repository's
+// feature it is (repo::F_<class>_<feature>; -1 for the MOF 1.4 ones).
 struct FeatInfo {
   const char* name;
   Cls declaring;
   Kind kind;
   EnumType enumType;  // Enum
   Cls target;         // Ref, Refs
+  int repo;
 };
 
 extern const FeatInfo kFeats[F_Count];
