@@ -275,8 +275,9 @@ class Reader {
 
   int ns_, extent_;
   xmlParserCtxtPtr ctxt_ = nullptr;
-  std::string attrText_;             // the attributes of the element at hand
-  std::vector<const char*> attrs_;
+  std::string attrText_;             // the attributes of the element at hand, NUL-terminated
+  std::vector<size_t> attrAt_;       // where each name and value starts in attrText_
+  std::vector<const char*> attrs_;   // the same as pointers, then nullptr
   std::vector<Frame> frames_;
   int depth_ = 0, skip_ = 0;
   size_t events_ = 0, eventsBefore_ = 0, stalled_ = 0;  // parser events; bytes fed since the last one

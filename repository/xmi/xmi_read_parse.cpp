@@ -168,16 +168,18 @@ void Reader::startNs(const char* local, const char* prefix, const char* uri, int
   if (in->cur >= in->end || (*in->cur != '>' && !(*in->cur == '/' && in->cur + 1 < in->end && in->cur[1] == '>')))
     return failHere(XMI_E_SYNTAX, "not well-formed XML: a start tag without its end");
   attrText_.clear();
+  attrAt_.clear();
   for (int i = 0; i < count; ++i) {
     const char** a = attributes + 5 * i;
     if (a[1] && !a[2]) return failHere(XMI_E_SYNTAX, std::string("not well-formed XML: unbound prefix '") + a[1] + "'");
+    attrAt_.push_back(attrText_.size());
     if (a[2]) attrText_.append(a[2]).push_back(kNamespaceSeparator);
     attrText_.append(a[0]).push_back('\0');
+    attrAt_.push_back(attrText_.size());
     attrText_.append(a[3], size_t(a[4] - a[3])).push_back('\0');
   }
   attrs_.clear();
-  for (size_t at = 0; attrs_.size() < size_t(2 * count); at += std::strlen(attrText_.data() + at) + 1)
-    attrs_.push_back(attrText_.data() + at);
+  for (size_t at : attrAt_) attrs_.push_back(attrText_.data() + at);
   attrs_.push_back(nullptr);
   std::string_view name(local);
   Name n{NS::None, name};
