@@ -387,4 +387,28 @@
 
 #define MODEL_COLLECTION_CLASSES(X) X(ModelSet) X(ModelArray) X(ModelList)
 
+/* The MOF enumerations, held as INT attributes by their codes:
+ *   X(Kind, "what it is", (attribute), (literal, literal, ...))
+ * every INT attribute named `attribute` takes the codes 0.. of the literals,
+ * in code order: the repository refuses other codes, the interchange writes
+ * and reads the literals, the Java API has an enum of them. */
+#define MODEL_ENUMERATIONS(X) \
+  X(VisibilityKind, "The visibility of a feature, import or generalizable element.", (visibility), \
+    (public_vis, protected_vis, private_vis)) \
+  X(ScopeKind, "Whether a feature belongs to each instance or to the classifier.", (scope), \
+    (instance_level, classifier_level)) \
+  X(AggregationKind, "The aggregation of an association end.", (aggregation), (none, shared, composite)) \
+  X(DirectionKind, "The direction of a parameter.", (direction), (in_dir, out_dir, inout_dir, return_dir)) \
+  X(EvaluationKind, "When a constraint is evaluated.", (evaluationPolicy), (immediate, deferred))
+
+/* The kind of a type code (the CORBA TCKind values), as a PrimitiveNode's
+ * tkId holds it: the same row shape, but the repository leaves tkId
+ * unchecked, so it is no enumeration of the repository's. */
+#define MODEL_TYPE_CODE_KINDS(X) \
+  X(TCKind, "The kind of a type code (the CORBA TCKind values), as a PrimitiveNode's tkId holds it.", (tkId), \
+    (tk_null, tk_void, tk_short, tk_long, tk_ushort, tk_ulong, tk_float, tk_double, tk_boolean, tk_char, \
+     tk_octet, tk_any, tk_TypeCode, tk_Principal, tk_objref, tk_struct, tk_union, tk_enum, tk_string, \
+     tk_sequence, tk_array, tk_alias, tk_except, tk_longlong, tk_ulonglong, tk_longdouble, tk_wchar, \
+     tk_wstring, tk_fixed))
+
 #endif

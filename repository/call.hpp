@@ -20,28 +20,18 @@ void rejectNoRoom(const char* function, const char* why);
 // Notes a reason worded in full by the caller.
 void rejectText(const char* reason);
 
-// A thread that holds the writer lock for a package transfer (see
-// queries.cpp) calls the C functions without taking the lock again.
+// The lock of one C function's call.  A caller that holds the lock already
+// (a package transfer) uses the operations' bodies (features.hpp, *Held).
 struct ReadCall {
-  const bool locks = !tState.transferring;
-  ReadCall() {
-    if (locks) store().lock.lockShared();
-  }
-  ~ReadCall() {
-    if (locks) store().lock.unlockShared();
-  }
+  ReadCall() { store().lock.lockShared(); }
+  ~ReadCall() { store().lock.unlockShared(); }
   ReadCall(const ReadCall&) = delete;
   ReadCall& operator=(const ReadCall&) = delete;
 };
 
 struct WriteCall {
-  const bool locks = !tState.transferring;
-  WriteCall() {
-    if (locks) store().lock.lock();
-  }
-  ~WriteCall() {
-    if (locks) store().lock.unlock();
-  }
+  WriteCall() { store().lock.lock(); }
+  ~WriteCall() { store().lock.unlock(); }
   WriteCall(const WriteCall&) = delete;
   WriteCall& operator=(const WriteCall&) = delete;
 };

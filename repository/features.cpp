@@ -161,6 +161,11 @@ typename CTypes<T>::Result getAttr(const char* fn, int cls, int f, int h) {
 template <VType T>
 void setAttr(const char* fn, int cls, int f, int h, typename CTypes<T>::Param value) {
   WriteCall call;
+  setAttrHeld<T>(fn, cls, f, h, value);
+}
+
+template <VType T>
+void setAttrHeld(const char* fn, int cls, int f, int h, typename CTypes<T>::Param value) {
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   Arg a = argOf(value);
@@ -170,7 +175,8 @@ void setAttr(const char* fn, int cls, int f, int h, typename CTypes<T>::Param va
 
 #define REPO_ATTR_TYPE_(T)                                                    \
   template CTypes<VType::T>::Result getAttr<VType::T>(const char*, int, int, int); \
-  template void setAttr<VType::T>(const char*, int, int, int, CTypes<VType::T>::Param);
+  template void setAttr<VType::T>(const char*, int, int, int, CTypes<VType::T>::Param); \
+  template void setAttrHeld<VType::T>(const char*, int, int, int, CTypes<VType::T>::Param);
 REPO_ATTR_TYPE_(INT)
 REPO_ATTR_TYPE_(BOOL)
 REPO_ATTR_TYPE_(STRING)
@@ -194,6 +200,10 @@ int getRef(const char* fn, int cls, int f, int h) {
 
 void setRef(const char* fn, int cls, int f, int h, int value) {
   WriteCall call;
+  setRefHeld(fn, cls, f, h, value);
+}
+
+void setRefHeld(const char* fn, int cls, int f, int h, int value) {
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   Arg a = argOf(value);
@@ -300,6 +310,10 @@ void multiFlush(const char* fn, int cls, int f, int h) {
 
 void multiAdd(const char* fn, int cls, int f, int h, int e, int location) {
   WriteCall call;
+  multiAddHeld(fn, cls, f, h, e, location);
+}
+
+void multiAddHeld(const char* fn, int cls, int f, int h, int e, int location) {
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   if (const char* why = S().linkRefusal(h, f, e)) return reject(fn, "e", e, why);
@@ -337,6 +351,10 @@ unsigned char stringsContains(const char* fn, int cls, int f, int h, const char*
 
 void stringsAdd(const char* fn, int cls, int f, int h, const char* member, int location) {
   WriteCall call;
+  stringsAddHeld(fn, cls, f, h, member, location);
+}
+
+void stringsAddHeld(const char* fn, int cls, int f, int h, const char* member, int location) {
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   if (!member) return reject(fn, "member", "is NULL");
@@ -494,6 +512,10 @@ int castTo(const char* fn, int cls, int h) {
 
 int init(const char* fn, int cls, int extent) {
   WriteCall call;
+  return initHeld(fn, cls, extent);
+}
+
+int initHeld(const char* fn, int cls, int extent) {
   if (S().mm.classes[cls].abstract) return reject(fn, "class", "is abstract"), 0;
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
   int32_t h = S().createObject(cls, extent);
@@ -552,6 +574,10 @@ int findAll(const char* fn, int cls, int extent, unsigned char includeSubtypes) 
 
 void constructWith(const char* fn, int cls, int h, const Arg* args, size_t count) {
   WriteCall call;
+  constructWithHeld(fn, cls, h, args, count);
+}
+
+void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t count) {
   Store& s = S();
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;

@@ -81,6 +81,15 @@ void construct(const char* fn, int cls, int h, A... values) {
   constructWith(fn, cls, h, args.data(), args.size());
 }
 
+// The bodies of the writes above, for a caller that holds the store's
+// writer lock already (a package read creates everything under one lock).
+template <VType T> void setAttrHeld(const char* fn, int cls, int f, int h, typename CTypes<T>::Param value);
+void setRefHeld(const char* fn, int cls, int f, int h, int value);
+void multiAddHeld(const char* fn, int cls, int f, int h, int e, int location);
+void stringsAddHeld(const char* fn, int cls, int f, int h, const char* member, int location);
+int initHeld(const char* fn, int cls, int extent);
+void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t count);
+
 // typed collections; `type` is the ClassId of the function's element type
 int collectionInit(const char* fn, int type, CollectionKind kind, int first, const char* text, bool unique);
 int collectionCopy(const char* fn, int type, int c);

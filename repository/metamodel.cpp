@@ -1,6 +1,8 @@
 // Builds the metamodel from the class description once, at first use.
 #include "metamodel.hpp"
 
+#include "model_shapes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,9 +106,13 @@ struct EnumerationRange {
   const char* feature;
   int maxCode;
 };
-const EnumerationRange kEnumerations[] = {
-    {"visibility", 2}, {"scope", 1}, {"aggregation", 2}, {"direction", 3}, {"evaluationPolicy", 1},
-};
+#define MM_NAME_(attribute) #attribute
+#define MM_COUNT_(...) MD_NARGS(__VA_ARGS__)
+#define MM_ENUMERATION_(kind, doc, attribute, literals) {MD_APPLY(MM_NAME_, attribute), MD_APPLY(MM_COUNT_, literals) - 1},
+const EnumerationRange kEnumerations[] = {MODEL_ENUMERATIONS(MM_ENUMERATION_)};
+#undef MM_ENUMERATION_
+#undef MM_COUNT_
+#undef MM_NAME_
 
 [[noreturn]] void broken(const std::string& what) {
   std::fprintf(stderr, "model repository: inconsistent class description: %s\n", what.c_str());

@@ -37,7 +37,6 @@ struct ThreadState {
   const char* shortage;        // why its last creation found no room
   unsigned rejections;         // how many of its calls were rejected
   bool watched;                // released at thread exit (watchThreadExit)
-  bool transferring;           // holds the writer lock for a package transfer
 };
 // Used by name, not through a function returning a reference: the null
 // check UBSan puts on such a reference relies on flags that the linker's

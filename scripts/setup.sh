@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing,
 # and any further packages named on the command line.
 set -euo pipefail
-packages=(g++ make cmake binutils openjdk-17-jdk-headless junit5 libgtest-dev libexpat1-dev
+packages=(g++ make cmake binutils openjdk-17-jdk-headless junit5 libgtest-dev libxml2-dev libexpat1-dev
   # the consumer test: Debian's Maven, offline, with the plugins it runs, and pkg-config
   maven libmaven-resources-plugin-java libmaven-compiler-plugin-java libexec-maven-plugin-java pkg-config
   # the benchmarks' yardstick: Eclipse EMF's dynamic objects

@@ -3,7 +3,7 @@
 // live views of multi-valued features, the operations), the ElementType enum,
 // the package-private tables that bind each feature to its native methods
 // (Wrappers), the typed creators of an extent (ExtentCreation), and the
-// enumerations of include/model_enums.h.
+// enumerations of include/model_description.h.
 //
 //   gen_mof <output directory>
 #include <cctype>
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "model_description.h"
-#include "model_enums.h"
 
 namespace {
 
@@ -155,6 +154,7 @@ void add_enumeration(const char* name, const char* doc, const char* attributes, 
 void collect() {
 #define GM_ENUM(name, doc, attributes, literals) add_enumeration(#name, doc, #attributes, #literals);
   MODEL_ENUMERATIONS(GM_ENUM)
+  MODEL_TYPE_CODE_KINDS(GM_ENUM)
 #define GM_TYPE(ctx, J, C, code, abs, supers) add_type(#J, #C, code, #abs, #supers);
   MODEL_ELEMENT_TYPES(GM_TYPE, _)
 #define GM_ROWS(ctx, J, C, ...) MODEL_##J(GM_ROW, _, J, C)
@@ -436,7 +436,7 @@ bool write_interface(const std::string& dir, const Type& t) {
 
 bool write_enumeration(const std::string& dir, const Enumeration& e) {
   std::ofstream out(dir + "/" + e.name + ".java");
-  out << "// Generated from include/model_enums.h; do not edit.\npackage com.orvo.mof;\n\n/** " << e.doc << " */\npublic enum "
+  out << "// Generated from include/model_description.h; do not edit.\npackage com.orvo.mof;\n\n/** " << e.doc << " */\npublic enum "
       << e.name << " {\n";
   for (size_t i = 0; i < e.literals.size(); ++i) {
     std::string upper;

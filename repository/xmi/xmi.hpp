@@ -31,7 +31,15 @@ enum Code {
 // failure `reason` gets the text for the per-thread reason, e.g.
 // "internalize: dangling reference 'a12' in supertypes at 40:9".
 int externalize(int package, const char* path, std::string& reason);
-int internalize(int ns, const char* path, int extent, std::string& reason);
+
+// What a read gave the XML parser: the number of feeds, and the bytes it had
+// to scan, counting again the unfinished token it holds from earlier feeds
+// (a token spanning many feeds is scanned again from its start at each).
+struct ParseCounts {
+  std::size_t feeds = 0;
+  unsigned long long scanned = 0;
+};
+int internalize(int ns, const char* path, int extent, std::string& reason, ParseCounts* counts = nullptr);
 
 // The reader on bytes in memory (the fuzzer's entry): the same checks and
 // creation as internalize.  With `create` false it stops after the checks

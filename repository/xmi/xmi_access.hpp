@@ -1,7 +1,6 @@
-// The repository as the reader and writer use it: the writer reads the
-// store through its read view (store_view.hpp), under the shared lock
-// (ReadLocked); the reader creates through the C functions, under the
-// exclusive lock (WriteLocked).  Model features are named by Feat; value
+// The repository as the reader and writer read it: through the store's
+// read view (store_view.hpp), under the shared lock (ReadLocked).  The
+// reader creates through xmi_create_access.hpp.  Model features are named by Feat; value
 // records and type nodes by the repository's own feature numbers
 // (repo::F_<class>_<feature>).
 #ifndef XMI_ACCESS_HPP
@@ -69,26 +68,10 @@ inline int getInt(const Object* o, Feat f) { return integer(o, repoFeature(f)); 
 inline int getRef(const Object* o, Feat f) { return ref(o, repoFeature(f)); }
 inline Handles getAll(const Object* o, Feat f) { return items(o, repoFeature(f)); }
 
-// Creation through the C functions (the thread holds the writer lock, so
-// they do not lock again).
-int newElement(Cls c, int extent);
-void setText(int h, Feat f, const char* value);
-void setInt(int h, Feat f, int value);
-void setRef(int h, Feat f, int target);
-void append(int h, Feat f, int target);
-
-// Hold the store's lock for their lifetime: shared, to copy the model into
-// an output; exclusive, to create what was read.  While WriteLocked, the
-// thread's own calls of the C functions do not take the lock again.
+// Holds the store's lock shared for its lifetime, to copy the model into an
+// output or to check what was read against it.  The creation side, under
+// the exclusive lock, is in xmi_create_access.hpp.
 using ReadLocked = repo::SharedLock;
-
-class WriteLocked {
- public:
-  WriteLocked();
-  ~WriteLocked();
-  WriteLocked(const WriteLocked&) = delete;
-  WriteLocked& operator=(const WriteLocked&) = delete;
-};
 
 }  // namespace xmi
 

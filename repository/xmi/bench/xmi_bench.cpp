@@ -2,10 +2,12 @@
 // microseconds per element written and read, and the peak memory of a read.
 #include <expat.h>
 #include <fcntl.h>
+#include <libxml/parser.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +88,30 @@ double expatAlone(const std::string& bytes) {
   });
 }
 
-void measure(const char* what, int package, long modelKiB) {
+void startNs(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int, const xmlChar**) {}
+void endNs(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+void characters(void*, const xmlChar*, int) {}
+
+// libxml2's SAX2 push parser with empty handlers, fed as the reader feeds it.
+double libxml2Alone(const std::string& bytes) {
+  return best(5, [&] {
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = startNs;
+    sax.endElementNs = endNs;
+    sax.characters = characters;
+    xmlParserCtxtPtr c = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
+    xmlCtxtUseOptions(c, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOENT);
+    constexpr size_t kChunk = 64 * 1024;
+    for (size_t done = 0; done < bytes.size(); done += kChunk)
+      xmlParseChunk(c, bytes.data() + done, int(std::min(kChunk, bytes.size() - done)), 0);
+    xmlParseChunk(c, nullptr, 0, 1);
+    xmlFreeParserCtxt(c);
+  });
+}
+
+void measure(const char* what, int package, long modelKiB, int runs = 5) {
   std::string reason, path = xmi_test::tempPath("bench.xmi");
   int count = xmi::externalize(package, path.c_str(), reason);
   // The peak of the first read, over the memory before it (later reads
@@ -95,21 +120,22 @@ void measure(const char* what, int package, long modelKiB) {
   resetPeak();
   xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason);
   long peak = statusKiB("VmHWM:") - before;
-  double write = best(5, [&] { count = xmi::externalize(package, path.c_str(), reason); });
+  double write = best(runs, [&] { count = xmi::externalize(package, path.c_str(), reason); });
   if (count <= 0) {
     std::printf("%s: externalize failed: %s\n", what, reason.c_str());
     return;
   }
-  double read = best(5, [&] {
+  double read = best(runs, [&] {
     if (xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason) <= 0)
       std::printf("%s: internalize failed: %s\n", what, reason.c_str());
   });
   const std::string bytes = xmi_test::readFile(path);
-  const double file = fileAlone(path, bytes), expat = expatAlone(bytes);
+  const double file = fileAlone(path, bytes), expat = expatAlone(bytes), libxml2 = libxml2Alone(bytes);
   std::printf("%-22s %7d elements  %9zu bytes\n"
-              "%22s write %.3f us/element (the file alone %.3f), read %.3f us/element (expat alone %.3f)",
+              "%22s write %.3f us/element (the file alone %.3f), read %.3f us/element (libxml2 alone %.3f, "
+              "expat alone %.3f)",
               what, count, bytes.size(), "", write * 1e6 / count, file * 1e6 / count, read * 1e6 / count,
-              expat * 1e6 / count);
+              libxml2 * 1e6 / count, expat * 1e6 / count);
   if (modelKiB > 0)
     std::printf("\n%22s read peak %ld KiB = %.2f x the memory of the model built (%ld KiB)", "", peak,
                 double(peak) / double(modelKiB), modelKiB);
@@ -148,6 +174,21 @@ void writeFigures() {
   }
 }
 
+// A file whose one attribute value is 200 MB reads at about the MB/s of an
+// ordinary file: the reader's time is linear whatever the file's shape.
+void longAttribute() {
+  std::string path = xmi_test::tempPath("bench-long.xmi"), reason;
+  std::string doc = "<?xml version='1.0'?><XMI xmlns:Model='omg.org/mof.Model/1.3'><XMI.content><Model:Class name='" +
+                    std::string(200u << 20, 'x') + "'/></XMI.content></XMI>";
+  xmi_test::writeFile(path, doc);
+  double read = best(1, [&] {
+    if (xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason) <= 0)
+      std::printf("long attribute: internalize failed: %s\n", reason.c_str());
+  });
+  std::printf("%-22s %9zu bytes  read %.0f MB/s\n", "one 200 MB attribute", doc.size(), doc.size() / read / 1e6);
+  std::remove(path.c_str());
+}
+
 // With an argument, `write` or `read`, repeats only that direction on
 // 100,000 elements, or on as many as a second argument says (for a profiler).
 int profile(const std::string& direction, int elements) {
@@ -166,10 +207,15 @@ int profile(const std::string& direction, int elements) {
 int main(int argc, char** argv) {
   if (argc > 1) return profile(argv[1], argc > 2 ? std::atoi(argv[2]) : 100000);
   writeFigures();
-  long r0 = statusKiB("VmRSS:");
-  int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), 33333);
-  long model = statusKiB("VmRSS:") - r0;
-  measure("100,000 elements", wide, model);
+  struct Size { const char* name; int classes; int runs; };
+  for (Size size : {Size{"10,000 elements", 3333, 5}, Size{"100,000 elements", 33333, 5},
+                    Size{"1,000,000 elements", 333333, 2}}) {
+    long r0 = statusKiB("VmRSS:");
+    int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), size.classes);
+    long model = statusKiB("VmRSS:") - r0;
+    measure(size.name, wide, model, size.runs);
+  }
+  longAttribute();
 
   std::string reason;
   int uml = xmi::internalize(0, xmi_test::metamodelPath().c_str(), xmi_test::freshExtent(), reason);

@@ -1,6 +1,7 @@
 // Broken and hostile input: each rejected with its code, the repository
 // unchanged.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "model_interface.h"
@@ -108,6 +109,44 @@ const Case kCases[] = {
     {"sequenceVal naming no collection", xmi::XMI_E_VALUE,
      "<Model:Tag><Model:Tag.values><XMI.any xmi.type='sequence'></XMI.any></Model:Tag.values>"
      "<XMI.extension xmi.extender='Model_java'><any path='values/0' sequenceVal='2147483000' null='true'/></XMI.extension></Model:Tag>"},
+    {"multiplicity element with three attributes", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><Model:MultiplicityType lower='0' upper='1' is_ordered='false'/>"
+     "</Model:StructuralFeature.multiplicity></Model:Attribute>"},
+    {"multiplicity element beside fields", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><XMI.field>1</XMI.field>"
+     "<Model:MultiplicityType lower='0' upper='1' is_ordered='false' is_unique='false'/>"
+     "</Model:StructuralFeature.multiplicity></Model:Attribute>"},
+    {"multiplicity element with an unknown attribute", xmi::XMI_E_UNKNOWN,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><Model:MultiplicityType lower='0' upper='1' is_ordered='false'"
+     " is_unique='false' step='2'/></Model:StructuralFeature.multiplicity></Model:Attribute>"},
+    {"two Constraint.language elements", xmi::XMI_E_VALUE,
+     "<Model:Constraint><Model:Constraint.language>a</Model:Constraint.language>"
+     "<Model:Constraint.language>b</Model:Constraint.language></Model:Constraint>"},
+    // MOF 1.4 that has no counterpart in MOF 1.3
+    {"StructureField outside a StructureType", xmi::XMI_E_VALUE,
+     "<Model:PrimitiveType xmi.id='i' name='Integer'/><Model:StructureField name='f' type='i'/>"},
+    {"StructureField without type", xmi::XMI_E_VALUE,
+     "<Model:StructureType><Model:Namespace.contents><Model:StructureField name='f'/></Model:Namespace.contents></Model:StructureType>"},
+    {"StructureField with an annotation", xmi::XMI_E_UNSUPPORTED,
+     "<Model:PrimitiveType xmi.id='i' name='Integer'/><Model:StructureType><Model:Namespace.contents>"
+     "<Model:StructureField name='f' annotation='why' type='i'/></Model:Namespace.contents></Model:StructureType>"},
+    {"link to a StructureField", xmi::XMI_E_UNSUPPORTED,
+     "<Model:PrimitiveType xmi.id='i' name='Integer'/><Model:StructureType><Model:Namespace.contents>"
+     "<Model:StructureField xmi.id='f' name='f' type='i'/><Model:Tag elements='f'/></Model:Namespace.contents></Model:StructureType>"},
+    {"AliasType without type", xmi::XMI_E_VALUE, "<Model:AliasType name='a'/>"},
+    {"field of a type without type description", xmi::XMI_E_UNSUPPORTED,
+     "<Model:PrimitiveType xmi.id='i' name='Unheard'/><Model:AliasType name='a' type='i'/>"},
+    {"CollectionType of unique elements", xmi::XMI_E_UNSUPPORTED,
+     "<Model:PrimitiveType xmi.id='i' name='Integer'/><Model:CollectionType type='i'><Model:CollectionType.multiplicity>"
+     "<Model:MultiplicityType lower='0' upper='-1' isOrdered='false' isUnique='true'/></Model:CollectionType.multiplicity>"
+     "</Model:CollectionType>"},
+    {"enumeration labels repeated", xmi::XMI_E_VALUE,
+     "<Model:EnumerationType><Model:EnumerationType.labels>a</Model:EnumerationType.labels>"
+     "<Model:EnumerationType.labels>a</Model:EnumerationType.labels></Model:EnumerationType>"},
+    {"alias of itself", xmi::XMI_E_CYCLE, "<Model:AliasType xmi.id='a' name='a' type='a'/>"},
+    {"structure holding itself", xmi::XMI_E_CYCLE,
+     "<Model:StructureType xmi.id='s'><Model:Namespace.contents><Model:StructureField name='f' type='s'/>"
+     "</Model:Namespace.contents></Model:StructureType>"},
     // cycles
     {"generalization cycle", xmi::XMI_E_CYCLE,
      "<Model:Class xmi.id='a' supertypes='c'/><Model:Class xmi.id='b' supertypes='a'/><Model:Class xmi.id='c' supertypes='b'/>"},
@@ -217,6 +256,31 @@ TEST(Hostile, DeepNestingIsRefused) {
   EXPECT_EQ(census(x), before);
 }
 
+// MOF 1.4 types refer to each other by id; the type codes built from them
+// are copies, so a chain of references could nest without bound and a few
+// structures of two fields each could ask for 2^40 nodes.
+TEST(Hostile, TypeCodesBuiltFromMof14TypesAreBounded) {
+  int x = populatedExtent();
+  std::string before = census(x);
+  std::string chain = "<Model:PrimitiveType xmi.id='t0' name='Integer'/>";
+  for (int i = 1; i <= 300; ++i)
+    chain += "<Model:AliasType xmi.id='t" + std::to_string(i) + "' type='t" + std::to_string(i - 1) + "'/>";
+  std::string doubling = "<Model:PrimitiveType xmi.id='s0' name='Integer'/>";
+  for (int i = 1; i <= 40; ++i) {
+    std::string prev = "s" + std::to_string(i - 1);
+    doubling += "<Model:StructureType xmi.id='s" + std::to_string(i) + "'><Model:Namespace.contents>"
+                "<Model:StructureField name='a' type='" + prev + "'/><Model:StructureField name='b' type='" + prev +
+                "'/></Model:Namespace.contents></Model:StructureType>";
+  }
+  for (const std::string& body : {chain, doubling}) {
+    std::string path = tempPath("types.xmi"), reason;
+    writeFile(path, kHead + body + kTail);
+    EXPECT_EQ(xmi::internalize(0, path.c_str(), x, reason), xmi::XMI_E_FORBIDDEN) << reason;
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(census(x), before);
+}
+
 TEST(Hostile, TruncatedMetamodelIsRefusedAtEveryCut) {
   std::string whole = readFile(metamodelPath());
   ASSERT_GT(whole.size(), 300000u);
@@ -245,7 +309,41 @@ TEST(Hostile, ArgumentsAndFilesThatCannotBeRead) {
   EXPECT_EQ(xmi::internalize(0, path.c_str(), -1, reason), xmi::XMI_E_ARGUMENT);
   EXPECT_EQ(xmi::internalize(0, "/nonexistent-dir/none.xmi", x, reason), xmi::XMI_E_OPEN);
   EXPECT_EQ(xmi::internalize(0, "/tmp", x, reason), xmi::XMI_E_OPEN);
+  EXPECT_EQ(reason, "internalize: cannot read '/tmp': a directory");
+  EXPECT_EQ(xmi::internalize(0, "/dev/null", x, reason), xmi::XMI_E_OPEN);
+  EXPECT_EQ(reason, "internalize: cannot read '/dev/null': a character device");
+  // A FIFO without writer: refused at once instead of waiting for one.
+  std::string fifo = tempPath("fifo.xmi");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(xmi::internalize(0, fifo.c_str(), x, reason), xmi::XMI_E_OPEN);
+  EXPECT_EQ(reason, "internalize: cannot read '" + fifo + "': a FIFO");
+  std::remove(fifo.c_str());
   EXPECT_EQ(census(x), before);
+}
+
+// One token over many feeds (a 32 MB attribute value, comment, text; an
+// 8 MB name): the
+// parser scans each byte a bounded number of times, not once per feed.
+TEST(Hostile, ALongTokenIsScannedInLinearTime) {
+  const std::string big(32u << 20, 'x');
+  struct Shape { const char* name; std::string body; };
+  const Shape shapes[] = {
+      {"attribute value", "<Model:Class xmi.id='c' name='" + big + "'/>"},
+      {"comment", "<!--" + big + "--><Model:Class xmi.id='c'/>"},
+      {"attribute name of another namespace (8 MB: names are held to 10 MB)",
+       "<Model:Class xmlns:o='urn:o' xmi.id='c' o:" + big.substr(0, 8u << 20) + "='1'/>"},
+      {"text", "<Model:Class xmi.id='c'><Model:ModelElement.annotation>" + big + "</Model:ModelElement.annotation></Model:Class>"},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::string path = tempPath("long.xmi"), reason, doc = kHead + shape.body + kTail;
+    writeFile(path, doc);
+    xmi::ParseCounts counts;
+    EXPECT_GT(xmi::internalize(0, path.c_str(), freshExtent(), reason, &counts), 0) << reason;
+    EXPECT_LE(counts.scanned, 3ull * doc.size()) << counts.feeds << " feeds";
+    std::remove(path.c_str());
+  }
 }
 
 TEST(Hostile, ChecksAloneFromMemoryCreateNothing) {

@@ -555,5 +555,6 @@ bool exists(const std::string& path) {
 }
 
 std::string metamodelPath() { return XMI_METAMODEL_PATH; }
+std::string sharedXmiPath(const std::string& name) { return std::string(XMI_SHARED_DIR) + "/" + name; }
 
 }  // namespace xmi_test

@@ -37,6 +37,8 @@ bool exists(const std::string& path);
 
 // The real metamodel written by another tool.
 std::string metamodelPath();
+// A file of the folder of real metamodels.
+std::string sharedXmiPath(const std::string& name);
 
 }  // namespace xmi_test
 

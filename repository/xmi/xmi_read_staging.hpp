@@ -1,0 +1,237 @@
+// The reader's staging: what one pass over the file keeps of it until the
+// checks and the creation, in compact records (one per element, feature
+// setting, reference, any, type node, multiplicity), texts and ids in blocks
+// that never move.
+#ifndef XMI_READ_STAGING_HPP
+#define XMI_READ_STAGING_HPP
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "xmi_model.hpp"
+#include "xmi_create_access.hpp"
+#include "xmi_values.hpp"
+
+namespace xmi {
+namespace reading {
+constexpr char kNamespaceSeparator = ' ';
+constexpr int kMaxDepth = 256;
+constexpr size_t kChunk = 64 * 1024;
+
+struct Pos {
+  uint32_t line = 0, col = 0;
+};
+
+// A reference as written: an id (or uuid) to resolve after the parse.
+struct RefTok {
+  int32_t slot;         // into ids_ (or uuids_ when `uuid`)
+  int32_t target = -1;  // the element, once resolved
+  Pos pos;
+  Cls named = C_None;   // the class a child element names
+  bool uuid = false;
+};
+
+// One feature given for an element: a range of the records of its kind.
+// Text, Label: `first` the text or -1 (NULL); Ref, Refs: refs [first,
+// first+count); Mult: `first` the record; Any: `first` the any; Anys: anys
+// [first, first+count); TypeCode: nodes [first, first+count) in pre-order.
+// Booleans and enumerations live in the element's `scalars`.
+struct Setting {
+  int32_t first = -1, count = 0;
+  Feat feat;
+};
+
+// Bit position of each boolean (one bit) and enumeration (two bits) in
+// Elem::scalars.
+struct ScalarBits {
+  uint8_t shift[F_Count] = {};
+  ScalarBits() {
+    int next = 0;
+    for (int f = 0; f < F_Count; ++f) {
+      if (kFeats[f].kind == Kind::Bool) shift[f] = uint8_t(next++);
+      if (kFeats[f].kind == Kind::Enum) shift[f] = uint8_t(next), next += 2;
+    }
+  }
+};
+inline const ScalarBits kScalarBits;
+
+// An element of the file.  Its settings and contents are gathered while it
+// is open (in the buffers of its nesting level) and stored together when
+// it ends: [firstSetting, +settingCount) of Reader::settings_ and
+// [firstContent, +contentCount) of Reader::contents_, each content an
+// element, or -(ref + 1) for one pulled in by reference until resolved.
+struct Elem {
+  Pos pos;
+  uint64_t seen = 0;     // features given, by Feat bit
+  uint32_t scalars = 0;  // booleans and enumerations given
+  int32_t parent = -1;
+  int32_t firstSetting = 0, settingCount = 0;
+  int32_t firstContent = 0, contentCount = 0;
+  int handle = 0;
+  uint16_t level = 0;    // nesting level while open
+  bool open = true;
+  Cls cls = C_None;
+};
+
+// Ids seen in the file, each given a slot (0, 1, ...) on first sight: an
+// open-addressing table over names kept in a TextStore.
+class IdTable;
+
+struct OpenBuffers {
+  std::vector<Setting> settings;
+  std::vector<int32_t> contents;
+};
+
+// Texts kept NUL-terminated in blocks that never move.
+class TextStore {
+ public:
+  int32_t add(std::string_view s) {
+    size_t need = s.size() + 1;
+    if (blocks_.empty() || used_ + need > kBlock) {
+      blocks_.emplace_back(new char[std::max(kBlock, need)]);
+      used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, s.data(), s.size());
+    at[s.size()] = 0;
+    used_ = need > kBlock ? kBlock : used_ + need;
+    index_.push_back(at);
+    return int32_t(index_.size() - 1);
+  }
+  const char* c_str(int32_t i) const { return index_[size_t(i)]; }
+  std::string_view view(int32_t i) const { return index_[size_t(i)]; }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = 0;
+  std::deque<const char*> index_;
+};
+
+class IdTable {
+ public:
+  int32_t slot(std::string_view id) {
+    if (size_t(count_ + 1) * 2 > table_.size()) grow();
+    size_t mask = table_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(id) & mask;; i = (i + 1) & mask) {
+      if (table_[i] == 0) {
+        int32_t s = names_.add(id);
+        table_[i] = uint32_t(s) + 1;
+        ++count_;
+        return s;
+      }
+      if (names_.view(int32_t(table_[i] - 1)) == id) return int32_t(table_[i] - 1);
+    }
+  }
+  std::string_view name(int32_t slot) const { return names_.view(slot); }
+
+ private:
+  void grow() {
+    std::vector<uint32_t> bigger(std::max<size_t>(1024, table_.size() * 2), 0);
+    size_t mask = bigger.size() - 1;
+    for (int32_t s = 0; s < count_; ++s) {
+      size_t i = std::hash<std::string_view>{}(names_.view(s)) & mask;
+      while (bigger[i]) i = (i + 1) & mask;
+      bigger[i] = uint32_t(s) + 1;
+    }
+    table_.swap(bigger);
+  }
+  TextStore names_;
+  std::vector<uint32_t> table_;
+  int32_t count_ = 0;
+};
+
+struct AnyRec {
+  Pos pos;
+  int32_t type = -1;  // text
+  AnyPart carried = P_Str;
+  bool carriedNull = false;
+  int32_t text = -1;  // the element's text, until checked
+  int boolVal = 0, intVal = 0, textVal = 0, enumVal = 0, sequenceVal = 0, structVal = 0;
+  bool hasEnum = false;
+  double floatVal = 0;
+  int32_t charVal = -1, strVal = -1;  // texts
+  int32_t objRef = -1;                // ref
+};
+
+struct NodeRec {
+  NodeCls cls = N_None;
+  Pos pos;
+  int tkId = 0, length = 0, isWide = 0, minValue = 0, maxValue = 0;
+  int32_t name = -1, id = -1;  // texts
+  int32_t type = -1;           // node (alias, sequence)
+  std::vector<std::pair<int32_t, int32_t>> members;  // struct: (name, node); enum: (label, -1)
+  uint32_t extended = 0;       // extension attributes applied
+};
+
+struct Mult {
+  int lower = 0, upper = 0, ordered = 0, unique = 0;
+};
+
+// An entry of our extension, applied when its element ends.
+struct ExtEntry {
+  enum Kind { Link, Node, Any } kind;
+  Pos pos;
+  std::vector<std::pair<std::string, std::string>> attrs;
+};
+
+enum FrameKind : uint8_t {
+  Fr_Document, Fr_XMI, Fr_Content, Fr_Elem, Fr_Feature, Fr_Leaf, Fr_Field, Fr_Any,
+  Fr_TypeCode, Fr_TcNode, Fr_TcField, Fr_Ext, Fr_ExtEntry,
+};
+
+struct Frame {
+  FrameKind kind;
+  int32_t elem = -1;   // Fr_Elem, Fr_Feature, Fr_Ext: the element
+  int32_t setting = -1;  // Fr_Feature: index into the element's settings
+  int32_t node = -1;    // Fr_TypeCode: owner node (-1: the feature); Fr_TcNode, Fr_TcField: the node
+  int32_t member = -1;  // Fr_TypeCode in a field: member index
+  int32_t count = 0;   // children seen
+  int32_t value = -1;  // Fr_Feature: xmi.value text
+};
+
+struct Failure {
+  int code;
+  std::string message;
+  Pos pos;
+  bool hasPos;
+};
+
+enum class NS { None, Model, Other };
+
+struct Name {
+  NS ns;
+  std::string_view local;
+};
+
+// The namespace names under which tools write the Model, MOF 1.3 and 1.4.
+inline bool isModelNamespace(std::string_view uri) {
+  return uri == "omg.org/mof.Model/1.3" || uri == "org.omg.mof/Model/1.3" ||
+         uri == "http://www.omg.org/mof.Model/1.3" || uri == "omg.org.mof.Model" ||
+         uri == "org.omg.xmi.namespace.Model";
+}
+
+inline bool isBlank(std::string_view s) { return trimmed(s).empty(); }
+
+inline bool isDifference(std::string_view local) {
+  return local == "XMI.difference" || local == "XMI.add" || local == "XMI.delete" ||
+         local == "XMI.replace";
+}
+
+inline const char* attr(const char** atts, const char* name) {
+  for (int i = 0; atts[i]; i += 2)
+    if (std::strcmp(atts[i], name) == 0) return atts[i + 1];
+  return nullptr;
+}
+
+}  // namespace reading
+}  // namespace xmi
+
+#endif
