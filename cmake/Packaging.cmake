@@ -126,10 +126,13 @@ function(model_publish_jar artifact)
   cmake_parse_arguments(ARG "" "TARGET;JAR;DESCRIPTION" "SOURCES;DEPENDS" ${ARGN})
   set(base ${MODEL_JAR_DIR}/${artifact}-${PROJECT_VERSION})
   set(classpath)
+  set(dependency_targets)
   set(dependencies "")
   foreach(dependency IN LISTS ARG_DEPENDS)
     get_property(jar GLOBAL PROPERTY MODEL_JAR_OF_${dependency})
+    get_property(jar_target GLOBAL PROPERTY MODEL_JAR_TARGET_OF_${dependency})
     list(APPEND classpath ${jar})
+    list(APPEND dependency_targets ${jar_target})
     string(APPEND dependencies "    <dependency>\n"
       "      <groupId>${MODEL_MAVEN_GROUP}</groupId>\n"
       "      <artifactId>${dependency}</artifactId>\n"
@@ -137,6 +140,8 @@ function(model_publish_jar artifact)
       "    </dependency>\n")
   endforeach()
   set_property(GLOBAL PROPERTY MODEL_JAR_OF_${artifact} ${ARG_JAR})
+  set_property(GLOBAL PROPERTY MODEL_JAR_TARGET_OF_${artifact} ${ARG_TARGET})
+  set(classpath_jars ${classpath})
   string(REPLACE ";" ":" classpath "${classpath}")
   string(REPLACE ";" "|" source_roots "${ARG_SOURCES}")
   add_custom_command(
@@ -146,11 +151,12 @@ function(model_publish_jar artifact)
       -DSOURCE_ROOTS=${source_roots} -DCLASSPATH=${classpath} -DBASE=${base}
       -DTITLE=${MODEL_MAVEN_GROUP}:${artifact}:${PROJECT_VERSION}
       -P ${CMAKE_SOURCE_DIR}/cmake/DocJars.cmake
-    DEPENDS ${ARG_JAR} ${CMAKE_SOURCE_DIR}/cmake/DocJars.cmake
+    # The javadoc reads the jars of the dependencies: they must be made first.
+    DEPENDS ${ARG_JAR} ${classpath_jars} ${CMAKE_SOURCE_DIR}/cmake/DocJars.cmake
     COMMENT "Making the sources and javadoc jars of ${artifact}"
     VERBATIM)
   add_custom_target(${artifact}_docs ALL DEPENDS ${base}-sources.jar ${base}-javadoc.jar)
-  add_dependencies(${artifact}_docs ${ARG_TARGET})
+  add_dependencies(${artifact}_docs ${ARG_TARGET} ${dependency_targets})
 
   set(MAVEN_ARTIFACT ${artifact})
   set(MAVEN_DESCRIPTION "${ARG_DESCRIPTION}")
