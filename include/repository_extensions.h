@@ -39,17 +39,23 @@ const volatile unsigned* ModelRepository_rejectionCounter(void);
  * intersection, one made by init.  Returns 1; 0 when refused (a live
  * feature collection, an element, an unknown handle), and then nothing is
  * freed.  Afterwards the handle names nothing until the library issues it
- * again, as file descriptors are. */
+ * again, as file descriptors are (never before the write epoch has
+ * advanced). */
 int ModelRepository_release(int collection);
 
-/* Deletes an element and everything it contains, recursively: every link to
- * any of them is removed at both ends, they leave every index, and their
- * memory is reused.  Their handles are never issued again.  Returns how many
- * elements went; 0 when refused, and then nothing changed. */
+/* Deletes an element (or a value record) and everything it contains,
+ * recursively, with the value records (multiplicities, any values, type
+ * nodes, struct members) that only they hold: every link to any of them is
+ * removed at both ends, handles of them held by value become empty, they
+ * leave every index, and their memory is reused.  Their handles are never
+ * issued again.  Collections made before that hold them keep the handles,
+ * which name nothing.  Returns how many objects went; 0 when refused (no
+ * object), and then nothing changed. */
 int ModelRepository_delete(int element);
 
-/* Deletes everything in an extent.  Returns how many elements went (0 for
- * an empty or unused extent); -1 when refused (a negative extent). */
+/* Deletes everything in an extent, as ModelRepository_delete does.  Returns
+ * how many elements went (0 for an empty or unused extent); -1 when refused
+ * (a negative extent). */
 int ModelRepository_dropExtent(int extent);
 
 /* The extents that hold at least one element, in increasing order: writes
@@ -70,7 +76,8 @@ int ModelRepository_verifyExtent(int extent);
 /* The address of the write epoch: a counter that every carried-out write
  * advances, stored with release order while the writer still holds the
  * store; read it with acquire order.  A value read while the epoch stayed
- * the same is still current. */
+ * the same is still current.  Reads, queries, new free collections and
+ * releases do not advance it; a rejected write may. */
 const volatile uint64_t* ModelRepository_writeEpoch(void);
 
 #ifdef __cplusplus

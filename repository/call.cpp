@@ -28,6 +28,7 @@ char* reasonBuffer() {
 }
 
 void noted(const char* reason) {
+  ++tState.rejections;
   if (tracing()) std::fprintf(stderr, "model repository: rejected %s\n", reason);
 }
 
@@ -45,6 +46,12 @@ void reject(const char* function, const char* argument, long long value, const c
   noted(r);
 }
 
+void rejectNoRoom(const char* function, const char* why) {
+  char* r = reasonBuffer();
+  std::snprintf(r, kReasonBytes, "%s: %s", function, why);
+  noted(r);
+}
+
 void rejectText(const char* reason) {
   char* r = reasonBuffer();
   std::snprintf(r, kReasonBytes, "%s", reason);
@@ -59,6 +66,12 @@ void rejectObject(const char* function, const char* argument, int32_t h, int cls
   std::snprintf(r, kReasonBytes, "%s: %s %d is a %s, not a %s", function, argument, h, s.mm.classes[o->cls].name,
                 s.mm.classes[cls].name);
   noted(r);
+}
+
+int32_t newCollection(const char* function, int elementType, CollectionKind kind, std::vector<int32_t> items) {
+  int32_t h = store().createCollection(elementType, kind, std::move(items));
+  if (!h) rejectNoRoom(function, tState.shortage);
+  return h;
 }
 
 char* copyText(const char* text) {

@@ -15,6 +15,8 @@ namespace repo {
 // reason stays until the thread's next rejection: calls carried out leave it.
 void reject(const char* function, const char* argument, const char* why);
 void reject(const char* function, const char* argument, long long value, const char* why);
+// Notes that there is no room for what the call would make: "function: why".
+void rejectNoRoom(const char* function, const char* why);
 // Notes a reason worded in full by the caller.
 void rejectText(const char* reason);
 
@@ -55,6 +57,10 @@ inline Object* objectOf(const char* function, const char* argument, int32_t h, i
   rejectObject(function, argument, h, cls);
   return nullptr;
 }
+
+// A new free collection for the caller; 0, with the reason noted, when
+// there is no room for it.
+int32_t newCollection(const char* function, int elementType, CollectionKind kind, std::vector<int32_t> items);
 
 // A new text copy for the caller (released with destructString), or NULL.
 char* copyText(const char* text);

@@ -26,6 +26,21 @@ bool oneCharacter(const char* s) {
   return s[n] == '\0';
 }
 
+// How many feature collections setting feature f of h to `a` may make
+// (repeats counted: an upper bound).
+int collectionsFor(int32_t h, int f, const Arg& a) {
+  const Store& s = S();
+  const FeatureInfo& fi = s.mm.features[f];
+  if (fi.kind == FeatureKind::Ref) return fi.target >= 0 && a.i ? s.collectionsNeeded(h, f, a.i) : 0;
+  if (!fi.multi() || a.i == 0) return 0;
+  const Collection* c = s.collection(a.i);
+  if (!c || c->items.empty()) return 0;
+  int own = !s.featureCollection(s.object(h), f);
+  int n = own;
+  for (int32_t e : c->items) n += s.collectionsNeeded(h, f, e) - own;  // the other ends'
+  return n;
+}
+
 // Why `a` cannot become the value of feature f of object h, or nullptr.
 const char* valueRefusal(int32_t h, int f, const Arg& a) {
   const Store& s = S();
@@ -46,7 +61,7 @@ const char* valueRefusal(int32_t h, int f, const Arg& a) {
       if (!c) return "names no collection";
       for (int32_t e : c->items)
         if (const char* why = s.linkRefusal(h, f, e)) return why;
-      return nullptr;
+      return s.roomForCollections(collectionsFor(h, f, a));
     }
     default:
       return "cannot be set";
@@ -124,8 +139,8 @@ const Collection* readable(const char* fn, const char* argument, int c, int type
   return col;
 }
 
-int newSet(int type, std::vector<int32_t> items) {
-  return S().createCollection(type, CollectionKind::Set, std::move(items));
+int newSet(const char* fn, int type, std::vector<int32_t> items) {
+  return newCollection(fn, type, CollectionKind::Set, std::move(items));
 }
 
 }  // namespace
@@ -212,7 +227,10 @@ int multiGet(const char* fn, int cls, int f, int h) {
   // First reading of this feature: its collection is made once, under the writer's lock.
   WriteCall call;
   Object* o = objectOf(fn, "h", h, cls);
-  return o ? S().ensureFeatureCollection(h, o, f)->handle : 0;
+  if (!o) return 0;
+  if (!S().featureCollection(o, f))
+    if (const char* why = S().roomForCollections(1)) return rejectNoRoom(fn, why), 0;
+  return S().ensureFeatureCollection(h, o, f)->handle;
 }
 
 int multiGetLoc(const char* fn, int cls, int f, int h, int location) {
@@ -369,12 +387,12 @@ namespace {
 
 // The elements of `extent` of class `cls` (and its subclasses) whose
 // feature f holds q, as a new set in handle order.
-int findMatching(int cls, int f, int32_t extent, const Scalar& q, bool includeSubtypes) {
+int findMatching(const char* fn, int cls, int f, int32_t extent, const Scalar& q, bool includeSubtypes) {
   const Store& s = S();
   auto classFits = [&](int k) { return includeSubtypes ? s.mm.isA(k, cls) : k == cls; };
   std::vector<int32_t> found;
   bool text = q.type == VType::STRING || q.type == VType::CHAR;
-  if ((text && !q.s) || (q.type == VType::REAL && std::isnan(q.d))) return newSet(cls, {});  // match nothing
+  if ((text && !q.s) || (q.type == VType::REAL && std::isnan(q.d))) return newSet(fn, cls, {});  // match nothing
   if (!Store::indexed(q)) {
     // Defaults, flags and "" are not indexed: walk the instances.
     if (const Extent* e = s.extent(extent))
@@ -393,7 +411,7 @@ int findMatching(int cls, int f, int32_t extent, const Scalar& q, bool includeSu
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
-  return newSet(cls, std::move(found));
+  return newSet(fn, cls, std::move(found));
 }
 
 const char* kindName(VType t) {
@@ -430,7 +448,7 @@ int find(const char* fn, int cls, int extent, const char* feature, typename CTyp
   q.i = a.i;
   q.d = a.d;
   q.s = a.s;
-  return findMatching(cls, f, extent, q, includeSubtypes != 0);
+  return findMatching(fn, cls, f, extent, q, includeSubtypes != 0);
 }
 
 #define REPO_FIND_TYPE_(T) \
@@ -479,7 +497,7 @@ int init(const char* fn, int cls, int extent) {
   if (S().mm.classes[cls].abstract) return reject(fn, "class", "is abstract"), 0;
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
   int32_t h = S().createObject(cls, extent);
-  if (!h) reject(fn, "handle", "space is used up");
+  if (!h) rejectNoRoom(fn, tState.shortage);
   return h;
 }
 
@@ -490,8 +508,15 @@ int duplicate(const char* fn, int cls, int h, int extent) {
   if (!o) return 0;
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
   int32_t copy = s.createObject(o->cls, extent);
-  if (!copy) return reject(fn, "handle", "space is used up"), 0;
+  if (!copy) return rejectNoRoom(fn, tState.shortage), 0;
   Object* c = s.object(copy);
+  int collections = 0;  // of the features held by value, without an other end
+  for (int f : s.mm.classes[o->cls].features)
+    if (s.mm.features[f].multi() && s.mm.features[f].opposite < 0 && !s.linked(o, f).empty()) ++collections;
+  if (const char* why = s.roomForCollections(collections)) {
+    s.remove({copy});
+    return rejectNoRoom(fn, why), 0;
+  }
   // Values are copied; links (features with an other end) are not.
   for (int f : s.mm.classes[o->cls].features) {
     const FeatureInfo& fi = s.mm.features[f];
@@ -522,7 +547,7 @@ int findAll(const char* fn, int cls, int extent, unsigned char includeSubtypes) 
       if (includeSubtypes ? s.mm.isA(k, cls) : k == cls)
         e->instances[k].appendTo(found);
   std::sort(found.begin(), found.end());
-  return newSet(cls, std::move(found));
+  return newSet(fn, cls, std::move(found));
 }
 
 void constructWith(const char* fn, int cls, int h, const Arg* args, size_t count) {
@@ -531,8 +556,12 @@ void constructWith(const char* fn, int cls, int h, const Arg* args, size_t count
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   const std::vector<int>& features = s.mm.classes[cls].construct;
-  for (size_t i = 0; i < count; ++i)
+  int collections = 0;
+  for (size_t i = 0; i < count; ++i) {
     if (const char* why = valueRefusal(h, features[i], args[i])) return reject(fn, s.mm.features[features[i]].name, why);
+    collections += collectionsFor(h, features[i], args[i]);
+  }
+  if (const char* why = s.roomForCollections(collections)) return rejectNoRoom(fn, why);
   for (size_t i = 0; i < count; ++i) applyValue(h, o, features[i], args[i]);
 }
 
@@ -550,13 +579,13 @@ int collectionInit(const char* fn, int type, CollectionKind kind, int first, con
       return 0;
     }
   if (kind == CollectionKind::Set || (kind == CollectionKind::List && unique)) dropRepeats(items);
-  return S().createCollection(type, kind, std::move(items));
+  return newCollection(fn, type, kind, std::move(items));
 }
 
 int collectionCopy(const char* fn, int type, int c) {
   ReadCall call;
   const Collection* col = readable(fn, "collection", c, type);
-  return col ? S().createCollection(col->elementType, col->kind, col->items) : 0;
+  return col ? newCollection(fn, col->elementType, col->kind, col->items) : 0;
 }
 
 int collectionLookupAt(const char* fn, int type, int c, int index) {
@@ -575,7 +604,7 @@ int collectionUnion(const char* fn, int type, int a, int b) {
   std::vector<int32_t> items = ca->items;
   items.insert(items.end(), cb->items.begin(), cb->items.end());
   dropRepeats(items);
-  return newSet(type, std::move(items));
+  return newSet(fn, type, std::move(items));
 }
 
 int collectionIntersection(const char* fn, int type, int a, int b) {
@@ -588,7 +617,7 @@ int collectionIntersection(const char* fn, int type, int a, int b) {
   for (int32_t e : ca->items)
     if (inB.count(e)) items.push_back(e);
   dropRepeats(items);
-  return newSet(type, std::move(items));
+  return newSet(fn, type, std::move(items));
 }
 
 int collectionFirst(const char* fn, int type, int c) {

@@ -26,14 +26,16 @@ size_t roundedBlock(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage
 // never touched cost nothing, and a released block goes back to the system
 // at once (malloc could keep it, and the resident size with it).
 void* allocateBlock(size_t bytes) {
-  if (bytes < kHugePage) {
-    void* p = std::calloc(1, bytes);
-    if (!p) std::abort();
-    return p;
-  }
+  void* p = tryAllocateBlock(bytes);
+  if (!p) std::abort();
+  return p;
+}
+
+void* tryAllocateBlock(size_t bytes) {
+  if (bytes < kHugePage) return std::calloc(1, bytes);
   bytes = roundedBlock(bytes);
   void* mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) std::abort();
+  if (mapped == MAP_FAILED) return nullptr;
   char* start = static_cast<char*>(mapped);
   char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
   if (aligned > start) munmap(start, size_t(aligned - start));

@@ -9,6 +9,7 @@
 namespace repo {
 
 void* allocateBlock(size_t bytes);  // zeroed; aborts when memory is out
+void* tryAllocateBlock(size_t bytes);  // zeroed; nullptr when memory is out
 void releaseBlock(void* block, size_t bytes);  // bytes as allocated
 
 // Copies of attribute texts, packed in 4-byte granules from huge blocks,

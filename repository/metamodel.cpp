@@ -152,6 +152,10 @@ void layOut(Metamodel& m, ClassInfo& c) {
     c.linksOffset = size;
     size += 4;
   }
+  if (!m.isA(int(&c - m.classes), K_ModelElement)) {
+    c.holdersOffset = size;
+    size += 4;
+  }
   for (int f : c.features) {
     const FeatureInfo& fi = m.features[f];
     if (fi.kind == FeatureKind::Attr && fi.type == VType::BOOL) flag(f, 1);

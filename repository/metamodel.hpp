@@ -57,6 +57,9 @@ struct FeatureInfo {
     return kind == FeatureKind::Multi || kind == FeatureKind::MultiLoc || kind == FeatureKind::MultiRO;
   }
   bool indexed() const { return kind == FeatureKind::Attr; }  // plain values: finds
+  // A handle of an object held as a value, with no other end (multiplicity,
+  // value, typeCode, objRefVal, members, ...).
+  bool heldByValue() const { return (kind == FeatureKind::Ref || multi()) && target >= 0 && opposite < 0; }
 };
 
 struct ClassInfo {
@@ -70,6 +73,9 @@ struct ClassInfo {
   std::vector<int> construct;    // features set by construct, in order
   bool hasLinks = false;         // holds a multi-valued feature
   uint16_t linksOffset = 0;      // of the 4-byte number of its Links record (1 up; 0: none yet)
+  // Of the 4-byte count of features holding it by value: value records (not
+  // ModelElements) only; 0 for the others.
+  uint16_t holdersOffset = 0;
   uint16_t size = 0;             // bytes of an object
   uint16_t offset[kFeatureCount] = {};  // byte offset of each slot (0: not in a slot)
   // Values held in the header's flag word, each `width` bits from bit `bit`:

@@ -208,7 +208,7 @@ int ModelModelElement_findRequiredElements(int h, int kinds, unsigned char recur
   if (!objectOf(fn, "h", h, K_ModelElement)) return 0;
   unsigned k = kindsOf(fn, kinds);
   if (!k) return 0;
-  return S().createCollection(K_ModelElement, CollectionKind::List, requiredElements(h, k, recursive != 0));
+  return newCollection(fn, K_ModelElement, CollectionKind::List, requiredElements(h, k, recursive != 0));
 }
 
 int ModelAssociationEnd_otherEnd(int h) {
@@ -253,12 +253,13 @@ int ModelNamespace_findElementsByType(int h, int type, unsigned char includeSubt
   if (!objectOf(fn, "h", h, K_Namespace) || !validType(fn, type)) return 0;
   std::vector<int32_t> out;
   collectOfType(h, type - kFirstCode, includeSubtypes != 0, out);
-  return S().createCollection(K_ModelElement, CollectionKind::List, std::move(out));
+  return newCollection(fn, K_ModelElement, CollectionKind::List, std::move(out));
 }
 
 int ModelGeneralizableElement_allSupertypes(int h) {
-  if (!objectOf("ModelGeneralizableElement_allSupertypes", "h", h, K_GeneralizableElement)) return 0;
-  return S().createCollection(K_GeneralizableElement, CollectionKind::List, supertypesOf(h));
+  const char* fn = "ModelGeneralizableElement_allSupertypes";
+  if (!objectOf(fn, "h", h, K_GeneralizableElement)) return 0;
+  return newCollection(fn, K_GeneralizableElement, CollectionKind::List, supertypesOf(h));
 }
 
 int ModelGeneralizableElement_lookupElementExtended(int h, const char* name) {
@@ -273,7 +274,7 @@ int ModelGeneralizableElement_findElementsByTypeExtended(int h, int type, unsign
   if (!objectOf(fn, "h", h, K_GeneralizableElement) || !validType(fn, type)) return 0;
   std::vector<int32_t> out;
   for (int32_t ns : extendedScope(h)) collectOfType(ns, type - kFirstCode, includeSubtypes != 0, out);
-  return S().createCollection(K_ModelElement, CollectionKind::List, std::move(out));
+  return newCollection(fn, K_ModelElement, CollectionKind::List, std::move(out));
 }
 
 // The XMI code words its reasons "internalize: why"; the function's full

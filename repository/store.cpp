@@ -28,8 +28,13 @@ namespace {
 
 void threadExits(void*) {
   if (tState.slot) store().lock.releaseSlot(tState.slot);
+  if (ThreadCache* c = tState.cache) {
+    store().handOver(c);  // reclaimed at the next reclaim due
+    store().handles.returnCache(c);
+  }
   std::free(tState.reason);
   tState.slot = nullptr;  // a later call (from another exit handler) takes a fresh one
+  tState.cache = nullptr;
   tState.reason = nullptr;
   tState.watched = false;
 }
@@ -54,6 +59,13 @@ bool registerMembarrier() {
 }
 
 }  // namespace
+
+ThreadCache* threadCache() {
+  if (__builtin_expect(tState.cache != nullptr, 1)) return tState.cache;
+  tState.cache = static_cast<ThreadCache*>(std::calloc(1, sizeof(ThreadCache)));
+  if (tState.cache) watchThreadExit();
+  return tState.cache;
+}
 
 void watchThreadExit() {
   if (tState.watched) return;
@@ -116,34 +128,133 @@ void ReaderSlotLock::lock() {
 }
 
 void ReaderSlotLock::unlock() {
+  epoch_.store(epoch_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   writing_.store(false, std::memory_order_release);
   writer_.unlock();
 }
 
 // ---- handles ----
 
+namespace {
+constexpr const char* kNoHandles = "handle space is used up";
+constexpr const char* kNoRecords = "record space is used up";
+}  // namespace
+
 int32_t HandleTable::allocate() {
-  constexpr int kBlock = 64;
-  int64_t& next = tState.nextHandle;
-  int64_t& end = tState.endHandle;
-  if (next == end) {
-    next = next_.fetch_add(kBlock, std::memory_order_relaxed);
-    end = next + kBlock;
-    if (end > INT32_MAX) { next = end = 0; return 0; }
+  ThreadCache* c = threadCache();
+  if (!c) return tState.shortage = kNoHandles, 0;
+  if (__builtin_expect(c->next == c->count, 0) && !refill(c)) return tState.shortage = kNoHandles, 0;
+  return c->handles[c->next++];
+}
+
+void HandleTable::giveBack(int32_t h) {
+  ThreadCache* c = tState.cache;
+  c->handles[--c->next] = h;
+}
+
+// Reused handles first, then fresh ones, in increasing order within the block.
+bool HandleTable::refill(ThreadCache* c) {
+  std::lock_guard<std::mutex> hold(pool_);
+  uint32_t n = 0;
+  while (n < ThreadCache::kHandles && !reusable_.empty()) {
+    c->handles[n++] = reusable_.back();
+    reusable_.pop_back();
   }
-  return int32_t(next++);
+  while (n < ThreadCache::kHandles && next_ <= last_ && ensureChunk(int32_t(next_))) c->handles[n++] = int32_t(next_++);
+  std::sort(c->handles, c->handles + n);
+  c->next = 0;
+  c->count = int32_t(n);
+  return n > 0;
+}
+
+bool HandleTable::ensureChunk(int32_t h) {
+  std::atomic<std::atomic<uint32_t>*>& slot = chunks_[h >> kChunkBits];
+  if (slot.load(std::memory_order_acquire)) return true;
+  void* block = tryAllocateBlock(sizeof(std::atomic<uint32_t>) * kChunkSize);
+  if (!block) return false;
+  auto* fresh = static_cast<std::atomic<uint32_t>*>(block);
+  for (int i = 0; i < kChunkSize; ++i) new (&fresh[i]) std::atomic<uint32_t>(0);
+  slot.store(fresh, std::memory_order_release);  // under pool_: nobody else makes it
+  return true;
+}
+
+void HandleTable::recycle(const std::vector<int32_t>& free) {
+  std::lock_guard<std::mutex> hold(pool_);
+  reusable_.insert(reusable_.end(), free.begin(), free.end());
+}
+
+void HandleTable::returnCache(ThreadCache* c) {
+  {
+    std::lock_guard<std::mutex> hold(pool_);
+    reusable_.insert(reusable_.end(), c->handles + c->next, c->handles + c->count);
+  }
+  {
+    std::lock_guard<std::mutex> hold(records_);
+    std::vector<uint32_t>& free = freeRecords_[(sizeof(Collection) + 7) / 8];
+    free.insert(free.end(), c->room, c->room + c->rooms);
+  }
+  std::free(c);
+}
+
+uint64_t HandleTable::carved() const {
+  std::lock_guard<std::mutex> hold(records_);
+  return blockCount_ ? uint64_t(blockCount_ - 1) * kBlockUnits + unitsUsed_ : 0;
+}
+
+int64_t HandleTable::drawn() const {
+  std::lock_guard<std::mutex> hold(pool_);
+  return next_ - 1;
+}
+
+void HandleTable::limitHandles(int64_t last) {
+  std::lock_guard<std::mutex> hold(pool_);
+  last_ = std::min<int64_t>(last, INT32_MAX);
+}
+
+void HandleTable::limitRecordBlocks(uint32_t blocks) {
+  std::lock_guard<std::mutex> hold(records_);
+  blockLimit_ = std::min<uint32_t>(blocks, kBlocks);
+}
+
+const char* HandleTable::roomFor(int handles, size_t bytes, int records) const {
+  const ThreadCache* c = tState.cache;
+  int64_t have = c ? c->count - c->next : 0;
+  {
+    std::lock_guard<std::mutex> hold(pool_);
+    have += int64_t(reusable_.size()) + std::max<int64_t>(0, last_ - next_ + 1);
+  }
+  if (have < handles) return kNoHandles;
+  uint32_t units = uint32_t((bytes + 7) / 8);
+  std::lock_guard<std::mutex> hold(records_);
+  int64_t fit = int64_t(units <= kMaxUnits ? freeRecords_[units].size() : 0);
+  if (c && units == (sizeof(Collection) + 7) / 8) fit += c->rooms;
+  fit += (kBlockUnits - unitsUsed_) / units;
+  fit += int64_t(blockLimit_ - blockCount_) * ((kBlockUnits - 1) / units);
+  return fit < records ? kNoRecords : nullptr;
 }
 
 void* HandleTable::allocateRecord(size_t bytes, uint32_t& ref) {
-  constexpr size_t kBlockBytes = size_t(kBlockUnits) * 8;
   uint32_t units = uint32_t((bytes + 7) / 8);
   std::lock_guard<std::mutex> hold(records_);
+  if (units <= kMaxUnits && !freeRecords_[units].empty()) {
+    ref = freeRecords_[units].back();
+    freeRecords_[units].pop_back();
+    void* p = record(ref);
+    std::memset(p, 0, size_t(units) * 8);
+    return p;
+  }
+  return carve(units, ref);
+}
+
+void* HandleTable::carve(uint32_t units, uint32_t& ref) {
+  constexpr size_t kBlockBytes = size_t(kBlockUnits) * 8;
   if (unitsUsed_ + units > kBlockUnits) {
-    if (blockCount_ == uint32_t(kBlocks)) {
-      std::fprintf(stderr, "model repository: out of record space\n");
-      std::abort();
+    char* block = blockCount_ < blockLimit_ ? static_cast<char*>(tryAllocateBlock(kBlockBytes)) : nullptr;
+    if (!block) {
+      tState.shortage = kNoRecords;
+      return nullptr;
     }
-    blocks_[blockCount_].store(static_cast<char*>(allocateBlock(kBlockBytes)), std::memory_order_relaxed);
+    blocks_[blockCount_].store(block, std::memory_order_relaxed);
     unitsUsed_ = blockCount_ == 0 ? 1 : 0;  // reference 0 means none
     ++blockCount_;
   }
@@ -151,20 +262,49 @@ void* HandleTable::allocateRecord(size_t bytes, uint32_t& ref) {
   ref = block << kUnitBits | unitsUsed_;
   void* p = blocks_[block].load(std::memory_order_relaxed) + size_t(unitsUsed_) * 8;
   unitsUsed_ += units;
-  return p;
+  return p;  // fresh pages are zero
 }
 
-void HandleTable::publish(int32_t h, uint32_t ref) {
-  std::atomic<std::atomic<uint32_t>*>& slot = chunks_[h >> kChunkBits];
-  std::atomic<uint32_t>* chunk = slot.load(std::memory_order_acquire);
-  if (!chunk) {
-    void* block = allocateBlock(sizeof(std::atomic<uint32_t>) * kChunkSize);
-    auto* fresh = static_cast<std::atomic<uint32_t>*>(block);
-    for (int i = 0; i < kChunkSize; ++i) new (&fresh[i]) std::atomic<uint32_t>(0);
-    if (slot.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel)) chunk = fresh;
-    else releaseBlock(block, sizeof(std::atomic<uint32_t>) * kChunkSize);  // another thread made it first; `chunk` now holds theirs
+void* HandleTable::allocateCollectionRecord(uint32_t& ref) {
+  ThreadCache* c = threadCache();
+  if (!c) return allocateRecord(sizeof(Collection), ref);
+  if (c->rooms == 0 && !refillRooms(c)) return nullptr;
+  ref = c->room[--c->rooms];
+  return record(ref);
+}
+
+// Reused records first, then new ones, zeroed here rather than under the mutex.
+bool HandleTable::refillRooms(ThreadCache* c) {
+  constexpr uint32_t units = (sizeof(Collection) + 7) / 8;
+  {
+    std::lock_guard<std::mutex> hold(records_);
+    std::vector<uint32_t>& free = freeRecords_[units];
+    while (c->rooms < ThreadCache::kRooms && !free.empty()) {
+      c->room[c->rooms++] = free.back();
+      free.pop_back();
+    }
+    uint32_t ref;
+    while (c->rooms < ThreadCache::kRooms && carve(units, ref)) c->room[c->rooms++] = ref;
   }
-  chunk[h & (kChunkSize - 1)].store(ref, std::memory_order_release);
+  for (uint32_t i = 0; i < c->rooms; ++i) std::memset(record(c->room[i]), 0, size_t(units) * 8);
+  return c->rooms > 0;
+}
+
+void HandleTable::freeRecord(uint32_t ref, size_t bytes) {
+  uint32_t units = uint32_t((bytes + 7) / 8);
+  if (units > kMaxUnits) return;  // no record is that big; kept, not reused
+  std::lock_guard<std::mutex> hold(records_);
+  freeRecords_[units].push_back(ref);
+}
+
+// The handle's chunk was made when the handle was drawn.
+void HandleTable::publish(int32_t h, uint32_t ref) {
+  chunks_[h >> kChunkBits].load(std::memory_order_acquire)[h & (kChunkSize - 1)].store(ref, std::memory_order_release);
+}
+
+bool HandleTable::retract(int32_t h, uint32_t ref) {
+  std::atomic<uint32_t>* chunk = chunks_[h >> kChunkBits].load(std::memory_order_acquire);
+  return chunk[h & (kChunkSize - 1)].compare_exchange_strong(ref, 0, std::memory_order_acq_rel);
 }
 
 // ---- hashing ----
@@ -208,6 +348,7 @@ int32_t Store::createObject(int cls, int32_t extent) {
   const ClassInfo& c = mm.classes[cls];
   uint32_t ref;
   auto* o = static_cast<Object*>(handles.allocateRecord(c.size, ref));
+  if (!o) return handles.giveBack(h), 0;
   o->cls = uint8_t(cls);
   o->extent = extent;
   std::unique_ptr<Extent>& e = extents_[extent];
@@ -221,7 +362,9 @@ int32_t Store::createCollection(int elementType, CollectionKind kind, std::vecto
   int32_t h = handles.allocate();
   if (h == 0) return 0;
   uint32_t ref;
-  auto* c = new (handles.allocateRecord(sizeof(Collection), ref)) Collection();
+  void* room = handles.allocateCollectionRecord(ref);
+  if (!room) return handles.giveBack(h), 0;
+  auto* c = new (room) Collection();
   c->elementType = uint8_t(elementType);
   c->kind = kind;
   c->handle = h;
@@ -324,6 +467,7 @@ void Store::sweep(int f) {
   live.reserve(index.entries.entries());
   index.entries.forAll([&](uint32_t key, int32_t h) {
     const Object* o = object(h);
+    if (!o) return;  // deleted
     Scalar v = read(o, f);
     if (indexed(v) && valueKey(o->extent, v) == key) live.emplace_back(key, h);
   });
@@ -335,7 +479,9 @@ void Store::sweep(int f) {
 }
 
 void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const {
-  values_[f].entries.forEach(valueKey(extent, v), [&](int32_t h, uint32_t) { out.push_back(h); });
+  values_[f].entries.forEach(valueKey(extent, v), [&](int32_t h, uint32_t) {
+    if (object(h)) out.push_back(h);  // a stale entry may name a deleted object
+  });
 }
 
 // ---- names within a namespace ----
@@ -378,6 +524,13 @@ void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
     if (old && name) nameIndexRemove(h, old, name);
     if (value && name) nameIndexAdd(h, value, name);
   }
+  if (mm.features[f].heldByValue()) {
+    int32_t old = ref(o, f);
+    if (old != value) {
+      held(old, -1);
+      held(value, +1);
+    }
+  }
   slot<int32_t>(o, c.offset[f]) = set ? value : 0;
   if (mm.features[f].target == kTargetInt) {
     uint32_t mark = 1u << c.bit[f];
@@ -396,11 +549,25 @@ const Links* Store::links(const Object* o) const {
 
 Links& Store::linksFor(Object* o) {
   uint32_t& n = slot<uint32_t>(o, mm.classes[o->cls].linksOffset);
-  if (!n) {
+  if (!n && !freeLinks_.empty()) {
+    n = freeLinks_.back();  // left empty by a deleted object
+    freeLinks_.pop_back();
+  } else if (!n) {
     linkRecords_.emplace_back();
     n = uint32_t(linkRecords_.size());
   }
   return linkRecords_[n - 1];
+}
+
+uint32_t* Store::holders(int32_t h) const {
+  Object* o = object(h);
+  if (!o) return nullptr;
+  uint16_t offset = mm.classes[o->cls].holdersOffset;
+  return offset ? &slot<uint32_t>(o, offset) : nullptr;
+}
+
+void Store::held(int32_t h, int delta) const {
+  if (uint32_t* n = h ? holders(h) : nullptr) *n += uint32_t(delta);
 }
 
 Collection* Store::featureCollection(const Object* o, int f) const {
@@ -413,11 +580,17 @@ Collection* Store::featureCollection(const Object* o, int f) const {
 
 Collection* Store::ensureFeatureCollection(int32_t h, Object* o, int f) {
   if (Collection* c = featureCollection(o, f)) return c;
+  // Callers made sure of the room first (roomForCollections): nothing is
+  // changed before the collection exists.
   int32_t ch = handles.allocate();
-  if (ch == 0) std::abort();  // 2^31 handles spent: nothing sound is left to do
-  const FeatureInfo& fi = mm.features[f];
   uint32_t ref;
-  auto* c = new (handles.allocateRecord(sizeof(Collection), ref)) Collection();
+  void* room = ch ? handles.allocateCollectionRecord(ref) : nullptr;
+  if (!room) {
+    std::fprintf(stderr, "model repository: no room for a feature collection that was checked for\n");
+    std::abort();
+  }
+  const FeatureInfo& fi = mm.features[f];
+  auto* c = new (room) Collection();
   c->elementType = uint8_t(fi.target);
   c->kind = fi.kind == FeatureKind::MultiLoc ? CollectionKind::List : CollectionKind::Set;
   c->handle = ch;
@@ -459,9 +632,11 @@ void Store::insert(Collection* c, int32_t e, int location) {
   else c->items.insert(c->items.begin() + location, e);
 }
 
-void Store::erase(Collection* c, int32_t e) {
+bool Store::erase(Collection* c, int32_t e) {
   auto it = std::find(c->items.begin(), c->items.end(), e);
-  if (it != c->items.end()) c->items.erase(it);
+  if (it == c->items.end()) return false;
+  c->items.erase(it);
+  return true;
 }
 
 // ---- links ----
@@ -478,7 +653,10 @@ std::vector<int32_t> Store::linked(const Object* o, int f) const {
 void Store::endAdd(int32_t a, int f, int32_t b, int location) {
   Object* o = object(a);
   if (mm.features[f].single()) setRefRaw(a, o, f, b, true);
-  else insert(ensureFeatureCollection(a, o, f), b, location);
+  else {
+    insert(ensureFeatureCollection(a, o, f), b, location);
+    if (mm.features[f].heldByValue()) held(b, +1);
+  }
 }
 
 void Store::endRemove(int32_t a, int f, int32_t b) {
@@ -486,7 +664,7 @@ void Store::endRemove(int32_t a, int f, int32_t b) {
   if (mm.features[f].single()) {
     if (ref(o, f) == b) setRefRaw(a, o, f, 0, false);
   } else if (Collection* c = featureCollection(o, f)) {
-    erase(c, b);
+    if (erase(c, b) && mm.features[f].heldByValue()) held(b, -1);
   }
 }
 
@@ -538,7 +716,19 @@ const char* Store::linkRefusal(int32_t a, int f, int32_t b) const {
       for (int32_t s : linked(object(g), F_GeneralizableElement_supertypes)) todo.push_back(s);
     }
   }
-  return nullptr;
+  return roomForCollections(collectionsNeeded(a, f, b));
+}
+
+int Store::collectionsNeeded(int32_t a, int f, int32_t b) const {
+  const FeatureInfo& fi = mm.features[f];
+  int n = !fi.single() && !featureCollection(object(a), f);
+  if (fi.opposite >= 0 && !mm.features[fi.opposite].single())
+    if (const Object* ob = object(b)) n += !featureCollection(ob, fi.opposite);
+  return n;
+}
+
+const char* Store::roomForCollections(int n) const {
+  return n ? handles.roomFor(n, sizeof(Collection), n) : nullptr;
 }
 
 }  // namespace repo

@@ -6,6 +6,7 @@
 #ifndef REPOSITORY_STORE_HPP
 #define REPOSITORY_STORE_HPP
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -27,10 +28,13 @@ namespace repo {
 // load, with no call of __tls_get_addr, and the library stays loadable by
 // dlopen (from a JVM) because they are so few.
 struct ReaderSlot;
+struct ThreadCache;
 struct ThreadState {
   ReaderSlot* slot;            // the thread's own reader slot, from its first read
   char* reason;                // its last rejection, from its first one
-  int64_t nextHandle, endHandle;  // its block of handles
+  ThreadCache* cache;          // its handles, collection rooms and releases, from its first use
+  const char* shortage;        // why its last creation found no room
+  unsigned rejections;         // how many of its calls were rejected
   bool watched;                // released at thread exit (watchThreadExit)
   bool transferring;           // holds the writer lock for a package transfer
 };
@@ -69,9 +73,13 @@ class ReaderSlotLock {
   }
   void unlockShared() { tState.slot->busy.store(0, std::memory_order_release); }
   void lock();
+  // Advances the write epoch, then lets readers in.
   void unlock();
   // Gives back the slot of a thread that exits.
   void releaseSlot(ReaderSlot* s);
+  // Advanced (release order) at the end of every exclusive section, before
+  // the writer lets go: a value read while it stayed the same is current.
+  const std::atomic<uint64_t>& epoch() const { return epoch_; }
 
  private:
   static constexpr int kChunkSlots = 64;
@@ -96,6 +104,7 @@ class ReaderSlotLock {
   std::mutex registry_;                // taking and giving back slots
   std::atomic<int> slotsTaken_{0};
   bool asymmetric_ = false;            // membarrier registered
+  alignas(64) std::atomic<uint64_t> epoch_{0};  // a line of its own: callers poll it
 };
 
 // ---- records in the handle table ----
@@ -143,17 +152,56 @@ struct Scalar {
   const char* s = nullptr;  // STRING, CHAR (NULL: no value)
 };
 
-// ---- handles: never reused, published for lock-free lookup ----
+// ---- handles and record space ----
 //
 // Records live in 2 MiB blocks and the table holds 4-byte references to
-// them: the block's number and the record's 8-byte unit within it.
+// them: the block's number and the record's 8-byte unit within it.  The
+// handles of deleted objects are never issued again; those of released
+// collections go back to a pool, and so do the unused handles of a thread's
+// block when the thread exits.  Running out of handles or of record space
+// is an answer (0, with tState.shortage saying which), never an abort.
+struct Collection;
+// What a thread keeps to itself, so that making and releasing collections
+// touch a shared lock only once in many calls: a block of handles, room for
+// collection records, and its releases not yet handed to the store.
+struct ThreadCache {
+  static constexpr uint32_t kHandles = 64, kRooms = 32, kReleases = 64;
+  int32_t next, count;  // handles[next..count) are the thread's to give
+  int32_t handles[kHandles];
+  uint32_t rooms;       // references of zeroed collection records
+  uint32_t room[kRooms];
+  uint32_t released;
+  size_t releasedBytes;
+  int32_t releasedHandle[kReleases];
+  uint32_t releasedRef[kReleases];
+};
+// The calling thread's cache, made at its first use; nullptr when memory is out.
+ThreadCache* threadCache();
+
 class HandleTable {
  public:
-  // A fresh handle; threads draw them in blocks, so no shared counter is touched per call.
+  // A handle for a new record, or 0 when none is left.  Threads draw them
+  // in blocks, so no shared counter is touched per call.
   int32_t allocate();
-  // Zeroed, 8-byte aligned room for a record, and the reference to publish it by.
+  // Takes back the handle the thread was just given (its record found no room).
+  void giveBack(int32_t h);
+  // Zeroed, 8-byte aligned room for a record and the reference to publish
+  // it by; nullptr when the record space is used up.
   void* allocateRecord(size_t bytes, uint32_t& ref);
+  void* allocateCollectionRecord(uint32_t& ref);  // from the thread's rooms
+  // The record's room is reused by later records of the same size.
+  void freeRecord(uint32_t ref, size_t bytes);
   void publish(int32_t h, uint32_t ref);
+  // Makes h name nothing if it still names `ref`; false when another thread did first.
+  bool retract(int32_t h, uint32_t ref);
+  // Handles named nothing since an exclusive section: they may be issued again.
+  void recycle(const std::vector<int32_t>& free);
+  // The unused handles and rooms of an exiting thread, back for others.
+  void returnCache(ThreadCache* cache);
+  // Why `handles` handles and `records` records of `bytes` each could not
+  // all be had now, or nullptr.  Exact under the exclusive lock.
+  const char* roomFor(int handles, size_t bytes, int records) const;
+
   // The reference of h's record, or 0.
   uint32_t refOf(int32_t h) const {
     if (h <= 0) return 0;
@@ -169,6 +217,14 @@ class HandleTable {
     return ref ? record(ref) : nullptr;
   }
 
+  // How many handles were ever drawn fresh (reused ones not counted), and
+  // how many 8-byte units of record space were ever carved out of blocks.
+  int64_t drawn() const;
+  uint64_t carved() const;
+  // For tests: no fresh handle above `last`, no more than `blocks` record blocks.
+  void limitHandles(int64_t last);
+  void limitRecordBlocks(uint32_t blocks);
+
  private:
   static constexpr int kChunkBits = 19;  // 2 MiB of references
   static constexpr int kChunkSize = 1 << kChunkBits;
@@ -176,12 +232,24 @@ class HandleTable {
   static constexpr int kUnitBits = 18;   // 2 MiB blocks of 8-byte units
   static constexpr uint32_t kBlockUnits = 1u << kUnitBits;
   static constexpr int kBlocks = 1 << (32 - kUnitBits);
+  static constexpr uint32_t kMaxUnits = 64;  // records of up to 512 bytes
+  bool refill(ThreadCache* cache);
+  bool refillRooms(ThreadCache* cache);
+  void* carve(uint32_t units, uint32_t& ref);  // under records_
+  bool ensureChunk(int32_t h);
+  uint32_t freeUnits(size_t bytes);
+
   std::atomic<std::atomic<uint32_t>*> chunks_[kChunks] = {};
-  std::atomic<int64_t> next_{1};
+  mutable std::mutex pool_;              // the fresh counter and the reusable handles
+  int64_t next_ = 1;
+  int64_t last_ = INT32_MAX;
+  std::vector<int32_t> reusable_;
   std::atomic<char*> blocks_[kBlocks] = {};
-  std::mutex records_;       // collections are made under the shared lock
+  mutable std::mutex records_;  // collections are made under the shared lock
   uint32_t blockCount_ = 0;
+  uint32_t blockLimit_ = kBlocks;
   uint32_t unitsUsed_ = kBlockUnits;  // of the last block
+  std::vector<uint32_t> freeRecords_[kMaxUnits + 1];  // by size in units
 };
 
 // An index of one attribute's values.  A change removes the old entry,
@@ -209,6 +277,27 @@ class HandleList {
   void forEach(F f) const {
     for (const std::vector<int32_t>& chunk : chunks_)
       for (int32_t h : chunk) f(h);
+  }
+  bool empty() const {
+    for (const std::vector<int32_t>& chunk : chunks_)
+      if (!chunk.empty()) return false;
+    return true;
+  }
+  // Drops h (one pass, no copy).
+  void removeOne(int32_t h) {
+    for (std::vector<int32_t>& chunk : chunks_) {
+      auto it = std::find(chunk.begin(), chunk.end(), h);
+      if (it != chunk.end()) return void(chunk.erase(it));
+    }
+  }
+  // Drops the handles `gone` says, keeping the others' order.
+  template <class Gone>
+  void removeIf(Gone gone) {
+    HandleList rest;
+    forEach([&](int32_t h) {
+      if (!gone(h)) rest.push_back(h);
+    });
+    chunks_.swap(rest.chunks_);
   }
   void appendTo(std::vector<int32_t>& out) const {
     for (const std::vector<int32_t>& chunk : chunks_) out.insert(out.end(), chunk.begin(), chunk.end());
@@ -244,9 +333,33 @@ class Store {
     return o && mm.isA(o->cls, cls);
   }
 
-  int32_t createObject(int cls, int32_t extent);  // exclusive lock; 0 when out of handles
+  // Both return 0 when there is no room, with tState.shortage saying why.
+  int32_t createObject(int cls, int32_t extent);  // exclusive lock
   // A new free collection (shared lock is enough: nobody sees it before its handle is returned).
   int32_t createCollection(int elementType, CollectionKind kind, std::vector<int32_t> items);
+
+  // ---- ends of records (lifetime.cpp) ----
+  // Why the free collection h cannot be released, or nullptr.
+  const char* releaseRefusal(int32_t h) const;
+  // Releases it (shared lock): h names nothing at once; its room and handle
+  // are reclaimed by a later reclaim(), in an exclusive section.  False when
+  // another thread released it first; reclaimDue tells when enough waits that
+  // the caller should take the exclusive lock for it.
+  bool release(int32_t h, bool& reclaimDue);
+  // Hands a thread's releases to the store; true when a reclaim is due.
+  bool handOver(ThreadCache* cache);
+  void reclaim();  // exclusive lock; the calling thread's releases too
+  // Deletes the objects, everything they contain, and the values only they
+  // hold (exclusive lock); returns how many objects went.
+  size_t remove(const std::vector<int32_t>& roots);
+  // The extents holding at least one object, in increasing order.
+  std::vector<int32_t> extentsInUse() const;
+  // The objects of an extent, any class.
+  std::vector<int32_t> instancesIn(int32_t extent) const;
+  // How many feature collections linking b at end f of a would make.
+  int collectionsNeeded(int32_t a, int f, int32_t b) const;
+  // Why `n` feature collections could not be made now, or nullptr.
+  const char* roomForCollections(int n) const;
 
   const Extent* extent(int32_t e) const {
     auto it = extents_.find(e);
@@ -273,7 +386,7 @@ class Store {
   // Whether b is at end f of a; answered from b's end when that is cheaper.
   bool linkedTo(int32_t a, const Object* o, int f, int32_t b) const;
   static void insert(Collection* c, int32_t e, int location);
-  static void erase(Collection* c, int32_t e);
+  static bool erase(Collection* c, int32_t e);
 
   // links: both ends kept in step
   void link(int32_t a, int f, int32_t b, int location);
@@ -299,6 +412,20 @@ class Store {
   void nameIndexRemove(int32_t h, int32_t container, const char* name);
   void endAdd(int32_t a, int f, int32_t b, int location);
   void endRemove(int32_t a, int f, int32_t b);
+  // Holders of value records (features without an other end, e.g. multiplicity).
+  uint32_t* holders(int32_t h) const;
+  void held(int32_t h, int delta) const;
+  void freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandles);  // its handle retracted
+
+  struct Retired {
+    int32_t handle;
+    uint32_t ref;
+  };
+  std::mutex retiring_;            // releases run under the shared lock
+  std::vector<Retired> retired_;   // released collections waiting for reclaim()
+  size_t retiredBytes_ = 0;
+  std::atomic<size_t> retiredWaiting_{0};  // retired_.size(), read without the mutex
+  std::vector<uint32_t> freeLinks_;  // numbers of Links records to reuse
 
   std::unordered_map<int32_t, std::unique_ptr<Extent>> extents_;
   ValueIndex values_[kFeatureCount];  // plain attributes: (extent, value) -> handles

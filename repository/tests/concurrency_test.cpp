@@ -164,4 +164,68 @@ TEST(Concurrency, PackagesAreWrittenWhileTheyChange) {
   EXPECT_EQ(failures.load(), 0) << ModelRepository_lastRejection();
 }
 
+// Packages are deleted and query results released while readers read them:
+// a package is whole or gone (its contents all there, or the handle
+// rejected), and the classes of the extent come and go a package at a time.
+TEST(Concurrency, DeletesAndReleasesRaceReaders) {
+  constexpr int kExtent = 80, kPackages = 48, kClasses = 20, kReaders = 4;
+  const int root = initModelPackage(kExtent);
+  std::vector<int> packages, firstClasses;
+  for (int p = 0; p < kPackages; ++p) {
+    const int pkg = initModelPackage(kExtent);
+    ModelModelElement_set_name(pkg, ("P" + std::to_string(p)).c_str());
+    ModelNamespace_add_contents(root, pkg, -1);
+    packages.push_back(pkg);
+    int previous = 0;
+    for (int c = 0; c < kClasses; ++c) {
+      const int cls = initModelClass(kExtent);
+      ModelModelElement_set_name(cls, ("C" + std::to_string(c)).c_str());
+      ModelNamespace_add_contents(pkg, cls, -1);
+      const int attribute = initModelAttribute(kExtent);
+      const int m = initModelMultiplicityType(kExtent);
+      ModelStructuralFeature_set_multiplicity(attribute, m);
+      ModelModelElement_set_container(attribute, cls);
+      if (previous) ModelGeneralizableElement_add_supertypes(cls, previous, -1);
+      else firstClasses.push_back(cls);
+      previous = cls;
+    }
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0}, looks{0};
+  auto check = [&](bool ok) { if (!ok) failures.fetch_add(1); };
+  std::vector<std::thread> readers;
+  for (int t = 0; t < kReaders; ++t)
+    readers.emplace_back([&, t] {
+      for (int i = t; !done.load(); ++i) {
+        const int p = i % kPackages;
+        unsigned before = ModelRepository_rejectionCount();
+        const int size = ModelNamespace_size_contents(packages[p]);
+        check(ModelRepository_rejectionCount() == before ? size == kClasses : size == 0);
+        const int found = ModelNamespace_lookupElement(root, ("P" + std::to_string(p)).c_str());
+        check(found == 0 || found == packages[p]);
+        // a query result, read and released while others delete
+        const int all = ModelClass_find_all(kExtent, 0);
+        const size_t n = elements(all).size();
+        check(n % kClasses == 0);
+        check(ModelRepository_release(all) == 1);
+        before = ModelRepository_rejectionCount();
+        const int supers = ModelGeneralizableElement_allSupertypes(firstClasses[p]);
+        if (ModelRepository_rejectionCount() == before) {
+          check(elements(supers).empty());
+          check(ModelRepository_release(supers) == 1);
+        }
+        looks.fetch_add(1);
+      }
+    });
+  while (looks.load() < 100) std::this_thread::yield();
+  int deleted = 0;
+  for (int p = 0; p < kPackages; ++p) deleted += ModelRepository_delete(packages[p]);
+  done = true;
+  for (std::thread& r : readers) r.join();
+  EXPECT_EQ(failures.load(), 0) << "of " << looks.load() << " looks";
+  EXPECT_EQ(deleted, kPackages * (1 + kClasses * 3));
+  EXPECT_EQ(ModelNamespace_size_contents(root), 0);
+  EXPECT_TRUE(elements(ModelModelElement_find_all(kExtent, 1)) == std::vector<int>{root});
+}
+
 }  // namespace

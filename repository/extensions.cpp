@@ -1,0 +1,58 @@
+// The repository's extensions beside the model interface library
+// (include/repository_extensions.h): release, delete, extents, the
+// rejection count and the write epoch.
+#include <climits>
+
+#include "call.hpp"
+#include "repository_extensions.h"
+
+using namespace repo;
+
+REPO_EXPORT unsigned ModelRepository_rejectionCount(void) { return tState.rejections; }
+
+REPO_EXPORT const volatile unsigned* ModelRepository_rejectionCounter(void) { return &tState.rejections; }
+
+REPO_EXPORT const volatile uint64_t* ModelRepository_writeEpoch(void) {
+  static_assert(sizeof(std::atomic<uint64_t>) == sizeof(uint64_t), "the epoch is read as a plain 64-bit word");
+  return reinterpret_cast<const volatile uint64_t*>(&store().lock.epoch());
+}
+
+REPO_EXPORT int ModelRepository_release(int collection) {
+  constexpr const char* fn = "ModelRepository_release";
+  bool reclaimDue = false;
+  {
+    ReadCall call;
+    if (const char* why = store().releaseRefusal(collection)) return reject(fn, "collection", collection, why), 0;
+    if (!store().release(collection, reclaimDue)) return reject(fn, "collection", collection, "names nothing"), 0;
+  }
+  if (reclaimDue) {
+    WriteCall call;
+    store().reclaim();
+  }
+  return 1;
+}
+
+REPO_EXPORT int ModelRepository_delete(int element) {
+  constexpr const char* fn = "ModelRepository_delete";
+  WriteCall call;
+  Store& s = store();
+  if (!s.object(element))
+    return reject(fn, "element", element, s.collection(element) ? "is a collection, not an object" : "names no object"), 0;
+  return int(s.remove({element}));
+}
+
+REPO_EXPORT int ModelRepository_dropExtent(int extent) {
+  constexpr const char* fn = "ModelRepository_dropExtent";
+  WriteCall call;
+  if (extent < 0) return reject(fn, "extent", extent, "is negative"), -1;
+  Store& s = store();
+  s.reclaim();
+  return int(s.remove(s.instancesIn(extent)));
+}
+
+REPO_EXPORT int ModelRepository_extents(int* out, int capacity) {
+  ReadCall call;
+  std::vector<int32_t> in = store().extentsInUse();
+  for (size_t i = 0; out && i < in.size() && i < size_t(capacity > 0 ? capacity : 0); ++i) out[i] = in[i];
+  return int(in.size());
+}
