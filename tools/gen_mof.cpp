@@ -5,6 +5,7 @@
 // (Wrappers), and the typed creators of an extent (ExtentCreation).
 //
 //   gen_mof <output directory>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -551,8 +552,9 @@ bool write_wrappers(const std::string& dir) {
   static const std::map<std::string, std::string> find_iface = {{"string", "Access.FindText"},  {"integer", "Access.FindInt"},
                                                                 {"text", "Access.FindInt"},     {"boolean", "Access.FindFlag"},
                                                                 {"real", "Access.FindReal"},    {"char", "Access.FindChar"}};
-  for (const auto& [kind, iface] : find_iface) {
-    table(iface, "FIND_" + constant(kind), [&](const Type& t) -> std::string {
+  for (const auto& entry : find_iface) {
+    const std::string& kind = entry.first;
+    table(entry.second, "FIND_" + constant(kind), [&](const Type& t) -> std::string {
       if (!t.finds.count(kind)) return "null";
       return native(t, kind == "char" ? "find_char" : "find_" + kind);
     });

@@ -131,6 +131,8 @@ public final class ApiBenchmark {
         print("rejection check on a write (API set - raw set)", apiSet - rawSet, "ns/call");
 
         // a contents view of 1,000,000 classes
+        System.gc();
+        double empty = residentMiB();
         MofPackage big = x.createPackage("Big", "", false, false, false, VisibilityKind.PUBLIC_VIS);
         List<ModelElement> contents = big.getContents();
         for (int i = 0; i < 1_000_000; i++) {
@@ -173,6 +175,7 @@ public final class ApiBenchmark {
             int gone = big.delete();
             System.gc();
             print("elements and records deleted with the 1,000,000-class package", gone, "elements");
+            print("RSS before making the 1,000,000-class package", empty, "MiB");
             print("RSS with the 1,000,000-class package", full, "MiB");
             print("RSS after deleting it", residentMiB(), "MiB");
             MofPackage again = x.createPackage("Again", "", false, false, false, VisibilityKind.PUBLIC_VIS);

@@ -29,7 +29,7 @@ public final class Repository {
 
     private final Map<Integer, Extent> extents = new ConcurrentHashMap<>();
     private final ByteBuffer epoch;
-    private int nextId = -1;
+    private int nextId = 1;
 
     private Repository() {
         ByteBuffer e = Companion.has(Companion.WRITE_EPOCH) ? Companion.writeEpoch() : null;
@@ -56,11 +56,10 @@ public final class Repository {
         if (extent(name).isPresent()) {
             throw new IllegalArgumentException("an extent is named '" + name + "' already");
         }
-        if (nextId < 0) {
-            nextId = 1;
-            for (int used : usedIds()) {
-                nextId = Math.max(nextId, used + 1);
-            }
+        // above every extent in use, also those used through the raw natives
+        nextId = Math.max(nextId, 1);
+        for (int used : usedIds()) {
+            nextId = Math.max(nextId, used + 1);
         }
         Extent e = new Extent(nextId++, name);
         extents.put(e.id(), e);
@@ -159,6 +158,66 @@ public final class Repository {
         if (Access.integer(collection, Companion::release) == 0) {
             throw Rejections.rejected();
         }
+    }
+
+    /**
+     * The repository's union of two groups of elements: the first's, then the second's not among them.
+     *
+     * @param <T> the Java type
+     * @param type the Java interface of the elements, e.g. {@code MofClass.class}
+     * @param first the first group
+     * @param second the second group
+     * @return an immutable list; the repository's collections are released
+     * @throws RepositoryException when the repository rejects a collection
+     */
+    public <T extends Element> List<T> union(Class<T> type, java.util.Collection<? extends T> first,
+            java.util.Collection<? extends T> second) {
+        return combine(type, first, second, com.orvo.Model.ModelSet::xModelSet_getUnion);
+    }
+
+    /**
+     * The repository's intersection of two groups of elements: the first's found in the second, in the first's order.
+     *
+     * @param <T> the Java type
+     * @param type the Java interface of the elements
+     * @param first the first group
+     * @param second the second group
+     * @return an immutable list; the repository's collections are released
+     * @throws RepositoryException when the repository rejects a collection
+     */
+    public <T extends Element> List<T> intersection(Class<T> type, java.util.Collection<? extends T> first,
+            java.util.Collection<? extends T> second) {
+        return combine(type, first, second, com.orvo.Model.ModelSet::xModelSet_getIntersection);
+    }
+
+    private interface SetOperation {
+        int combine(int first, int second, int code);
+    }
+
+    private static <T extends Element> List<T> combine(Class<T> type, java.util.Collection<? extends T> first,
+            java.util.Collection<? extends T> second, SetOperation operation) {
+        int code = Elements.readCode(type);
+        int a = setOf(first, code);
+        try {
+            int b = setOf(second, code);
+            try {
+                return Access.query(a, x -> operation.combine(x, b, code), type);
+            } finally {
+                Access.releaseQuietly(b);
+            }
+        } finally {
+            Access.releaseQuietly(a);
+        }
+    }
+
+    private static int setOf(java.util.Collection<? extends Element> elements, int code) {
+        StringBuilder text = new StringBuilder();
+        for (Element e : elements) {
+            text.append(e.handle()).append(' ');
+        }
+        String handles = text.toString();
+        return Access.created(Access.integer(0, x -> com.orvo.Model.ModelSet.xModelSet_init(0, 0, handles, code)),
+                "a set");
     }
 
     static int deleteElement(int handle) {

@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.orvo.mof.DependencyKind;
 import com.orvo.mof.Extent;
 import com.orvo.mof.ModelElement;
 import com.orvo.mof.MofClass;
@@ -43,6 +44,56 @@ class ViewsTest {
         contents.clear();
         assertFalse(shrinking.hasNext() && shrinking.next() != null && shrinking.hasNext(),
                 "an iterator over a shrunk view ends, without an exception");
+    }
+
+    @Test
+    void iteratingWhileAnotherThreadChangesTheViewNeverThrows() throws Exception {
+        Extent x = Fixtures.freshExtent("concurrent");
+        MofPackage p = x.createPackage("P", "", false, false, false, VisibilityKind.PUBLIC_VIS);
+        List<MofClass> steady = new ArrayList<>();
+        for (int i = 0; i < 50; i++) {
+            MofClass c = x.createClass("S" + i, "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+            p.getContents().add(c);
+            steady.add(c);
+        }
+        MofClass churn = x.createClass("churn", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        java.util.concurrent.atomic.AtomicBoolean stop = new java.util.concurrent.atomic.AtomicBoolean();
+        Thread writer = new Thread(() -> {
+            while (!stop.get()) {
+                p.getContents().add(0, churn);
+                p.getContents().remove(churn);
+            }
+        });
+        writer.start();
+        try {
+            for (int round = 0; round < 300; round++) {
+                List<ModelElement> seen = new ArrayList<>();
+                for (ModelElement e : p.getContents()) {
+                    seen.add(e);
+                }
+                seen.remove(churn);
+                assertTrue(steady.containsAll(seen) && seen.size() >= steady.size() - 1,
+                        "at most the element at the iterator's position is skipped");
+            }
+        } finally {
+            stop.set(true);
+            writer.join();
+        }
+    }
+
+    @Test
+    void queryResultsAreImmutableJavaLists() {
+        Extent x = Fixtures.freshExtent("queries");
+        TasksTest.buildLibrary(x);
+        MofClass item = (MofClass) x.resolve("Library::Item").orElseThrow();
+        MofClass book = (MofClass) x.resolve("Library::Book").orElseThrow();
+        MofClass member = (MofClass) x.resolve("Library::Member").orElseThrow();
+        assertEquals(List.of(item), book.findRequiredElements(java.util.Set.of(DependencyKind.SPECIALIZATION), false));
+        assertTrue(book.findRequiredElements(java.util.Set.of(DependencyKind.ALL), true).contains(item));
+        List<MofClass> union = Fixtures.REPOSITORY.union(MofClass.class, List.of(item, book), List.of(book, member));
+        assertEquals(List.of(item, book, member), union);
+        assertEquals(List.of(book), Fixtures.REPOSITORY.intersection(MofClass.class, List.of(item, book), List.of(member, book)));
+        org.junit.jupiter.api.Assertions.assertThrows(UnsupportedOperationException.class, () -> union.add(item));
     }
 
     @Test
