@@ -37,6 +37,15 @@ awk -F '\t' '
     }
   }' "$direct" "$bridged"
 
+# The yardstick: the same reads from EMF's dynamic objects, when built.
+emf=/usr/share/java/eclipse-emf-ecore.jar:/usr/share/java/eclipse-emf-common.jar
+if [ -e "$bench/emf-classes/com/orvo/bench/EmfBaseline.class" ]; then
+  echo
+  echo "running the EMF yardstick..." >&2
+  "$java" -Xms1g -Xmx1g -cp "$bench/emf-classes:$emf" com.orvo.bench.EmfBaseline |
+    awk -F '\t' '{ printf "%-48s %14s %16s  %s\n", $1, "-", $2, $3 }'
+fi
+
 # The Java API against the raw natives, in one run of its own.
 if [ -e "$bench/api-classes/com/orvo/bench/ApiBenchmark.class" ]; then
   echo "running the Java API benchmark..." >&2

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing,
 # and any further packages named on the command line.
 set -euo pipefail
-packages=(g++ make cmake binutils openjdk-17-jdk-headless junit5 libgtest-dev libexpat1-dev "$@")
+packages=(g++ make cmake binutils openjdk-17-jdk-headless junit5 libgtest-dev libexpat1-dev libeclipse-emf-ecore-java "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

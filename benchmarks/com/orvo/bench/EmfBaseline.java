@@ -1,0 +1,113 @@
+package com.orvo.bench;
+
+import java.util.List;
+import org.eclipse.emf.ecore.EAttribute;
+import org.eclipse.emf.ecore.EClass;
+import org.eclipse.emf.ecore.EObject;
+import org.eclipse.emf.ecore.EPackage;
+import org.eclipse.emf.ecore.EReference;
+import org.eclipse.emf.ecore.EcoreFactory;
+import org.eclipse.emf.ecore.EcorePackage;
+import org.eclipse.emf.ecore.util.EcoreUtil;
+
+/**
+ * The yardstick the Java API is measured against: Eclipse EMF's dynamic
+ * objects, which answer reads from the Java heap.  The same reads as the
+ * API benchmark (a String and an int attribute of many objects, a walk of a
+ * 1,000,000-element containment list), printed as label TAB value TAB unit.
+ */
+public final class EmfBaseline {
+    private static final int OBJECTS = 10_000;
+    private static final int LARGE = 1_000_000;
+    private static volatile long sink;
+
+    private EmfBaseline() {}
+
+    interface Body {
+        void run(long n);
+    }
+
+    /** ns per call of body(n): a warm-up that lets the JIT compile the loop, then the best of five runs. */
+    private static double bestNsPerCall(long n, Body body) {
+        body.run(n / 5 + 1);
+        body.run(n / 5 + 1);
+        double best = Double.MAX_VALUE;
+        for (int run = 0; run < 5; run++) {
+            long start = System.nanoTime();
+            body.run(n);
+            best = Math.min(best, (System.nanoTime() - start) / (double) n);
+        }
+        return best;
+    }
+
+    private static void print(String label, double value, String unit) {
+        System.out.printf("%s\t%.1f\t%s%n", label, value, unit);
+        System.out.flush();
+    }
+
+    /** Runs the EMF figures. */
+    public static void main(String[] args) {
+        EcoreFactory ecore = EcoreFactory.eINSTANCE;
+        EPackage pkg = ecore.createEPackage();
+        pkg.setName("bench");
+        pkg.setNsURI("urn:orvo:bench");
+        EClass element = ecore.createEClass();
+        element.setName("Element");
+        EAttribute name = ecore.createEAttribute();
+        name.setName("name");
+        name.setEType(EcorePackage.Literals.ESTRING);
+        EAttribute visibility = ecore.createEAttribute();
+        visibility.setName("visibility");
+        visibility.setEType(EcorePackage.Literals.EINT);
+        EReference contents = ecore.createEReference();
+        contents.setName("contents");
+        contents.setEType(element);
+        contents.setContainment(true);
+        contents.setUpperBound(-1);
+        element.getEStructuralFeatures().add(name);
+        element.getEStructuralFeatures().add(visibility);
+        element.getEStructuralFeatures().add(contents);
+        pkg.getEClassifiers().add(element);
+
+        EObject[] objects = new EObject[OBJECTS];
+        for (int i = 0; i < OBJECTS; i++) {
+            objects[i] = EcoreUtil.create(element);
+            objects[i].eSet(name, "element" + i);
+            objects[i].eSet(visibility, i % 3);
+        }
+        print("EMF eGet String attribute (name)", bestNsPerCall(20_000_000, n -> {
+            long s = 0;
+            for (long i = 0; i < n; i++) {
+                s += ((String) objects[(int) (i % OBJECTS)].eGet(name)).length();
+            }
+            sink = s;
+        }), "ns/call");
+        print("EMF eGet int attribute (visibility)", bestNsPerCall(20_000_000, n -> {
+            long s = 0;
+            for (long i = 0; i < n; i++) {
+                s += (Integer) objects[(int) (i % OBJECTS)].eGet(visibility);
+            }
+            sink = s;
+        }), "ns/call");
+        String[] names = {"a", "b"};
+        print("EMF eSet String attribute (name)", bestNsPerCall(5_000_000, n -> {
+            for (long i = 0; i < n; i++) {
+                objects[(int) (i % OBJECTS)].eSet(name, names[(int) (i & 1)]);
+            }
+        }), "ns/call");
+
+        EObject root = EcoreUtil.create(element);
+        @SuppressWarnings("unchecked")
+        List<EObject> children = (List<EObject>) root.eGet(contents);
+        for (int i = 0; i < LARGE; i++) {
+            children.add(EcoreUtil.create(element));
+        }
+        print("EMF walk of a 1,000,000-element EList", bestNsPerCall(LARGE, n -> {
+            long s = 0;
+            for (EObject child : children) {
+                s += child == root ? 1 : 0;
+            }
+            sink = s;
+        }), "ns/element");
+    }
+}
