@@ -210,7 +210,8 @@ final class Views {
                 return;
             }
             if (recordedCount == recorded.length) {
-                if (recordedCount >= ReadCache.snapshotLimit()) {
+                // a walk the epoch moved under, or one too long to keep, records no further
+                if (recordedCount >= ReadCache.snapshotLimit() || ReadCache.epoch() != epoch) {
                     recorded = null;
                     return;
                 }
