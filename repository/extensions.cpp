@@ -26,8 +26,12 @@ REPO_EXPORT int ModelRepository_release(int collection) {
     if (!store().release(collection, reclaimDue)) return reject(fn, "collection", collection, "names nothing"), 0;
   }
   if (reclaimDue) {
-    WriteCall call;
-    store().reclaim();
+    std::vector<Store::Retired> batch;
+    {
+      WriteCall call;  // waits for the readers that may still read them
+      batch = store().takeRetired();
+    }
+    store().destroyRetired(batch);
   }
   return 1;
 }
@@ -46,7 +50,6 @@ REPO_EXPORT int ModelRepository_dropExtent(int extent) {
   WriteCall call;
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), -1;
   Store& s = store();
-  s.reclaim();
   return int(s.remove(s.instancesIn(extent)));
 }
 

@@ -12,9 +12,11 @@ namespace repo {
 namespace {
 
 // Releases waiting for an exclusive section: at most this many, or this
-// many bytes of elements, before the releasing thread takes the lock for them.
-constexpr size_t kRetiredRecords = 1024;
-constexpr size_t kRetiredBytes = size_t(16) << 20;
+// many bytes of elements, before the releasing thread takes the lock for
+// them.  An exclusive section stops every reader for a moment: it is paid
+// once in many releases.
+constexpr size_t kRetiredRecords = 16384;
+constexpr size_t kRetiredBytes = size_t(32) << 20;
 
 // The handles going in one delete: a hash set while they are few, a bitmap
 // over every handle drawn so far once they are many.
@@ -82,7 +84,7 @@ bool Store::release(int32_t h, bool& reclaimDue) {
   mine->releasedRef[mine->released] = ref;
   ++mine->released;
   mine->releasedBytes += bytes;
-  if (mine->released == ThreadCache::kReleases || mine->releasedBytes >= kRetiredBytes / 16) reclaimDue = handOver(mine);
+  if (mine->released == ThreadCache::kReleases || mine->releasedBytes >= kRetiredBytes / 32) reclaimDue = handOver(mine);
   else reclaimDue = retiredWaiting_.load(std::memory_order_relaxed) >= kRetiredRecords;  // handed over by exiting threads
   return true;
 }
@@ -97,25 +99,32 @@ bool Store::handOver(ThreadCache* c) {
   return retired_.size() >= kRetiredRecords || retiredBytes_ >= kRetiredBytes;
 }
 
-void Store::reclaim() {
+std::vector<Store::Retired> Store::takeRetired() {
+  if (tState.cache) handOver(tState.cache);
   std::vector<Retired> batch;
-  {
-    if (tState.cache) handOver(tState.cache);
-    std::lock_guard<std::mutex> hold(retiring_);
-    batch.swap(retired_);
-    retiredBytes_ = 0;
-    retiredWaiting_.store(0, std::memory_order_relaxed);
-  }
+  std::lock_guard<std::mutex> hold(retiring_);
+  batch.swap(retired_);
+  retiredBytes_ = 0;
+  retiredWaiting_.store(0, std::memory_order_relaxed);
+  return batch;
+}
+
+void Store::destroyRetired(const std::vector<Retired>& batch) {
   if (batch.empty()) return;
   std::vector<int32_t> free;
+  std::vector<uint32_t> rooms;
   free.reserve(batch.size());
+  rooms.reserve(batch.size());
   for (const Retired& r : batch) {
     static_cast<Collection*>(handles.record(r.ref))->~Collection();
-    handles.freeRecord(r.ref, sizeof(Collection));
+    rooms.push_back(r.ref);
     free.push_back(r.handle);
   }
+  handles.freeRecords(rooms, sizeof(Collection));
   handles.recycle(free);
 }
+
+void Store::reclaim() { destroyRetired(takeRetired()); }
 
 // ---- objects ----
 
@@ -144,155 +153,186 @@ void Store::freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandle
   handles.freeRecord(ref, c.size);
 }
 
-size_t Store::remove(const std::vector<int32_t>& roots) {
-  reclaim();
-  // What goes: the roots, their contents (recursively), and the value
-  // records whose every holder goes.
-  HandleSet dead(handles.drawn());
-  std::vector<int32_t> order;
-  std::unordered_map<int32_t, uint32_t> heldByDead;
-  auto add = [&](int32_t h) {
-    if (object(h) && dead.insert(h)) order.push_back(h);
-  };
-  for (int32_t r : roots) add(r);
-  for (size_t i = 0; i < order.size(); ++i) {
-    const Object* o = object(order[i]);
-    if (mm.isA(o->cls, K_Namespace)) {
-      if (const Collection* contents = featureCollection(o, F_Namespace_contents))
-        for (int32_t e : contents->items) add(e);
-    }
-    for (int f : mm.classes[o->cls].features)
-      if (mm.features[f].heldByValue())
-        for (int32_t t : linked(o, f))
-          if (const uint32_t* n = holders(t)) {
-            if (*n == 1 && !dead.contains(t)) add(t);  // its one holder goes
-            else if (++heldByDead[t] == *n) add(t);
-          }
+// One delete, step by step, under the exclusive lock.
+class Deletion {
+ public:
+  Deletion(Store& s, const std::vector<int32_t>& roots) : s_(s), mm_(s.mm), dead_(s.handles.drawn()) {
+    collect(roots);
   }
-  if (order.empty()) return 0;
+  size_t run() {
+    if (order_.empty()) return 0;
+    emptyHoldersByValue();
+    unlinkFromSurvivors();
+    dropFromIndexes();
+    giveBack();
+    return order_.size();
+  }
 
-  // Holders that stay and hold a dead object by value (objRefVal,
-  // elementInError, or a value record deleted while held) are found by a
-  // walk of the classes that have such a feature.  Value records that went
-  // with their holders are held by none that stays: only roots can be.
-  uint64_t deadTargets = 0;  // classes of dead objects that survivors may hold
-  for (int32_t h : order) {
-    const Object* o = object(h);
-    if (!holders(h)) deadTargets |= uint64_t(1) << o->cls;
-  }
-  for (int32_t r : roots)
-    if (const uint32_t* n = holders(r)) {
-      auto counted = heldByDead.find(r);
-      if (*n > (counted == heldByDead.end() ? 0 : counted->second)) deadTargets |= uint64_t(1) << object(r)->cls;
-    }
-  std::unordered_map<int32_t, uint32_t>().swap(heldByDead);
-  for (int f = 0; f < kFeatureCount && deadTargets; ++f) {
-    const FeatureInfo& fi = mm.features[f];
-    if (!fi.heldByValue()) continue;
-    bool reaches = false;
-    for (int k = 0; k < kClassCount; ++k)
-      if (((deadTargets >> k) & 1u) && mm.isA(k, fi.target)) reaches = true;
-    if (!reaches) continue;
-    for (auto& [e, extent] : extents_)
-      for (int k = 0; k < kClassCount; ++k)
-        if (mm.isA(k, fi.owner))
-          extent->instances[k].forEach([&](int32_t h) {
-            if (dead.contains(h)) return;
-            Object* o = object(h);
-            if (fi.single()) {
-              if (dead.contains(ref(o, f))) setRefRaw(h, o, f, 0, false);
-            } else if (Collection* c = featureCollection(o, f)) {
-              c->items.erase(std::remove_if(c->items.begin(), c->items.end(),
-                                            [&](int32_t t) { return dead.contains(t); }),
-                             c->items.end());
+ private:
+  // The roots, their contents (recursively), and the value records whose
+  // every holder goes.
+  void collect(const std::vector<int32_t>& roots) {
+    for (int32_t r : roots) add(r);
+    for (size_t i = 0; i < order_.size(); ++i) {
+      const Object* o = s_.object(order_[i]);
+      if (mm_.isA(o->cls, K_Namespace))
+        if (const Collection* contents = s_.featureCollection(o, F_Namespace_contents))
+          for (int32_t e : contents->items) add(e);
+      for (int f : mm_.classes[o->cls].features)
+        if (mm_.features[f].heldByValue())
+          for (int32_t t : s_.linked(o, f))
+            if (const uint32_t* n = s_.holders(t)) {
+              if (*n == 1 && !dead_.contains(t)) add(t);  // its one holder goes
+              else if (++heldByDead_[t] == *n) add(t);
             }
-          });
+    }
+    // Which classes of what goes may still be held by value by what stays:
+    // model elements (objRefVal, elementInError) while any such value is
+    // set, and value records deleted as roots while others hold them.
+    if (s_.elementsHeldByValue_ > 0)
+      for (int32_t h : order_)
+        if (!s_.holders(h)) heldClasses_ |= uint64_t(1) << s_.object(h)->cls;
+    for (int32_t r : roots)
+      if (const uint32_t* n = s_.holders(r)) {
+        auto counted = heldByDead_.find(r);
+        if (*n > (counted == heldByDead_.end() ? 0 : counted->second)) heldClasses_ |= uint64_t(1) << s_.object(r)->cls;
+      }
+    std::unordered_map<int32_t, uint32_t>().swap(heldByDead_);
   }
 
-  // Links with the objects that stay: their ends shrink or become empty, one
-  // pass over each collection however many of its elements go.
-  std::unordered_set<Collection*> shrink;
-  for (int32_t h : order) {
-    const Object* o = object(h);
-    for (int f : mm.classes[o->cls].features) {
-      const FeatureInfo& fi = mm.features[f];
-      if (fi.opposite < 0 || !(fi.single() || fi.multi())) continue;
-      int g = fi.opposite;
-      for (int32_t b : linked(o, f)) {
-        if (dead.contains(b)) continue;
-        Object* ob = object(b);
-        if (mm.features[g].single()) {
-          if (ref(ob, g) == h) setRefRaw(b, ob, g, 0, false);
-        } else if (Collection* c = featureCollection(ob, g)) {
-          shrink.insert(c);
+  void add(int32_t h) {
+    if (s_.object(h) && dead_.insert(h)) order_.push_back(h);
+  }
+
+  size_t dropDead(std::vector<int32_t>& items) const {
+    const size_t before = items.size();
+    items.erase(std::remove_if(items.begin(), items.end(), [&](int32_t t) { return dead_.contains(t); }), items.end());
+    return before - items.size();
+  }
+
+  // Handles of what goes held by value by what stays become empty: found by
+  // a walk of the instances of the classes with such a feature.
+  void emptyHoldersByValue() {
+    for (int f = 0; f < kFeatureCount && heldClasses_; ++f) {
+      const FeatureInfo& fi = mm_.features[f];
+      if (!fi.heldByValue()) continue;
+      bool reaches = false;
+      for (int k = 0; k < kClassCount; ++k)
+        if (((heldClasses_ >> k) & 1u) && mm_.isA(k, fi.target)) reaches = true;
+      if (!reaches) continue;
+      const bool element = !mm_.classes[fi.target].holdersOffset;
+      for (auto& [e, extent] : s_.extents_)
+        for (int k = 0; k < kClassCount; ++k)
+          if (mm_.isA(k, fi.owner))
+            extent->instances[k].forEach([&](int32_t h) {
+              if (dead_.contains(h)) return;
+              Object* o = s_.object(h);
+              if (fi.single()) {
+                if (dead_.contains(s_.ref(o, f))) s_.setRefRaw(h, o, f, 0, false);
+              } else if (Collection* c = s_.featureCollection(o, f)) {
+                size_t dropped = dropDead(c->items);
+                if (element) s_.elementsHeldByValue_ -= int64_t(dropped);
+              }
+            });
+    }
+  }
+
+  // Links with what stays lose their other end: a single reference becomes
+  // empty, a collection shrinks by one pass however many of its elements
+  // go.  What stays and was held by what goes has one holder less.
+  void unlinkFromSurvivors() {
+    std::unordered_set<Collection*> shrink;
+    for (int32_t h : order_) {
+      const Object* o = s_.object(h);
+      for (int f : mm_.classes[o->cls].features) {
+        const FeatureInfo& fi = mm_.features[f];
+        if (fi.opposite >= 0 && (fi.single() || fi.multi())) {
+          const int g = fi.opposite;
+          for (int32_t b : s_.linked(o, f)) {
+            if (dead_.contains(b)) continue;
+            Object* ob = s_.object(b);
+            if (!mm_.features[g].single()) {
+              if (Collection* c = s_.featureCollection(ob, g)) shrink.insert(c);
+            } else if (s_.ref(ob, g) == h) {
+              s_.setRefRaw(b, ob, g, 0, false);
+            }
+          }
+        } else if (fi.heldByValue()) {
+          for (int32_t t : s_.linked(o, f)) {
+            if (!mm_.classes[fi.target].holdersOffset) --s_.elementsHeldByValue_;
+            else if (!dead_.contains(t)) s_.held(t, -1);
+          }
         }
       }
     }
-    // The values it held by value and that stay have one holder less.
-    for (int f : mm.classes[o->cls].features)
-      if (mm.features[f].heldByValue())
-        for (int32_t t : linked(o, f))
-          if (!dead.contains(t)) held(t, -1);
+    for (Collection* c : shrink) dropDead(c->items);
   }
-  for (Collection* c : shrink)
-    c->items.erase(std::remove_if(c->items.begin(), c->items.end(), [&](int32_t t) { return dead.contains(t); }),
-                   c->items.end());
 
-  // Out of the indexes.
-  std::unordered_map<int32_t, std::vector<int32_t>> lists;  // extent -> how many go, by class
-  for (int32_t h : order) {
-    const Object* o = object(h);
-    std::vector<int32_t>& going = lists[o->extent];
-    if (going.empty()) going.assign(kClassCount, 0);
-    ++going[o->cls];
-    if (mm.isA(o->cls, K_ModelElement)) {
-      const char* name = read(o, F_ModelElement_name).s;
-      int32_t container = ref(o, F_ModelElement_container);
-      if (name && container) nameIndexRemove(h, container, name);
+  // Out of the names index and the instance lists; then their handles name
+  // nothing, for ever, and their values leave the value indexes: a value
+  // shared by many keeps its entries until a sweep, which drops them then.
+  void dropFromIndexes() {
+    for (int32_t h : order_) {
+      const Object* o = s_.object(h);
+      std::vector<int32_t>& going = lists_[o->extent];
+      if (going.empty()) going.assign(kClassCount, 0);
+      ++going[o->cls];
+      if (mm_.isA(o->cls, K_ModelElement)) {
+        const char* name = s_.read(o, F_ModelElement_name).s;
+        int32_t container = s_.ref(o, F_ModelElement_container);
+        if (name && container) s_.nameIndexRemove(h, container, name);
+      }
+    }
+    records_.reserve(order_.size());
+    for (int32_t h : order_) {
+      records_.push_back(s_.handles.refOf(h));
+      s_.handles.retract(h, records_.back());
+    }
+    for (auto& [e, going] : lists_) {  // the instance lists skip them, and drop them when they are many
+      Extent& x = *s_.extents_.find(e)->second;
+      for (int k = 0; k < kClassCount; ++k)
+        if (going[k]) x.instances[k].noteGone(size_t(going[k]));
+    }
+    for (size_t i = 0; i < order_.size(); ++i) {
+      const auto* o = static_cast<const Object*>(s_.handles.record(records_[i]));
+      for (int f : mm_.classes[o->cls].features)
+        if (mm_.features[f].kind == FeatureKind::Attr) {
+          Scalar v = s_.read(o, f);
+          if (Store::indexed(v)) s_.dropValue(order_[i], o, f, v);
+        }
     }
   }
-  // A few go by a search each, many by one pass.
-  constexpr int32_t kSearched = 16;
-  for (auto& [e, going] : lists) {
-    Extent& x = *extents_.find(e)->second;
-    for (int k = 0; k < kClassCount; ++k)
-      if (going[k] > kSearched) x.instances[k].removeIf([&](int32_t h) { return dead.contains(h); });
-  }
-  for (int32_t h : order) {
-    const Object* o = object(h);
-    if (lists[o->extent][o->cls] <= kSearched) extents_.find(o->extent)->second->instances[o->cls].removeOne(h);
+
+  // Records and texts stay with the store for later creations; what was
+  // taken from malloc (link vectors, long texts) is given back to the
+  // system after a large delete.  Extents left empty are forgotten.
+  void giveBack() {
+    std::vector<int32_t> freeHandles;
+    for (uint32_t r : records_) s_.freeObject(static_cast<Object*>(s_.handles.record(r)), r, freeHandles);
+    s_.handles.recycle(freeHandles);
+    constexpr size_t kTrimAfter = 65536;
+    if (order_.size() >= kTrimAfter) malloc_trim(0);
+    for (auto& [e, going] : lists_) {
+      auto it = s_.extents_.find(e);
+      bool empty = true;
+      for (const HandleList& l : it->second->instances) empty = empty && l.empty();
+      if (empty) s_.extents_.erase(it);
+    }
   }
 
-  // From here on their handles name nothing, for ever.  A value shared by
-  // many keeps its entries until a sweep, which then drops them.
-  std::vector<uint32_t> records;
-  records.reserve(order.size());
-  for (int32_t h : order) {
-    records.push_back(handles.refOf(h));
-    handles.retract(h, records.back());
-  }
-  for (size_t i = 0; i < order.size(); ++i) {
-    const auto* o = static_cast<const Object*>(handles.record(records[i]));
-    for (int f : mm.classes[o->cls].features)
-      if (mm.features[f].kind == FeatureKind::Attr) {
-        Scalar v = read(o, f);
-        if (indexed(v)) dropValue(order[i], o, f, v);
-      }
-  }
-  std::vector<int32_t> freeHandles;
-  for (uint32_t r : records) freeObject(static_cast<Object*>(handles.record(r)), r, freeHandles);
-  handles.recycle(freeHandles);
-  // Records and texts stay with the store for later creations; what was
-  // taken from malloc (link vectors, long texts) is given back to the system.
-  constexpr size_t kTrimAfter = 65536;
-  if (order.size() >= kTrimAfter) malloc_trim(0);
-  for (auto& [e, going] : lists) {
-    auto it = extents_.find(e);
-    bool empty = true;
-    for (const HandleList& l : it->second->instances) empty = empty && l.empty();
-    if (empty) extents_.erase(it);
-  }
-  return order.size();
+  Store& s_;
+  const Metamodel& mm_;
+  HandleSet dead_;
+  std::vector<int32_t> order_;
+  std::unordered_map<int32_t, uint32_t> heldByDead_;  // value record -> references from what goes
+  uint64_t heldClasses_ = 0;
+  std::unordered_map<int32_t, std::vector<int32_t>> lists_;  // extent -> how many go, by class
+  std::vector<uint32_t> records_;
+};
+
+size_t Store::remove(const std::vector<int32_t>& roots) {
+  reclaim();
+  return Deletion(*this, roots).run();
 }
 
 // ---- extents ----

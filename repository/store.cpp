@@ -229,7 +229,7 @@ const char* HandleTable::roomFor(int handles, size_t bytes, int records) const {
   int64_t fit = int64_t(units <= kMaxUnits ? freeRecords_[units].size() : 0);
   if (c && units == (sizeof(Collection) + 7) / 8) fit += c->rooms;
   fit += (kBlockUnits - unitsUsed_) / units;
-  fit += int64_t(blockLimit_ - blockCount_) * ((kBlockUnits - 1) / units);
+  if (blockLimit_ > blockCount_) fit += int64_t(blockLimit_ - blockCount_) * ((kBlockUnits - 1) / units);
   return fit < records ? kNoRecords : nullptr;
 }
 
@@ -288,6 +288,13 @@ bool HandleTable::refillRooms(ThreadCache* c) {
   }
   for (uint32_t i = 0; i < c->rooms; ++i) std::memset(record(c->room[i]), 0, size_t(units) * 8);
   return c->rooms > 0;
+}
+
+void HandleTable::freeRecords(const std::vector<uint32_t>& refs, size_t bytes) {
+  uint32_t units = uint32_t((bytes + 7) / 8);
+  if (units > kMaxUnits) return;
+  std::lock_guard<std::mutex> hold(records_);
+  freeRecords_[units].insert(freeRecords_[units].end(), refs.begin(), refs.end());
 }
 
 void HandleTable::freeRecord(uint32_t ref, size_t bytes) {
@@ -352,7 +359,7 @@ int32_t Store::createObject(int cls, int32_t extent) {
   o->cls = uint8_t(cls);
   o->extent = extent;
   std::unique_ptr<Extent>& e = extents_[extent];
-  if (!e) e = std::make_unique<Extent>();
+  if (!e) e = std::make_unique<Extent>(&handles);
   e->instances[cls].push_back(h);
   handles.publish(h, ref);
   return h;
@@ -529,6 +536,7 @@ void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
     if (old != value) {
       held(old, -1);
       held(value, +1);
+      if (!mm.classes[mm.features[f].target].holdersOffset) elementsHeldByValue_ += int64_t(value != 0) - (old != 0);
     }
   }
   slot<int32_t>(o, c.offset[f]) = set ? value : 0;
@@ -568,6 +576,11 @@ uint32_t* Store::holders(int32_t h) const {
 
 void Store::held(int32_t h, int delta) const {
   if (uint32_t* n = h ? holders(h) : nullptr) *n += uint32_t(delta);
+}
+
+void Store::heldInCollection(int f, int32_t h, int delta) {
+  held(h, delta);
+  if (!mm.classes[mm.features[f].target].holdersOffset) elementsHeldByValue_ += delta;
 }
 
 Collection* Store::featureCollection(const Object* o, int f) const {
@@ -655,7 +668,7 @@ void Store::endAdd(int32_t a, int f, int32_t b, int location) {
   if (mm.features[f].single()) setRefRaw(a, o, f, b, true);
   else {
     insert(ensureFeatureCollection(a, o, f), b, location);
-    if (mm.features[f].heldByValue()) held(b, +1);
+    if (mm.features[f].heldByValue()) heldInCollection(f, b, +1);
   }
 }
 
@@ -664,7 +677,7 @@ void Store::endRemove(int32_t a, int f, int32_t b) {
   if (mm.features[f].single()) {
     if (ref(o, f) == b) setRefRaw(a, o, f, 0, false);
   } else if (Collection* c = featureCollection(o, f)) {
-    if (erase(c, b) && mm.features[f].heldByValue()) held(b, -1);
+    if (erase(c, b) && mm.features[f].heldByValue()) heldInCollection(f, b, -1);
   }
 }
 

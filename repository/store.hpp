@@ -160,7 +160,7 @@ struct Scalar {
 // collections go back to a pool, and so do the unused handles of a thread's
 // block when the thread exits.  Running out of handles or of record space
 // is an answer (0, with tState.shortage saying which), never an abort.
-struct Collection;
+//
 // What a thread keeps to itself, so that making and releasing collections
 // touch a shared lock only once in many calls: a block of handles, room for
 // collection records, and its releases not yet handed to the store.
@@ -191,6 +191,7 @@ class HandleTable {
   void* allocateCollectionRecord(uint32_t& ref);  // from the thread's rooms
   // The record's room is reused by later records of the same size.
   void freeRecord(uint32_t ref, size_t bytes);
+  void freeRecords(const std::vector<uint32_t>& refs, size_t bytes);
   void publish(int32_t h, uint32_t ref);
   // Makes h name nothing if it still names `ref`; false when another thread did first.
   bool retract(int32_t h, uint32_t ref);
@@ -237,7 +238,6 @@ class HandleTable {
   bool refillRooms(ThreadCache* cache);
   void* carve(uint32_t units, uint32_t& ref);  // under records_
   bool ensureChunk(int32_t h);
-  uint32_t freeUnits(size_t bytes);
 
   std::atomic<std::atomic<uint32_t>*> chunks_[kChunks] = {};
   mutable std::mutex pool_;              // the fresh counter and the reusable handles
@@ -263,52 +263,59 @@ struct ValueIndex {
 };
 
 // Handles in the order they were added, in chunks of at most 4096: a long
-// list grows without copying and leaves no freed buffers behind.
+// list grows without copying and leaves no freed buffers behind.  The
+// handles of deleted objects stay in it, skipped (they name nothing for
+// ever), until they are many; then they are dropped in one pass.
 class HandleList {
  public:
+  explicit HandleList(const HandleTable* table = nullptr) : table_(table) {}
   void push_back(int32_t h) {
     if (chunks_.empty() || chunks_.back().size() == kChunk) {
       chunks_.emplace_back();
       if (chunks_.size() > 1) chunks_.back().reserve(kChunk);  // the first grows as needed
     }
     chunks_.back().push_back(h);
+    ++size_;
   }
   template <class F>
   void forEach(F f) const {
     for (const std::vector<int32_t>& chunk : chunks_)
-      for (int32_t h : chunk) f(h);
-  }
-  bool empty() const {
-    for (const std::vector<int32_t>& chunk : chunks_)
-      if (!chunk.empty()) return false;
-    return true;
-  }
-  // Drops h (one pass, no copy).
-  void removeOne(int32_t h) {
-    for (std::vector<int32_t>& chunk : chunks_) {
-      auto it = std::find(chunk.begin(), chunk.end(), h);
-      if (it != chunk.end()) return void(chunk.erase(it));
-    }
-  }
-  // Drops the handles `gone` says, keeping the others' order.
-  template <class Gone>
-  void removeIf(Gone gone) {
-    HandleList rest;
-    forEach([&](int32_t h) {
-      if (!gone(h)) rest.push_back(h);
-    });
-    chunks_.swap(rest.chunks_);
+      for (int32_t h : chunk)
+        if (gone_ == 0 || table_->refOf(h)) f(h);
   }
   void appendTo(std::vector<int32_t>& out) const {
-    for (const std::vector<int32_t>& chunk : chunks_) out.insert(out.end(), chunk.begin(), chunk.end());
+    if (gone_ == 0) {
+      for (const std::vector<int32_t>& chunk : chunks_) out.insert(out.end(), chunk.begin(), chunk.end());
+      return;
+    }
+    forEach([&](int32_t h) { out.push_back(h); });
+  }
+  bool empty() const { return size_ == gone_; }
+  // Notes that `n` of its handles name nothing now.
+  void noteGone(size_t n) {
+    gone_ += n;
+    if (gone_ * 2 > size_ + 2 * kChunk) compact();
   }
 
  private:
   static constexpr size_t kChunk = 4096;
+  void compact() {
+    HandleList rest(table_);
+    forEach([&](int32_t h) { rest.push_back(h); });
+    chunks_.swap(rest.chunks_);
+    size_ = rest.size_;
+    gone_ = 0;
+  }
+  const HandleTable* table_;
   std::vector<std::vector<int32_t>> chunks_;
+  size_t size_ = 0;  // handles held, gone ones included
+  size_t gone_ = 0;
 };
 
 struct Extent {
+  explicit Extent(const HandleTable* table) {
+    for (HandleList& l : instances) l = HandleList(table);
+  }
   HandleList instances[kClassCount];  // direct instances, by class
 };
 
@@ -348,7 +355,16 @@ class Store {
   bool release(int32_t h, bool& reclaimDue);
   // Hands a thread's releases to the store; true when a reclaim is due.
   bool handOver(ThreadCache* cache);
-  void reclaim();  // exclusive lock; the calling thread's releases too
+  struct Retired {
+    int32_t handle;
+    uint32_t ref;
+  };
+  // The releases waiting, the calling thread's too: taken in an exclusive
+  // section, after which no reader can hold them, and destroyed then, with
+  // or without the lock.
+  std::vector<Retired> takeRetired();
+  void destroyRetired(const std::vector<Retired>& batch);
+  void reclaim();  // both, under the exclusive lock
   // Deletes the objects, everything they contain, and the values only they
   // hold (exclusive lock); returns how many objects went.
   size_t remove(const std::vector<int32_t>& roots);
@@ -403,6 +419,7 @@ class Store {
   void candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const;
 
  private:
+  friend class Deletion;  // lifetime.cpp
   const Links* links(const Object* o) const;  // nullptr until one is needed
   Links& linksFor(Object* o);
   void indexValue(int32_t h, const Object* o, int f, const Scalar& v);
@@ -415,17 +432,15 @@ class Store {
   // Holders of value records (features without an other end, e.g. multiplicity).
   uint32_t* holders(int32_t h) const;
   void held(int32_t h, int delta) const;
+  void heldInCollection(int f, int32_t h, int delta);
   void freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandles);  // its handle retracted
 
-  struct Retired {
-    int32_t handle;
-    uint32_t ref;
-  };
   std::mutex retiring_;            // releases run under the shared lock
   std::vector<Retired> retired_;   // released collections waiting for reclaim()
   size_t retiredBytes_ = 0;
   std::atomic<size_t> retiredWaiting_{0};  // retired_.size(), read without the mutex
   std::vector<uint32_t> freeLinks_;  // numbers of Links records to reuse
+  int64_t elementsHeldByValue_ = 0;  // objRefVal and elementInError set: a delete looks for them
 
   std::unordered_map<int32_t, std::unique_ptr<Extent>> extents_;
   ValueIndex values_[kFeatureCount];  // plain attributes: (extent, value) -> handles

@@ -79,6 +79,7 @@ TEST(Handles, RunningOutIsARefusalThatChangesNothing) {
 
 TEST(Records, RunningOutIsARefusal) {
   const int extent = freshExtent();
+  const int pkg = initModelPackage(extent), cls = initModelClass(extent);
   table().limitRecordBlocks(0);  // the blocks there are, no more
   std::vector<int> sets;
   int classes = 0;
@@ -88,9 +89,14 @@ TEST(Records, RunningOutIsARefusal) {
   EXPECT_EQ(reason(), "initOrvoSet_ModelClass: record space is used up");
   EXPECT_EQ(ModelClass_find_all(extent, 0), 0);
   EXPECT_EQ(reason(), "ModelClass_find_all: record space is used up");
+  ModelModelElement_set_container(cls, pkg);  // the package's contents would need a collection
+  EXPECT_TRUE(endsWith(reason(), "record space is used up"));
+  EXPECT_EQ(ModelModelElement_get_container(cls), 0);
   table().limitRecordBlocks(UINT32_MAX);
+  ModelModelElement_set_container(cls, pkg);
+  EXPECT_EQ(ModelNamespace_size_contents(pkg), 1);
   EXPECT_GT(ModelClass_find_all(extent, 0), 0);
-  EXPECT_EQ(ModelRepository_dropExtent(extent), classes);
+  EXPECT_EQ(ModelRepository_dropExtent(extent), classes + 2);
   for (int c : sets) ModelRepository_release(c);
 }
 
@@ -150,10 +156,10 @@ TEST(Handles, LastUnderQueriesAndReleasesFromThreadsThatComeAndGo) {
               (long long)(afterCycles - start), kCycles, (long long)(afterThreads - afterCycles), kThreads);
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(threadFailures.load(), 0);
-  // At most the releases waiting for an exclusive section and a block per
-  // live thread are out of the pool at any time.
-  EXPECT_LT(afterCycles - start, 4096);
-  EXPECT_LT(afterThreads - afterCycles, 4096);
+  // At most the releases waiting for an exclusive section (16,384) and a
+  // block per live thread are out of the pool at any time.
+  EXPECT_LT(afterCycles - start, 20000);
+  EXPECT_LT(afterThreads - afterCycles, 20000);
 }
 
 }  // namespace

@@ -157,6 +157,27 @@ TEST(Delete, ValuesSharedByADuplicateStayWithIt) {
   EXPECT_TRUE(rejected());
 }
 
+TEST(Delete, OneAtATimeLeavesTheFindsRight) {
+  int extent = freshExtent();
+  std::vector<int> tags, kept;
+  for (int i = 0; i < 20000; ++i) tags.push_back(named(initModelTag(extent), i % 2 ? "odd" : "even"));
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (i % 2) EXPECT_EQ(ModelRepository_delete(tags[i]), 1);
+    else kept.push_back(tags[i]);
+    if (i == 9999) {
+      EXPECT_EQ(elements(ModelTag_find_all(extent, 0)).size(), 15000u);  // gone ones skipped
+    }
+  }
+  std::sort(kept.begin(), kept.end());  // finds answer in handle order
+  EXPECT_EQ(elements(ModelTag_find_all(extent, 0)), kept);  // and dropped once they are many
+  EXPECT_EQ(elements(ModelModelElement_find_string(extent, "name", "even", 1)), kept);
+  EXPECT_TRUE(elements(ModelModelElement_find_string(extent, "name", "odd", 1)).empty());
+  EXPECT_EQ(ModelModelElement_find_name(extent, "odd"), 0);
+  for (int t : kept) ModelRepository_delete(t);
+  std::vector<int> in = extentsInUse();
+  EXPECT_EQ(std::count(in.begin(), in.end(), extent), 0);
+}
+
 TEST(Delete, NestedPackagesGoWhole) {
   int extent = freshExtent();
   int outer = initModelPackage(extent), at = outer;
