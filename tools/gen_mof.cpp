@@ -2,7 +2,8 @@
 // class description: one interface per element class (typed getters, setters,
 // live views of multi-valued features, the operations), the ElementType enum,
 // the package-private tables that bind each feature to its native methods
-// (Wrappers), and the typed creators of an extent (ExtentCreation).
+// (Wrappers), the typed creators of an extent (ExtentCreation), and the
+// enumerations of include/model_enums.h.
 //
 //   gen_mof <output directory>
 #include <cctype>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "model_description.h"
+#include "model_enums.h"
 
 namespace {
 
@@ -123,6 +125,18 @@ void add_op(const char* j, const char* result, const char* op, const char* param
   type(j).rows.push_back(r);
 }
 
+struct Enumeration {
+  std::string name, doc;
+  std::vector<std::string> attributes, literals;
+};
+
+std::vector<Enumeration> enumerations;
+
+void add_enumeration(const char* name, const char* doc, const char* attributes, const char* literals) {
+  auto list = [](std::string s) { return split(s.substr(1, s.size() - 2)); };
+  enumerations.push_back({name, doc, list(attributes), list(literals)});
+}
+
 #define GM_ROW(E, J, C, kind, ...) GM_ROW_##kind(J, __VA_ARGS__)
 #define GM_ROW_ATTR(J, f, fj, T) add_row(#J, "ATTR", #f, #T, "");
 #define GM_ROW_DERIVED(J, f, fj, T) add_row(#J, "DERIVED", #f, #T, "");
@@ -139,6 +153,8 @@ void add_op(const char* j, const char* result, const char* op, const char* param
 #define GM_ROW_OP(J, R, op, ...) add_op(#J, #R, #op, #__VA_ARGS__);
 
 void collect() {
+#define GM_ENUM(name, doc, attributes, literals) add_enumeration(#name, doc, #attributes, #literals);
+  MODEL_ENUMERATIONS(GM_ENUM)
 #define GM_TYPE(ctx, J, C, code, abs, supers) add_type(#J, #C, code, #abs, #supers);
   MODEL_ELEMENT_TYPES(GM_TYPE, _)
 #define GM_ROWS(ctx, J, C, ...) MODEL_##J(GM_ROW, _, J, C)
@@ -186,13 +202,12 @@ std::string flag_setter(const std::string& f) {
   return is_flag_name(f) ? "set" + cap(f.substr(f[2] == '_' ? 3 : 2)) : "set" + cap(f);
 }
 
-// Int attributes that hold a code of an enumeration.
+// The enumeration whose codes an int attribute holds, or "".
 std::string enum_of(const std::string& feature) {
-  static const std::map<std::string, std::string> enums = {
-      {"visibility", "VisibilityKind"}, {"scope", "ScopeKind"},          {"aggregation", "AggregationKind"},
-      {"direction", "DirectionKind"},   {"evaluationPolicy", "EvaluationKind"}, {"tkId", "TCKind"}};
-  auto it = enums.find(feature);
-  return it == enums.end() ? "" : it->second;
+  for (const Enumeration& e : enumerations)
+    for (const std::string& a : e.attributes)
+      if (a == feature) return e.name;
+  return "";
 }
 
 std::string java_value_type(const std::string& t) {
@@ -421,6 +436,30 @@ bool write_interface(const std::string& dir, const Type& t) {
     else if (r.kind == "OP") write_op(out, t, r);
   }
   out << "}\n";
+  return bool(out);
+}
+
+// ---- the enumerations ----
+
+bool write_enumeration(const std::string& dir, const Enumeration& e) {
+  std::ofstream out(dir + "/" + e.name + ".java");
+  out << "// Generated from include/model_enums.h; do not edit.\npackage com.orvo.mof;\n\n/** " << e.doc << " */\npublic enum "
+      << e.name << " {\n";
+  for (size_t i = 0; i < e.literals.size(); ++i) {
+    std::string upper;
+    for (char c : e.literals[i]) upper += char(std::toupper(static_cast<unsigned char>(c)));
+    out << "    /** {@code " << e.literals[i] << "}, code " << i << ". */\n    " << upper
+        << (i + 1 < e.literals.size() ? ",\n" : ";\n");
+  }
+  out << "\n    private static final " << e.name << "[] VALUES = values();\n\n"
+      << "    /**\n     * The repository's code of this literal.\n     *\n     * @return the code\n     */\n"
+      << "    public int code() {\n        return ordinal();\n    }\n\n"
+      << "    /**\n     * The literal of a code.\n     *\n     * @param code a code\n     * @return the literal\n"
+      << "     * @throws IllegalArgumentException for a code that names no literal\n     */\n"
+      << "    public static " << e.name << " of(int code) {\n"
+      << "        if (code < 0 || code >= VALUES.length) {\n"
+      << "            throw new IllegalArgumentException(\"no " << e.name << " has code \" + code);\n        }\n"
+      << "        return VALUES[code];\n    }\n}\n";
   return bool(out);
 }
 
@@ -672,6 +711,7 @@ int main(int argc, char** argv) {
   collect();
   const std::string dir = argv[1];
   bool ok = write_element_type(dir) && write_wrappers(dir) && write_creation(dir);
+  for (const Enumeration& e : enumerations) ok = ok && write_enumeration(dir, e);
   for (const Type& t : types) ok = ok && write_interface(dir, t);
   if (!ok) {
     std::fprintf(stderr, "gen_mof: cannot write into %s\n", argv[1]);

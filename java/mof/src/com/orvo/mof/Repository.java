@@ -136,6 +136,24 @@ public final class Repository {
     }
 
     /**
+     * The wrapper of a handle of the raw natives, of the type expected.
+     *
+     * @param <T> the Java type
+     * @param handle an element's handle
+     * @param type the Java interface expected, e.g. {@code MofClass.class}
+     * @return its wrapper
+     * @throws RepositoryException when the handle names no element, or one of another type
+     */
+    public <T extends Element> T element(int handle, Class<T> type) {
+        Element e = Elements.wrap(handle);
+        if (!type.isInstance(e)) {
+            throw new RepositoryException("h " + handle + " is a " + e.elementType().mofName() + ", not a "
+                    + ElementType.of(type).mofName());
+        }
+        return type.cast(e);
+    }
+
+    /**
      * Frees a collection made through the raw natives (a query result, a copy, ...).
      *
      * @param collection the collection's handle

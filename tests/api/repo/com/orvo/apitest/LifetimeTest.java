@@ -58,6 +58,18 @@ class LifetimeTest {
     }
 
     @Test
+    void everyWriteAdvancesTheEpochAndReadsDoNot() {
+        Fixtures.assumeExtension("ModelRepository_writeEpoch");
+        Extent x = Fixtures.freshExtent("epoch");
+        MofClass c = x.createClass("C", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        long before = Fixtures.REPOSITORY.writeEpoch();
+        c.getName();
+        assertEquals(before, Fixtures.REPOSITORY.writeEpoch());
+        c.setName("D");
+        assertTrue(Fixtures.REPOSITORY.writeEpoch() > before);
+    }
+
+    @Test
     void aDroppedExtentIsEmptyAndUnlisted() {
         Fixtures.assumeExtension("ModelRepository_dropExtent");
         Extent x = Fixtures.freshExtent("drop");

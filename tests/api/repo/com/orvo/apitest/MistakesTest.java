@@ -77,6 +77,8 @@ class MistakesTest {
             }),
             mistake("a containment cycle", "ModelNamespace_add_contents", m -> m.p.getContents().add(m.p)),
             mistake("a made-up handle", "names no", m -> Fixtures.REPOSITORY.element(2_000_000_000)),
+            new Mistake("a handle of the wrong class", false, RepositoryException.class, "is a Attribute, not a Class",
+                    m -> Fixtures.REPOSITORY.element(m.title.handle(), MofClass.class)),
             new Mistake("set type to a non-Classifier by name", false, IllegalArgumentException.class,
                     "type of TypedElement takes a Classifier, not Attribute", m -> m.title.set("type", m.title)),
             new Mistake("a misspelt feature name by name", false, IllegalArgumentException.class,

@@ -94,6 +94,10 @@ class ViewsTest {
         assertEquals(List.of(item, book, member), union);
         assertEquals(List.of(book), Fixtures.REPOSITORY.intersection(MofClass.class, List.of(item, book), List.of(member, book)));
         org.junit.jupiter.api.Assertions.assertThrows(UnsupportedOperationException.class, () -> union.add(item));
+        assertEquals(List.of(item), x.find(MofClass.class, "isAbstract", true), "a flag, found through Class's own find");
+        member.setVisibility(VisibilityKind.PRIVATE_VIS);
+        assertEquals(List.of(member), x.find(MofClass.class, "visibility", VisibilityKind.PRIVATE_VIS.code()),
+                "a code, found through GeneralizableElement's find and kept to classes");
     }
 
     @Test
