@@ -334,6 +334,18 @@ public final class ApiBenchmark {
             sink = s;
         });
 
+        // Every read a miss: a write before each read.
+        IntegerNode written = nodes[1];
+        sideBySide(repository, "an int set then a String get (each get a miss), per pair", "ns/pair", null, emf, 5_000_000,
+                n -> {
+                    long s = 0;
+                    for (long i = 0; i < n; i++) {
+                        written.setMinValue((int) i);
+                        s += classes[(int) (i % objects)].getName().length();
+                    }
+                    sink = s;
+                });
+
         // One writer renaming an element none of the reads reads, 1,000 times a second:
         // each write makes every kept value stale, so each element read in turn is
         // read from the repository once after each write.
