@@ -11,8 +11,8 @@ for f in "$bench/bench_direct" "$bench/classes/com/orvo/bench/JavaBenchmark.clas
   [ -e "$f" ] || { echo "run.sh: $f is missing; build first: cmake --build $build" >&2; exit 1; }
 done
 
-direct=$(mktemp) bridged=$(mktemp)
-trap 'rm -f "$direct" "$bridged"' EXIT
+direct=$(mktemp) bridged=$(mktemp) emf_figures=$(mktemp)
+trap 'rm -f "$direct" "$bridged" "$emf_figures"' EXIT
 
 echo "nproc: $(nproc)   $(uname -m)   $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "running the C++ benchmark..." >&2
@@ -42,16 +42,19 @@ emf=/usr/share/java/eclipse-emf-ecore.jar:/usr/share/java/eclipse-emf-common.jar
 if [ -e "$bench/emf-classes/com/orvo/bench/EmfBaseline.class" ]; then
   echo
   echo "running the EMF yardstick..." >&2
-  "$java" -Xms1g -Xmx1g -cp "$bench/emf-classes:$emf" com.orvo.bench.EmfBaseline |
+  "$java" -Xms1g -Xmx1g -cp "$bench/emf-classes:$emf" com.orvo.bench.EmfBaseline | tee "$emf_figures" |
     awk -F '\t' '{ printf "%-48s %14s %16s  %s\n", $1, "-", $2, $3 }'
-# The Java API against the raw natives, in one run of its own.
+fi
+
+# The Java API against the raw natives, in one run of its own; its read
+# cache figures beside EMF's from the run above.
 if [ -e "$bench/api-classes/com/orvo/bench/ApiBenchmark.class" ]; then
   echo "running the Java API benchmark..." >&2
   echo
   "$java" -Xms512m -Xmx512m -XX:+AlwaysPreTouch -Dpage.size="$(getconf PAGESIZE)" \
-    -Djava.library.path="$build/lib" \
+    -Djava.library.path="$build/lib" -Demf.figures="$emf_figures" \
     -cp "$build/lib/Model.jar:$build/lib/mof-api.jar:$bench/api-classes" com.orvo.bench.ApiBenchmark |
     awk -F '\t' '
-      BEGIN { printf "%-64s %12s  %s\n", "Java API figure", "value", "unit" }
-      { printf "%-64s %12s  %s\n", $1, $2, $3 }'
+      BEGIN { printf "%-84s %12s  %s\n", "Java API figure", "value", "unit" }
+      { printf "%-84s %12s  %s\n", $1, $2, $3 }'
 fi

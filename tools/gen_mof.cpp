@@ -240,6 +240,12 @@ bool is_element(const std::string& target) { return index_of.count(target) != 0;
 
 // ---- the interfaces ----
 
+// The number of the next getter of a single-valued feature: the read cache
+// keys its values by handle and this number.
+int next_cached_feature = 1;
+
+std::string feature_number() { return std::to_string(next_cached_feature++); }
+
 void doc(std::ostream& out, const std::string& text, const std::vector<std::string>& tags = {}) {
   out << "    /**\n     * " << text << "\n";
   if (!tags.empty()) out << "     *\n";
@@ -257,7 +263,7 @@ void write_attribute(std::ostream& out, const Type& t, const Row& r) {
   std::string what = "the {@code " + f + "} of this " + t.name + (ro ? " (derived)" : "");
   std::string ret = r.type == "STRING" ? what + ", the empty text when none is held" : what;
   doc(out, "Returns " + what + ".", {"@return " + ret, "@throws RepositoryException when the repository rejects the read"});
-  std::string read = "Access." + camel(kind) + "(handle(), " + native(t, "get_" + f) + ")";
+  std::string read = "Access." + camel(kind) + "(handle(), " + feature_number() + ", " + native(t, "get_" + f) + ")";
   if (!en.empty()) read = en + ".of(" + read + ")";
   out << "    default " << jt << " " << getter << "() {\n        return " << read << ";\n    }\n\n";
   if (ro) return;
@@ -278,7 +284,7 @@ void write_reference(std::ostream& out, const Type& t, const Row& r) {
     doc(out, "Returns the multiplicity of this " + t.name + ".",
         {"@return the multiplicity, empty when none is held", "@throws RepositoryException when the repository rejects the read"});
     out << "    default java.util.Optional<Multiplicity> get" << C << "() {\n        return Access.multiplicity(handle(), "
-        << get << ");\n    }\n\n";
+        << feature_number() << ", " << get << ");\n    }\n\n";
     doc(out, "Sets the multiplicity of this " + t.name +
                  ": the record it holds is rewritten, or a new record is made in extent 0 when it holds none.",
         {"@param value the new multiplicity", "@throws RepositoryException when the repository rejects the value"});
@@ -288,8 +294,8 @@ void write_reference(std::ostream& out, const Type& t, const Row& r) {
     const std::string jt = java_name(r.target);
     doc(out, "Returns the {@code " + f + "} of this " + t.name + ".",
         {"@return the " + jt + ", empty when none is held", "@throws RepositoryException when the repository rejects the read"});
-    out << "    default java.util.Optional<" << jt << "> get" << C << "() {\n        return Access.reference(handle(), " << get
-        << ", " << jt << ".class);\n    }\n\n";
+    out << "    default java.util.Optional<" << jt << "> get" << C << "() {\n        return Access.reference(handle(), "
+        << feature_number() << ", " << get << ", " << jt << ".class);\n    }\n\n";
     doc(out, "Sets the {@code " + f + "} of this " + t.name + ".",
         {"@param value the new " + jt + ", not null (see {@link #clear" + C + "()})",
          "@throws RepositoryException when the repository rejects the value"});
@@ -301,7 +307,8 @@ void write_reference(std::ostream& out, const Type& t, const Row& r) {
     doc(out, "Returns the {@code " + f + "} of this " + t.name + (isInt ? "." : ", the handle of a collection."),
         {"@return the value, empty when none is held", "@throws RepositoryException when the repository rejects the read"});
     out << "    default java.util.OptionalInt get" << C << "() {\n        return Access.optional"
-        << (isInt ? "Int(handle(), " + native(t, "isNull_" + f) + ", " : "Handle(handle(), ") << get << ");\n    }\n\n";
+        << (isInt ? "Int(handle(), " : "Handle(handle(), ") << feature_number() << ", "
+        << (isInt ? native(t, "isNull_" + f) + ", " : "") << get << ");\n    }\n\n";
     doc(out, "Sets the {@code " + f + "} of this " + t.name + ".",
         {std::string("@param value the new ") + (isInt ? "value" : "collection handle"),
          "@throws RepositoryException when the repository rejects the value"});

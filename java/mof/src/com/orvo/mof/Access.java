@@ -11,9 +11,10 @@ import java.util.Set;
 /**
  * Every call of the API into the raw natives goes through here: one method
  * per kind of value read or written, each running the rejection check around
- * the native. A read cache keyed by handle and write epoch belongs in the
- * read methods of this class (integer, flag, text, real, character), and
- * nowhere else.
+ * the native. The getters of single-valued features read through the cached
+ * methods (those given a feature number, which the generator gives each
+ * getter), kept by {@link ReadCache}; every other read, and every write, goes
+ * to the native each time.
  */
 final class Access {
     private Access() {}
@@ -147,6 +148,112 @@ final class Access {
                 integer(m, com.orvo.Model.MultiplicityType::xModelMultiplicityType_get_upper),
                 flag(m, com.orvo.Model.MultiplicityType::xModelMultiplicityType_get_is_ordered),
                 flag(m, com.orvo.Model.MultiplicityType::xModelMultiplicityType_get_is_unique)));
+    }
+
+    // ---- the getters of single-valued features, through the read cache ----
+
+    static int integer(int h, int feature, IntGet f) {
+        long epoch = ReadCache.epoch();
+        Object kept = ReadCache.get(h, feature, epoch);
+        if (kept != null) {
+            return (Integer) kept;
+        }
+        int v = integer(h, f);
+        ReadCache.put(h, feature, epoch, v);
+        return v;
+    }
+
+    static boolean flag(int h, int feature, FlagGet f) {
+        long epoch = ReadCache.epoch();
+        Object kept = ReadCache.get(h, feature, epoch);
+        if (kept != null) {
+            return (Boolean) kept;
+        }
+        boolean v = flag(h, f);
+        ReadCache.put(h, feature, epoch, v);
+        return v;
+    }
+
+    static String text(int h, int feature, TextGet f) {
+        long epoch = ReadCache.epoch();
+        Object kept = ReadCache.get(h, feature, epoch);
+        if (kept != null) {
+            return (String) kept;
+        }
+        String v = text(h, f);
+        ReadCache.putText(h, feature, epoch, v);
+        return v;
+    }
+
+    static double real(int h, int feature, RealGet f) {
+        long epoch = ReadCache.epoch();
+        Object kept = ReadCache.get(h, feature, epoch);
+        if (kept != null) {
+            return (Double) kept;
+        }
+        double v = real(h, f);
+        ReadCache.put(h, feature, epoch, v);
+        return v;
+    }
+
+    static char character(int h, int feature, CharGet f) {
+        long epoch = ReadCache.epoch();
+        Object kept = ReadCache.get(h, feature, epoch);
+        if (kept != null) {
+            return (Character) kept;
+        }
+        char v = character(h, f);
+        ReadCache.put(h, feature, epoch, v);
+        return v;
+    }
+
+    static <T extends Element> Optional<T> reference(int h, int feature, IntGet f, Class<T> type) {
+        long epoch = ReadCache.epoch();
+        Object kept = ReadCache.get(h, feature, epoch);
+        if (kept != null) {
+            @SuppressWarnings("unchecked")
+            Optional<T> v = (Optional<T>) kept;
+            return v;
+        }
+        Optional<T> v = reference(h, f, type);
+        ReadCache.put(h, feature, epoch, v);
+        return v;
+    }
+
+    static OptionalInt optionalInt(int h, int feature, FlagGet isNull, IntGet f) {
+        long epoch = ReadCache.epoch();
+        Object kept = ReadCache.get(h, feature, epoch);
+        if (kept != null) {
+            return (OptionalInt) kept;
+        }
+        OptionalInt v = optionalInt(h, isNull, f);
+        ReadCache.put(h, feature, epoch, v);
+        return v;
+    }
+
+    static OptionalInt optionalHandle(int h, int feature, IntGet f) {
+        long epoch = ReadCache.epoch();
+        Object kept = ReadCache.get(h, feature, epoch);
+        if (kept != null) {
+            return (OptionalInt) kept;
+        }
+        OptionalInt v = optionalHandle(h, f);
+        ReadCache.put(h, feature, epoch, v);
+        return v;
+    }
+
+    /** The multiplicity record's four values read under one epoch, kept as one value. */
+    static Optional<Multiplicity> multiplicity(int h, int feature, IntGet f) {
+        long epoch = ReadCache.epoch();
+        Object kept = ReadCache.get(h, feature, epoch);
+        if (kept != null) {
+            @SuppressWarnings("unchecked")
+            Optional<Multiplicity> v = (Optional<Multiplicity>) kept;
+            return v;
+        }
+        Optional<Multiplicity> v = multiplicity(h, f);
+        ReadCache.put(h, feature, epoch, v);
+        return v;
     }
 
     // ---- writes ----

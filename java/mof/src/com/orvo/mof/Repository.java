@@ -1,9 +1,5 @@
 package com.orvo.mof;
 
-import java.lang.invoke.MethodHandles;
-import java.lang.invoke.VarHandle;
-import java.nio.ByteBuffer;
-import java.nio.ByteOrder;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
@@ -25,16 +21,11 @@ import java.util.concurrent.ConcurrentHashMap;
  */
 public final class Repository {
     private static final Repository INSTANCE = new Repository();
-    private static final VarHandle LONGS = MethodHandles.byteBufferViewVarHandle(long[].class, ByteOrder.nativeOrder());
 
     private final Map<Integer, Extent> extents = new ConcurrentHashMap<>();
-    private final ByteBuffer epoch;
     private int nextId = 1;
 
-    private Repository() {
-        ByteBuffer e = Companion.has(Companion.WRITE_EPOCH) ? Companion.writeEpoch() : null;
-        epoch = e == null ? null : e.order(ByteOrder.nativeOrder());
-    }
+    private Repository() {}
 
     /**
      * The repository, its native libraries loaded.
@@ -257,10 +248,33 @@ public final class Repository {
      * @throws UnsupportedOperationException when the model interface library gives none
      */
     public long writeEpoch() {
-        if (epoch == null) {
-            throw new UnsupportedOperationException("writeEpoch: " + Companion.missing(Companion.WRITE_EPOCH));
-        }
-        return (long) LONGS.getAcquire(epoch, 0);
+        return ReadCache.writeEpoch();
+    }
+
+    /**
+     * Turns the read cache on or off. With it on (the default, unless the
+     * system property {@code com.orvo.mof.cache} is {@code false}), the getters
+     * of single-valued features and the sizes and walks of views answer from
+     * values kept in the Java heap while the write epoch stays where it was
+     * when they were read; every carried-out write, through this API or the
+     * raw natives, makes them stale at once, so the answers are the same either
+     * way. The switch is for measuring what the cache saves. Turning it off
+     * lets go of every value kept.
+     *
+     * @param on whether to cache
+     * @throws UnsupportedOperationException to turn it on when the model interface library gives no write epoch
+     */
+    public void setCaching(boolean on) {
+        ReadCache.setEnabled(on);
+    }
+
+    /**
+     * Whether reads go through the read cache (see {@link #setCaching(boolean)}).
+     *
+     * @return true when caching; always false without a write epoch
+     */
+    public boolean isCaching() {
+        return ReadCache.isEnabled();
     }
 
     /**

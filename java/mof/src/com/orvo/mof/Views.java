@@ -2,6 +2,7 @@ package com.orvo.mof;
 
 import java.util.AbstractCollection;
 import java.util.AbstractList;
+import java.util.Arrays;
 import java.util.Collection;
 import java.util.Iterator;
 import java.util.List;
@@ -13,6 +14,12 @@ import java.util.NoSuchElementException;
  * feature's own collection with lookupAt, which answers 0 past the end: no
  * collection is made, and a view that shrinks under an iterator just ends
  * it (weakly consistent; see {@link Element}).
+ *
+ * With the read cache on, a view's size is kept like any single-valued
+ * feature, and a walk that reached the end with no write carried out during
+ * it leaves its items as a snapshot: later walks, and get(i), answer from the
+ * snapshot for as long as the write epoch stays where it was, and from the
+ * repository again, at the same position, as soon as it moves.
  */
 final class Views {
     private Views() {}
@@ -29,6 +36,8 @@ final class Views {
         final Access.AddAt addAt;   // ordered
         final Access.Add remove;
         final Access.IntSet removeAt;
+        /** The number of this feature in the read cache. */
+        final int cached = ReadCache.newViewFeature();
 
         Multi(Class<T> type, int code, Access.IntGet collection, Access.IntGet size, Access.AtGet at,
                 Access.Contains contains, Access.Add add, Access.AddAt addAt, Access.Add remove, Access.IntSet removeAt) {
@@ -53,7 +62,18 @@ final class Views {
         }
 
         int size(int h) {
-            return Access.integer(h, size);
+            return Access.integer(h, cached, size);
+        }
+
+        /** The item at an index (not negative), null past the end: from the snapshot when it is current. */
+        @SuppressWarnings("unchecked")
+        T at(int h, int index) {
+            Element[] items = ReadCache.items(h, cached, ReadCache.epoch());
+            if (items != null) {
+                return index < items.length ? (T) items[index] : null;
+            }
+            int e = Access.integer(h, x -> at.get(x, index));
+            return e == 0 ? null : type.cast(Elements.wrap(e));
         }
 
         boolean contains(int h, Object o) {
@@ -106,36 +126,98 @@ final class Views {
         }
     }
 
-    /** An iterator over a feature's collection, one lookupAt per element. */
+    /**
+     * An iterator over a feature's collection: from a current snapshot while
+     * the epoch stays, otherwise one lookupAt per element. A walk from the
+     * first item to the end with no write carried out during it leaves its
+     * items as the snapshot.
+     */
     private static final class Walk<T extends Element> implements Iterator<T> {
+        private static final Element[] NONE = new Element[0];
+
         private final Multi<T> feature;
         private final int h;
-        private final int collection;
+        /** The epoch the snapshot was read at, or the walk started at. */
+        private final long epoch;
+        private Element[] snapshot;
+        private Element[] recorded;
+        private int recordedCount;
+        private int collection;
         private int index;
-        private int next;
+        private T pending;
         private T last;
 
         Walk(Multi<T> feature, int h) {
             this.feature = feature;
             this.h = h;
-            this.collection = Access.integer(h, feature.collection);
-            this.next = collection == 0 ? 0 : Access.lookupAt(collection, 0, feature.code);
+            this.epoch = ReadCache.epoch();
+            this.snapshot = ReadCache.items(h, feature.cached, epoch);
+            this.recorded = snapshot == null && epoch != ReadCache.OFF ? new Element[16] : null;
         }
 
         @Override
         public boolean hasNext() {
-            return next != 0;
+            return peek() != null;
         }
 
         @Override
         public T next() {
-            if (next == 0) {
+            T item = peek();
+            if (item == null) {
                 throw new NoSuchElementException();
             }
-            T item = feature.type.cast(Elements.wrap(next));
-            next = Access.lookupAt(collection, ++index, feature.code);
+            pending = null;
+            index++;
             last = item;
             return item;
+        }
+
+        /** The item at index, fetched once. */
+        @SuppressWarnings("unchecked")
+        private T peek() {
+            if (pending != null) {
+                return pending;
+            }
+            Element[] items = snapshot;
+            if (items != null) {
+                if (ReadCache.epoch() == epoch) {
+                    return pending = index < items.length ? (T) items[index] : null;
+                }
+                snapshot = null;  // written since: ask the repository from here on
+            }
+            if (collection == 0) {
+                collection = Access.integer(h, feature.collection);
+                if (collection == 0) {
+                    return null;
+                }
+            }
+            int e = Access.lookupAt(collection, index, feature.code);
+            pending = e == 0 ? null : feature.type.cast(Elements.wrap(e));
+            record(pending);
+            return pending;
+        }
+
+        /** Notes the item of a walk in order from the first; at the end, offers the items as the snapshot. */
+        private void record(T item) {
+            if (recorded == null || index != recordedCount) {
+                recorded = null;
+                return;
+            }
+            if (item == null) {
+                Element[] items = recordedCount == 0 ? NONE : Arrays.copyOf(recorded, recordedCount);
+                recorded = null;
+                ReadCache.putItems(h, feature.cached, epoch, items);
+                return;
+            }
+            if (recordedCount == recorded.length) {
+                // a walk the epoch moved under, or one too long to keep, records no further
+                if (recordedCount >= ReadCache.snapshotLimit() || ReadCache.epoch() != epoch) {
+                    recorded = null;
+                    return;
+                }
+                recorded = Arrays.copyOf(recorded, recordedCount * 2);
+            }
+            recorded[recordedCount++] = item;
         }
 
         @Override
@@ -146,6 +228,7 @@ final class Views {
             feature.remove(h, last);
             last = null;
             index--;
+            recorded = null;
         }
     }
 
@@ -214,7 +297,11 @@ final class Views {
                 throw new IndexOutOfBoundsException(index);
             }
             try {
-                return feature.type.cast(Elements.wrap(Access.integer(h, x -> feature.at.get(x, index))));
+                T item = feature.at(h, index);
+                if (item == null) {
+                    throw new IndexOutOfBoundsException(index);
+                }
+                return item;
             } catch (RepositoryException e) {
                 if (index >= size()) {
                     throw new IndexOutOfBoundsException(index);

@@ -1,0 +1,236 @@
+package com.orvo.mof;
+
+import java.lang.invoke.MethodHandles;
+import java.lang.invoke.VarHandle;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.util.Arrays;
+import java.util.concurrent.atomic.AtomicInteger;
+import java.util.concurrent.atomic.AtomicLong;
+import java.util.concurrent.atomic.AtomicReferenceArray;
+
+/**
+ * Values read from the repository, kept in the Java heap with the write
+ * epoch at which they were read. The repository advances its epoch on every
+ * carried-out write, whoever makes it (this API, the raw natives, C code),
+ * so a value kept at the epoch still current is the value the repository
+ * would answer now.
+ *
+ * <p>A read takes the epoch, calls the native, takes the epoch again, and
+ * keeps the value only when both agree: the native then ran with no write
+ * carried out around it. A read whose epoch matches an entry answers from the
+ * entry without a JNI call. Any write makes every entry stale at once.
+ *
+ * <p>Values of single-valued features live in one direct-mapped table of
+ * entries {handle, feature, epoch, value}, indexed by a hash of handle and
+ * feature: a new entry replaces whatever held its slot, so the memory is
+ * bounded by the table's size, and a hit allocates nothing. Entries are
+ * immutable (final fields), so a slot is written and read without locks: a
+ * thread that sees an entry sees it whole.
+ *
+ * <p>The items of a view's feature live in a second, small table of
+ * snapshots, bounded by a budget of items held in all of them.
+ */
+final class ReadCache {
+    private ReadCache() {}
+
+    /** The epoch passed around when nothing may be cached: no entry has it. */
+    static final long OFF = -1;
+
+    private static final VarHandle LONGS = MethodHandles.byteBufferViewVarHandle(long[].class, ByteOrder.nativeOrder());
+
+    /** The repository's epoch, 8 bytes; null when the model interface library gives none. */
+    private static final ByteBuffer EPOCH = epochBuffer();
+
+    /** Texts longer than this are not kept: their copy, not the call, is what a read of them costs. */
+    static final int LONGEST_TEXT = 256;
+
+    private static final int SLOTS = slots(Integer.getInteger("com.orvo.mof.cache.entries", 1 << 16));
+    private static final int SHIFT = 32 - Integer.numberOfTrailingZeros(SLOTS);
+    private static final Entry[] VALUES = new Entry[SLOTS];
+
+    private static final int SNAPSHOT_SLOTS = 256;
+    private static final long SNAPSHOT_BUDGET = Math.max(0, Long.getLong("com.orvo.mof.cache.items", 2_000_000));
+    private static final AtomicReferenceArray<Snapshot> SNAPSHOTS = new AtomicReferenceArray<>(SNAPSHOT_SLOTS);
+    private static final AtomicLong SNAPSHOT_ITEMS = new AtomicLong();
+
+    /** The features of views are numbered apart from those the generator numbers. */
+    private static final AtomicInteger NEXT_VIEW_FEATURE = new AtomicInteger(1 << 20);
+
+    private static volatile boolean enabled = EPOCH != null && !"false".equals(System.getProperty("com.orvo.mof.cache"));
+
+    /** A value of a feature of an element, read at an epoch. */
+    private static final class Entry {
+        final int handle;
+        final int feature;
+        final long epoch;
+        final Object value;
+
+        Entry(int handle, int feature, long epoch, Object value) {
+            this.handle = handle;
+            this.feature = feature;
+            this.epoch = epoch;
+            this.value = value;
+        }
+    }
+
+    /** The items of a view's feature, read at an epoch; the array is never changed or handed out. */
+    static final class Snapshot {
+        final int handle;
+        final int feature;
+        final long epoch;
+        final Element[] items;
+
+        Snapshot(int handle, int feature, long epoch, Element[] items) {
+            this.handle = handle;
+            this.feature = feature;
+            this.epoch = epoch;
+            this.items = items;
+        }
+    }
+
+    private static ByteBuffer epochBuffer() {
+        ByteBuffer b = Companion.has(Companion.WRITE_EPOCH) ? Companion.writeEpoch() : null;
+        return b == null ? null : b.order(ByteOrder.nativeOrder());
+    }
+
+    private static int slots(int wanted) {
+        int n = Math.max(16, Math.min(wanted, 1 << 26));
+        return Integer.highestOneBit(n) == n ? n : Integer.highestOneBit(n) << 1;
+    }
+
+    /** Whether the model interface library gives the write epoch, which caching needs. */
+    static boolean available() {
+        return EPOCH != null;
+    }
+
+    /** The repository's write epoch, read with acquire order: a memory read, no JNI call. */
+    static long writeEpoch() {
+        if (EPOCH == null) {
+            throw new UnsupportedOperationException("writeEpoch: " + Companion.missing(Companion.WRITE_EPOCH));
+        }
+        return (long) LONGS.getAcquire(EPOCH, 0);
+    }
+
+    /** The epoch to read at, or {@link #OFF} when caching is off. */
+    static long epoch() {
+        return enabled ? (long) LONGS.getAcquire(EPOCH, 0) : OFF;
+    }
+
+    static boolean isEnabled() {
+        return enabled;
+    }
+
+    /** Turns caching on or off; off also lets go of everything kept. */
+    static void setEnabled(boolean on) {
+        if (on && EPOCH == null) {
+            throw new UnsupportedOperationException("caching: " + Companion.missing(Companion.WRITE_EPOCH));
+        }
+        enabled = on;
+        if (!on) {
+            Arrays.fill(VALUES, null);
+            for (int i = 0; i < SNAPSHOT_SLOTS; i++) {
+                drop(i, SNAPSHOTS.get(i));
+            }
+        }
+    }
+
+    /** A number for a view's feature, to key its size and snapshot with. */
+    static int newViewFeature() {
+        return NEXT_VIEW_FEATURE.getAndIncrement();
+    }
+
+    private static int slot(int handle, int feature) {
+        return (handle * 0x9E3779B9 ^ feature * 0x7FEB352D) >>> SHIFT;
+    }
+
+    /** The value kept for the feature of the element at the epoch; null when none is. */
+    static Object get(int handle, int feature, long epoch) {
+        if (epoch == OFF) {
+            return null;
+        }
+        Entry e = VALUES[slot(handle, feature)];
+        return e != null && e.epoch == epoch && e.handle == handle && e.feature == feature ? e.value : null;
+    }
+
+    /** Keeps a value (not null) read after {@code epoch} was taken, if no write was carried out since. */
+    static void put(int handle, int feature, long epoch, Object value) {
+        if (epoch != OFF && (long) LONGS.getAcquire(EPOCH, 0) == epoch) {
+            VALUES[slot(handle, feature)] = new Entry(handle, feature, epoch, value);
+        }
+    }
+
+    /** A text is kept when it is short. */
+    static void putText(int handle, int feature, long epoch, String value) {
+        if (value.length() <= LONGEST_TEXT) {
+            put(handle, feature, epoch, value);
+        }
+    }
+
+    // ---- snapshots of views ----
+
+    /** The most items a snapshot may hold; a longer walk keeps none. */
+    static long snapshotLimit() {
+        return SNAPSHOT_BUDGET;
+    }
+
+    private static int snapshotSlot(int handle, int feature) {
+        return (handle * 0x9E3779B9 ^ feature * 0x7FEB352D) >>> 24;
+    }
+
+    /** The items of the view's feature kept at the epoch; null when none are. */
+    static Element[] items(int handle, int feature, long epoch) {
+        if (epoch == OFF) {
+            return null;
+        }
+        Snapshot s = SNAPSHOTS.get(snapshotSlot(handle, feature));
+        return s != null && s.epoch == epoch && s.handle == handle && s.feature == feature ? s.items : null;
+    }
+
+    /**
+     * Keeps the items of a walk that started after {@code epoch} was taken,
+     * if no write was carried out since and the budget has room: first by
+     * letting go of stale snapshots.
+     */
+    static void putItems(int handle, int feature, long epoch, Element[] items) {
+        if (epoch == OFF || (long) LONGS.getAcquire(EPOCH, 0) != epoch || items.length > SNAPSHOT_BUDGET) {
+            return;
+        }
+        int i = snapshotSlot(handle, feature);
+        Snapshot old = SNAPSHOTS.get(i);
+        long held = SNAPSHOT_ITEMS.get() - (old == null ? 0 : old.items.length);
+        if (held + items.length > SNAPSHOT_BUDGET) {
+            for (int k = 0; k < SNAPSHOT_SLOTS; k++) {
+                Snapshot s = SNAPSHOTS.get(k);
+                if (s != null && s.epoch != epoch) {
+                    drop(k, s);
+                }
+            }
+            old = SNAPSHOTS.get(i);
+            held = SNAPSHOT_ITEMS.get() - (old == null ? 0 : old.items.length);
+            if (held + items.length > SNAPSHOT_BUDGET) {
+                return;
+            }
+        }
+        Snapshot s = new Snapshot(handle, feature, epoch, items);
+        if (SNAPSHOTS.compareAndSet(i, old, s)) {
+            SNAPSHOT_ITEMS.addAndGet(items.length - (old == null ? 0 : old.items.length));
+        }
+    }
+
+    private static void drop(int slot, Snapshot s) {
+        if (s != null && SNAPSHOTS.compareAndSet(slot, s, null)) {
+            SNAPSHOT_ITEMS.addAndGet(-s.items.length);
+        }
+    }
+
+    /** How many items the snapshots hold now, for the benchmark's memory figure. */
+    static long snapshotItems() {
+        return SNAPSHOT_ITEMS.get();
+    }
+
+    /** How many value entries the table has room for. */
+    static int capacity() {
+        return SLOTS;
+    }
+}

@@ -1,0 +1,205 @@
+package com.orvo.apitest;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assertions.fail;
+
+import com.orvo.mof.Attribute;
+import com.orvo.mof.Extent;
+import com.orvo.mof.ModelElement;
+import com.orvo.mof.MofClass;
+import com.orvo.mof.MofPackage;
+import com.orvo.mof.Multiplicity;
+import com.orvo.mof.RepositoryException;
+import com.orvo.mof.ScopeKind;
+import com.orvo.mof.VisibilityKind;
+import java.util.ArrayList;
+import java.util.Iterator;
+import java.util.List;
+import java.util.Optional;
+import java.util.concurrent.ConcurrentLinkedQueue;
+import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicLongArray;
+import java.util.function.Supplier;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Test;
+
+/**
+ * The read cache: every kind of write, through the API or the raw natives,
+ * shows at the next read; readers on many threads never see a value older
+ * than a write that was over before their read began.
+ */
+class ReadCacheTest {
+    @BeforeEach
+    void needsTheEpoch() {
+        Fixtures.assumeExtension("ModelRepository_writeEpoch");
+        Fixtures.REPOSITORY.setCaching(true);
+    }
+
+    @AfterEach
+    void cachingBackOn() {
+        Fixtures.REPOSITORY.setCaching(true);
+    }
+
+    /** A read, then a write, then the same read: the cached answer before, the new one after. */
+    private record Case(String name, Supplier<Object> read, Runnable write, Object before, Object after) {}
+
+    @Test
+    void everyKindOfWriteShowsAtTheNextRead() {
+        Extent x = Fixtures.freshExtent("cache");
+        MofPackage p = x.createPackage("P", "", false, false, false, VisibilityKind.PUBLIC_VIS);
+        MofClass c = x.createClass("C", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        MofClass d = x.createClass("D", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        Attribute a = x.createAttribute("a", "", ScopeKind.INSTANCE_LEVEL, VisibilityKind.PUBLIC_VIS, Multiplicity.ONE, true, false);
+        a.setType(c);
+        String longText = "x".repeat(10_000);
+        List<Case> cases = List.of(
+                new Case("text set through the API", c::getName, () -> c.setName("C2"), "C", "C2"),
+                new Case("text set through the raw natives", c::getName,
+                        () -> com.orvo.Model.ModelElement.xModelModelElement_set_name(c.handle(), "C3"), "C2", "C3"),
+                new Case("a long text, not kept, still right", c::getAnnotation,
+                        () -> c.setAnnotation(longText), "", longText),
+                new Case("a derived text after its container changed", c::getQualifiedName,
+                        () -> c.setContainer(p), "C3", "P::C3"),
+                new Case("flag", c::isAbstract, () -> c.setAbstract(true), false, true),
+                new Case("code read as an enum", c::getVisibility,
+                        () -> c.setVisibility(VisibilityKind.PRIVATE_VIS), VisibilityKind.PUBLIC_VIS, VisibilityKind.PRIVATE_VIS),
+                new Case("reference", a::getType, () -> a.setType(d), Optional.of(c), Optional.of(d)),
+                new Case("reference cleared", a::getType, a::clearType, Optional.of(d), Optional.empty()),
+                new Case("multiplicity rewritten in its record", a::getMultiplicity,
+                        () -> a.setMultiplicity(Multiplicity.MANY), Optional.of(Multiplicity.ONE), Optional.of(Multiplicity.MANY)),
+                new Case("a write to another element", c::getName, () -> d.setName("D2"), "C3", "C3"),
+                new Case("view size after a link from the other end", () -> p.getContents().size(),
+                        () -> d.setContainer(p), 1, 2),
+                new Case("view walk after a removal", () -> TasksTest.names(p.getContents()),
+                        () -> p.getContents().remove(c), List.of("C3", "D2"), List.of("D2")),
+                new Case("view get(i) after an insertion", () -> p.getContents().get(0),
+                        () -> p.getContents().add(0, c), d, c));
+        for (Case k : cases) {
+            assertEquals(k.before(), k.read().get(), k.name() + ": before");
+            assertEquals(k.before(), k.read().get(), k.name() + ": before, again (from the cache)");
+            long epoch = Fixtures.REPOSITORY.writeEpoch();
+            k.write().run();
+            assertEquals(k.after(), k.read().get(), k.name() + ": after");
+            assertEquals(k.after(), k.read().get(), k.name() + ": after, again");
+            if (!k.before().equals(k.after())) {
+                assertNotEquals(epoch, Fixtures.REPOSITORY.writeEpoch(), k.name() + ": the write advanced the epoch");
+            }
+        }
+        d.delete();
+        assertThrows(RepositoryException.class, d::getName, "a deleted element's cached name is not answered");
+    }
+
+    @Test
+    void anIteratorOverASnapshotContinuesLiveAfterAWrite() {
+        Extent x = Fixtures.freshExtent("snapshot");
+        MofPackage p = x.createPackage("P", "", false, false, false, VisibilityKind.PUBLIC_VIS);
+        for (int i = 0; i < 4; i++) {
+            p.getContents().add(x.createClass("C" + i, "", false, false, false, VisibilityKind.PUBLIC_VIS, false));
+        }
+        assertEquals(List.of("C0", "C1", "C2", "C3"), TasksTest.names(p.getContents()), "the walk that leaves a snapshot");
+        Iterator<ModelElement> it = p.getContents().iterator();
+        assertEquals("C0", it.next().getName());
+        it.remove();
+        assertEquals("C1", it.next().getName(), "after a removal through the iterator");
+        p.getContents().remove(2);
+        assertEquals("C2", it.next().getName(), "the removal elsewhere seen at the same position");
+        assertFalse(it.hasNext());
+        assertEquals(List.of("C1", "C2"), TasksTest.names(p.getContents()));
+    }
+
+    @Test
+    void theSwitchTurnsCachingOffAndOnWithTheSameAnswers() {
+        Extent x = Fixtures.freshExtent("switch");
+        MofClass c = x.createClass("C", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        assertTrue(Fixtures.REPOSITORY.isCaching());
+        assertEquals("C", c.getName());
+        Fixtures.REPOSITORY.setCaching(false);
+        assertFalse(Fixtures.REPOSITORY.isCaching());
+        c.setName("uncached");
+        assertEquals("uncached", c.getName());
+        Fixtures.REPOSITORY.setCaching(true);
+        assertEquals("uncached", c.getName());
+        c.setName("cached");
+        assertEquals("cached", c.getName());
+    }
+
+    /**
+     * One writer renames a few elements in turn, noting in a ledger, per
+     * element, the number of each name before the write starts and after it
+     * is over. Readers on other threads note the finished number before each
+     * read and the started number after it: the name read must lie between.
+     */
+    @Test
+    void readersOnManyThreadsNeverSeeANameOlderThanAFinishedWrite() throws Exception {
+        Extent x = Fixtures.freshExtent("ledger");
+        int elements = 2;
+        MofClass[] classes = new MofClass[elements];
+        for (int i = 0; i < elements; i++) {
+            classes[i] = x.createClass("e" + i + "-0", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        }
+        MofClass unrelated = x.createClass("unrelated", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        AtomicLongArray started = new AtomicLongArray(elements);
+        AtomicLongArray finished = new AtomicLongArray(elements);
+        AtomicBoolean done = new AtomicBoolean();
+        ConcurrentLinkedQueue<String> faults = new ConcurrentLinkedQueue<>();
+        long deadline = System.nanoTime() + 10_000_000_000L;  // ends the run early on a slow machine; asserts nothing
+
+        Thread writer = new Thread(() -> {
+            try {
+                for (long n = 1; n <= 100_000 && System.nanoTime() < deadline; n++) {
+                    int k = (int) (n % elements);
+                    long number = started.get(k) + 1;
+                    started.set(k, number);
+                    classes[k].setName("e" + k + "-" + number);
+                    finished.set(k, number);
+                    if (n % 16 == 0) {
+                        unrelated.setAbstract(n % 32 == 0);  // writes elsewhere make entries stale too
+                    }
+                }
+            } catch (RuntimeException e) {
+                faults.add("writer: " + e);
+            } finally {
+                done.set(true);
+            }
+        });
+        List<Thread> readers = new ArrayList<>();
+        for (int r = 0; r < 4; r++) {
+            int seed = r;
+            readers.add(new Thread(() -> {
+                long reads = 0;
+                while ((!done.get() || reads < 1_000) && faults.size() < 10) {
+                    int k = (int) ((reads++ * 7 + seed) % elements);
+                    long floor = finished.get(k);
+                    String name = classes[k].getName();
+                    long ceiling = started.get(k);
+                    String prefix = "e" + k + "-";
+                    if (!name.startsWith(prefix)) {
+                        faults.add("element " + k + " read as '" + name + "'");
+                        continue;
+                    }
+                    long number = Long.parseLong(name.substring(prefix.length()));
+                    if (number < floor || number > ceiling) {
+                        faults.add("element " + k + ": read " + number + ", written " + floor + " to " + ceiling);
+                    }
+                }
+            }));
+        }
+        readers.forEach(Thread::start);
+        writer.start();
+        writer.join();
+        for (Thread t : readers) {
+            t.join();
+        }
+        if (!faults.isEmpty()) {
+            fail(String.join("\n", faults));
+        }
+        for (int k = 0; k < elements; k++) {
+            assertEquals("e" + k + "-" + finished.get(k), classes[k].getName(), "the last name of element " + k);
+        }
+    }
+}
