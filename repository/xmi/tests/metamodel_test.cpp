@@ -13,22 +13,6 @@ using namespace xmi_test;
 
 namespace {
 
-std::vector<int> all(int set) {
-  std::vector<int> v;
-  for (int i = 0;; ++i) {
-    int h = OrvoSet_ModelModelElement_lookupAt(set, i);
-    if (!h) return v;
-    v.push_back(h);
-  }
-}
-
-std::string name(int h) {
-  char* t = ModelModelElement_get_name(h);
-  std::string s = t ? t : "(null)";
-  destructString(t);
-  return s;
-}
-
 class Metamodel : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

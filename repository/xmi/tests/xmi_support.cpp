@@ -557,4 +557,20 @@ bool exists(const std::string& path) {
 std::string metamodelPath() { return XMI_METAMODEL_PATH; }
 std::string sharedXmiPath(const std::string& name) { return std::string(XMI_SHARED_DIR) + "/" + name; }
 
+std::vector<int> all(int set) {
+  std::vector<int> v;
+  for (int i = 0;; ++i) {
+    int h = OrvoSet_ModelModelElement_lookupAt(set, i);
+    if (!h) return v;
+    v.push_back(h);
+  }
+}
+
+std::string name(int h) {
+  char* t = ModelModelElement_get_name(h);
+  std::string s = t ? t : "(null)";
+  destructString(t);
+  return s;
+}
+
 }  // namespace xmi_test

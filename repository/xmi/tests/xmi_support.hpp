@@ -35,6 +35,11 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string tempPath(const std::string& name);
 bool exists(const std::string& path);
 
+// The model elements of a set, in order.
+std::vector<int> all(int set);
+// The name of a model element, "(null)" for none.
+std::string name(int h);
+
 // The real metamodel written by another tool.
 std::string metamodelPath();
 // A file of the folder of real metamodels.

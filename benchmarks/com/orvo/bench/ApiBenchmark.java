@@ -1,5 +1,9 @@
 package com.orvo.bench;
 
+import static com.orvo.bench.Measure.bestNsPerCall;
+import static com.orvo.bench.Measure.print;
+import static com.orvo.bench.Measure.residentBytes;
+
 import com.orvo.mof.Extent;
 import com.orvo.mof.IntegerNode;
 import com.orvo.mof.ModelElement;
@@ -25,39 +29,12 @@ import java.util.concurrent.locks.LockSupport;
  * unit lines, like JavaBenchmark.
  */
 public final class ApiBenchmark {
-    private static final long PAGE_SIZE = Long.getLong("page.size", 4096);
     private static volatile long sink;
 
     private ApiBenchmark() {}
 
-    interface Body {
-        void run(long n);
-    }
-
-    private static double bestNsPerCall(long n, Body body) {
-        body.run(n / 5 + 1);
-        body.run(n / 5 + 1);
-        double best = Double.MAX_VALUE;
-        for (int run = 0; run < 5; run++) {
-            long start = System.nanoTime();
-            body.run(n);
-            best = Math.min(best, (System.nanoTime() - start) / (double) n);
-        }
-        return best;
-    }
-
-    private static void print(String label, double value, String unit) {
-        System.out.printf(unit.equals("x") ? "%s\t%.2f\t%s%n" : "%s\t%.1f\t%s%n", label, value, unit);
-        System.out.flush();
-    }
-
     private static double residentMiB() {
-        try {
-            String[] fields = Files.readString(Path.of("/proc/self/statm")).trim().split("\\s+");
-            return Long.parseLong(fields[1]) * PAGE_SIZE / (1024.0 * 1024.0);
-        } catch (IOException e) {
-            throw new IllegalStateException(e);
-        }
+        return residentBytes() / (1024.0 * 1024.0);
     }
 
     public static void main(String[] args) {
@@ -227,7 +204,7 @@ public final class ApiBenchmark {
 
     /** Prints the cached figure, the uncached one, and the EMF figure with the ratio when there is one. */
     private static double sideBySide(Repository repository, String what, String unit, String emfLabel,
-            Map<String, Double> emf, long n, Body body) {
+            Map<String, Double> emf, long n, Measure.Body body) {
         repository.setCaching(false);
         double uncached = bestNsPerCall(n, body);
         repository.setCaching(true);
@@ -286,7 +263,7 @@ public final class ApiBenchmark {
             sink = s;
         }), "ns/call");
 
-        Body names = n -> {
+        Measure.Body names = n -> {
             long s = 0;
             for (long i = 0; i < n; i++) {
                 s += classes[(int) (i % objects)].getName().length();
@@ -351,7 +328,7 @@ public final class ApiBenchmark {
         // read from the repository once after each write.
         MofClass unrelated = x.createClass("unrelated", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
         for (int working : new int[] {1, 1_000, 10_000}) {
-            Body reads = n -> {
+            Measure.Body reads = n -> {
                 long s = 0;
                 for (long i = 0; i < n; i++) {
                     s += classes[(int) (i % working)].getName().length();
@@ -383,7 +360,7 @@ public final class ApiBenchmark {
         // cache, which read from the repository after each write: from then on the
         // repository's writer waits out its readers (its own cost, cache or not).
         int nh = nodes[0].handle();
-        Body rawSets = n -> {
+        Measure.Body rawSets = n -> {
             for (long i = 0; i < n; i++) {
                 com.orvo.Model.IntegerNode.xModelIntegerNode_set_minValue(nh, (int) i);
             }

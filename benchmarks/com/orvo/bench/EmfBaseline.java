@@ -1,5 +1,9 @@
 package com.orvo.bench;
 
+import static com.orvo.bench.Measure.bestNsPerCall;
+import static com.orvo.bench.Measure.print;
+import static com.orvo.bench.Measure.residentBytes;
+
 import java.util.List;
 import org.eclipse.emf.ecore.EAttribute;
 import org.eclipse.emf.ecore.EClass;
@@ -22,28 +26,6 @@ public final class EmfBaseline {
     private static volatile long sink;
 
     private EmfBaseline() {}
-
-    interface Body {
-        void run(long n);
-    }
-
-    /** ns per call of body(n): a warm-up that lets the JIT compile the loop, then the best of five runs. */
-    private static double bestNsPerCall(long n, Body body) {
-        body.run(n / 5 + 1);
-        body.run(n / 5 + 1);
-        double best = Double.MAX_VALUE;
-        for (int run = 0; run < 5; run++) {
-            long start = System.nanoTime();
-            body.run(n);
-            best = Math.min(best, (System.nanoTime() - start) / (double) n);
-        }
-        return best;
-    }
-
-    private static void print(String label, double value, String unit) {
-        System.out.printf("%s\t%.1f\t%s%n", label, value, unit);
-        System.out.flush();
-    }
 
     /** Runs the EMF figures. */
     public static void main(String[] args) {

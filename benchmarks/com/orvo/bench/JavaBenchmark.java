@@ -1,5 +1,9 @@
 package com.orvo.bench;
 
+import static com.orvo.bench.Measure.bestNsPerCall;
+import static com.orvo.bench.Measure.print;
+import static com.orvo.bench.Measure.residentBytes;
+
 import com.orvo.Model.Attribute;
 import com.orvo.Model.GeneralizableElement;
 import com.orvo.Model.ModelElement;
@@ -21,44 +25,10 @@ public final class JavaBenchmark {
     private static final int PUBLIC = 0, PROTECTED = 1;
     private static final int MEMORY_EXTENT = 1, SCRATCH_EXTENT = 2, SMALL_EXTENT = 3, LARGE_EXTENT = 4, WARMUP_EXTENT = 5;
     private static final int MODEL_ELEMENT = 30;
-    /** run.sh passes the page size of the machine (getconf PAGESIZE). */
-    private static final long PAGE_SIZE = Long.getLong("page.size", 4096);
 
     private static volatile long sink;
 
     private JavaBenchmark() {}
-
-    interface Body {
-        void run(long n);
-    }
-
-    /** ns per call of body(n): a warm-up that lets the JIT compile the loop, then the best of five runs. */
-    private static double bestNsPerCall(long n, Body body) {
-        body.run(n / 5 + 1);
-        body.run(n / 5 + 1);
-        double best = Double.MAX_VALUE;
-        for (int run = 0; run < 5; run++) {
-            long start = System.nanoTime();
-            body.run(n);
-            best = Math.min(best, (System.nanoTime() - start) / (double) n);
-        }
-        return best;
-    }
-
-    private static void print(String label, double value, String unit) {
-        // Rates are large: whole numbers read best.
-        System.out.printf(unit.equals("calls/s") ? "%s\t%.0f\t%s%n" : "%s\t%.1f\t%s%n", label, value, unit);
-        System.out.flush();
-    }
-
-    private static long residentBytes() {
-        try {
-            String[] fields = Files.readString(Path.of("/proc/self/statm")).trim().split("\\s+");
-            return Long.parseLong(fields[1]) * PAGE_SIZE;
-        } catch (IOException e) {
-            throw new IllegalStateException(e);
-        }
-    }
 
     private static int newClass(int extent, String name) {
         int h = com.orvo.Model.Class.xinitModelClass(extent);
