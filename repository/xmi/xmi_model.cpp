@@ -16,7 +16,7 @@ constexpr bool everyModelFeatureHasAForm() {
   return true;
 }
 static_assert(everyModelFeatureHasAForm(),
-              "a feature of a Model class whose row has no XML form: give it one in kDialectForms");
+              "a feature of a Model class whose row has no form in the file: see Kind and kDialectForms");
 
 // The reader keeps booleans (one bit) and enumeration codes (two bits) of
 // an element in 32 bits.
