@@ -439,7 +439,7 @@ class Writer {
           if (anys.empty()) break;
           featureOpen(f, depth + 1);
           for (size_t i = 0; i < anys.size(); ++i)
-            anyValue(anys[i], h, ("values/" + std::to_string(i)).c_str(), depth + 2);
+            anyValue(anys[i], h, (std::string(fi.name) + "/" + std::to_string(i)).c_str(), depth + 2);
           featureClose(f, depth + 1);
           break;
         }
