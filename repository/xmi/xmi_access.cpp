@@ -33,18 +33,11 @@ NodeCls nodeClassOf(const Object* o) {
   }
 }
 
-// The repository's feature of each row of the dialect.
-const std::array<int, F_Count> kRepoFeature = [] {
-  std::array<int, F_Count> ids{};
-  for (int f = 0; f < F_Count; ++f) ids[f] = kFeats[f].repo;
-  return ids;
-}();
-
 int newElement(Cls c, int extent) { return isModelCls(c) && !cls(c).abstract ? held::init(classId(c), extent) : 0; }
 
-void setText(int h, Feat f, const char* value) { held::set(classId(kFeats[f].declaring), repoFeature(f), h, value); }
-void setInt(int h, Feat f, int value) { held::set(classId(kFeats[f].declaring), repoFeature(f), h, value); }
-void setRef(int h, Feat f, int target) { held::setRef(classId(kFeats[f].declaring), repoFeature(f), h, target); }
-void append(int h, Feat f, int target) { held::add(classId(kFeats[f].declaring), repoFeature(f), h, target); }
+void setText(int h, Feat f, const char* value) { held::set(classId(kFeats[f].declaring), f, h, value); }
+void setInt(int h, Feat f, int value) { held::set(classId(kFeats[f].declaring), f, h, value); }
+void setRef(int h, Feat f, int target) { held::setRef(classId(kFeats[f].declaring), f, h, target); }
+void append(int h, Feat f, int target) { held::add(classId(kFeats[f].declaring), f, h, target); }
 
 }  // namespace xmi

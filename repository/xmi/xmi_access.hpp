@@ -1,12 +1,11 @@
 // The repository as the reader and writer read it: through the store's
 // read view (store_view.hpp), under the shared lock (ReadLocked).  The
-// reader creates through xmi_create_access.hpp.  Model features are named by Feat; value
-// records and type nodes by the repository's own feature numbers
-// (repo::F_<class>_<feature>).
+// reader creates through xmi_create_access.hpp.  Features are named by the
+// repository's own feature ids (repo::F_<class>_<feature>), which Feat
+// holds for the Model's.
 #ifndef XMI_ACCESS_HPP
 #define XMI_ACCESS_HPP
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,10 +44,6 @@ enum NodeCls : uint8_t {
 };
 NodeCls nodeClassOf(const Object* o);
 
-// The repository's number of each Model feature.
-extern const std::array<int, F_Count> kRepoFeature;
-inline int repoFeature(Feat f) { return kRepoFeature[f]; }
-
 // Reads of feature `f` (a repository feature number) of an object that has it.
 inline Text text(const Object* o, int f) {
   const char* s = view().text(o, f);
@@ -63,10 +58,10 @@ inline Handles items(const Object* o, int f) { return view().items(o, f); }
 inline const std::vector<std::string>* strings(const Object* o, int f) { return view().strings(o, f); }
 
 // The same by Model feature.
-inline Text getText(const Object* o, Feat f) { return text(o, repoFeature(f)); }
-inline int getInt(const Object* o, Feat f) { return integer(o, repoFeature(f)); }
-inline int getRef(const Object* o, Feat f) { return ref(o, repoFeature(f)); }
-inline Handles getAll(const Object* o, Feat f) { return items(o, repoFeature(f)); }
+inline Text getText(const Object* o, Feat f) { return text(o, f); }
+inline int getInt(const Object* o, Feat f) { return integer(o, f); }
+inline int getRef(const Object* o, Feat f) { return ref(o, f); }
+inline Handles getAll(const Object* o, Feat f) { return items(o, f); }
 
 // Holds the store's lock shared for its lifetime, to copy the model into an
 // output or to check what was read against it.  The creation side, under

@@ -8,93 +8,24 @@
 
 namespace xmi {
 
-const FeatInfo kFeats[F_Count] = {
-    {"name", C_ModelElement, Kind::Text, E_None, C_None, repo::F_ModelElement_name},
-    {"annotation", C_ModelElement, Kind::Text, E_None, C_None, repo::F_ModelElement_annotation},
-    {"constraints", C_ModelElement, Kind::Refs, E_None, C_Constraint, repo::F_ModelElement_constraints},
-    // Derived in MOF 1.3; ours is written in the extension only.
-    {"requiredElements", C_ModelElement, Kind::Ignored, E_None, C_ModelElement, repo::F_ModelElement_requiredElements},
-    {"qualifiedName", C_ModelElement, Kind::Ignored, E_None, C_None, repo::F_ModelElement_qualifiedName},
-    {"container", C_ModelElement, Kind::Ignored, E_None, C_None, repo::F_ModelElement_container},
-    {"contents", C_Namespace, Kind::Contents, E_None, C_ModelElement, repo::F_Namespace_contents},
-    {"isRoot", C_GeneralizableElement, Kind::Bool, E_None, C_None, repo::F_GeneralizableElement_isRoot},
-    {"isLeaf", C_GeneralizableElement, Kind::Bool, E_None, C_None, repo::F_GeneralizableElement_isLeaf},
-    {"isAbstract", C_GeneralizableElement, Kind::Bool, E_None, C_None, repo::F_GeneralizableElement_isAbstract},
-    {"visibility", C_GeneralizableElement, Kind::Enum, E_Visibility, C_None, repo::F_GeneralizableElement_visibility},
-    {"supertypes", C_GeneralizableElement, Kind::Refs, E_None, C_GeneralizableElement, repo::F_GeneralizableElement_supertypes},
-    {"isSingleton", C_Class, Kind::Bool, E_None, C_None, repo::F_Class_isSingleton},
-    {"isDerived", C_Association, Kind::Bool, E_None, C_None, repo::F_Association_isDerived},
-    {"typeCode", C_DataType, Kind::TypeCode, E_None, C_None, repo::F_DataType_typeCode},
-    {"isNavigable", C_AssociationEnd, Kind::Bool, E_None, C_None, repo::F_AssociationEnd_isNavigable},
-    {"aggregation", C_AssociationEnd, Kind::Enum, E_Aggregation, C_None, repo::F_AssociationEnd_aggregation},
-    {"isChangeable", C_AssociationEnd, Kind::Bool, E_None, C_None, repo::F_AssociationEnd_isChangeable},
-    {"multiplicity", C_AssociationEnd, Kind::Mult, E_None, C_None, repo::F_AssociationEnd_multiplicity},
-    {"scope", C_Feature, Kind::Enum, E_Scope, C_None, repo::F_Feature_scope},
-    {"visibility", C_Feature, Kind::Enum, E_Visibility, C_None, repo::F_Feature_visibility},
-    {"isChangeable", C_StructuralFeature, Kind::Bool, E_None, C_None, repo::F_StructuralFeature_isChangeable},
-    {"multiplicity", C_StructuralFeature, Kind::Mult, E_None, C_None, repo::F_StructuralFeature_multiplicity},
-    {"isDerived", C_Attribute, Kind::Bool, E_None, C_None, repo::F_Attribute_isDerived},
-    {"referencedEnd", C_Reference, Kind::Ref, E_None, C_AssociationEnd, repo::F_Reference_referencedEnd},
-    {"exposedEnd", C_Reference, Kind::Ref, E_None, C_AssociationEnd, repo::F_Reference_exposedEnd},
-    {"type", C_TypedElement, Kind::Ref, E_None, C_Classifier, repo::F_TypedElement_type},
-    {"isQuery", C_Operation, Kind::Bool, E_None, C_None, repo::F_Operation_isQuery},
-    {"exceptions", C_Operation, Kind::Refs, E_None, C_Exception, repo::F_Operation_exceptions},
-    {"direction", C_Parameter, Kind::Enum, E_Direction, C_None, repo::F_Parameter_direction},
-    {"multiplicity", C_Parameter, Kind::Mult, E_None, C_None, repo::F_Parameter_multiplicity},
-    {"value", C_Constant, Kind::Any, E_None, C_None, repo::F_Constant_value},
-    {"visibility", C_Import, Kind::Enum, E_Visibility, C_None, repo::F_Import_visibility},
-    {"isClustered", C_Import, Kind::Bool, E_None, C_None, repo::F_Import_isClustered},
-    {"importedNamespace", C_Import, Kind::Ref, E_None, C_Namespace, repo::F_Import_importedNamespace},
-    {"language", C_Constraint, Kind::Text, E_None, C_None, repo::F_Constraint_language},
-    {"evaluationPolicy", C_Constraint, Kind::Enum, E_Evaluation, C_None, repo::F_Constraint_evaluationPolicy},
-    {"constrainedElements", C_Constraint, Kind::Refs, E_None, C_ModelElement, repo::F_Constraint_constrainedElements},
-    {"expression", C_Constraint, Kind::Any, E_None, C_None, repo::F_Constraint_expression},
-    {"tagId", C_Tag, Kind::Text, E_None, C_None, repo::F_Tag_tagId},
-    {"elements", C_Tag, Kind::Refs, E_None, C_ModelElement, repo::F_Tag_elements},
-    {"values", C_Tag, Kind::Anys, E_None, C_None, repo::F_Tag_values},
-    {"labels", C_EnumerationType, Kind::Label, E_None, C_None, -1},
-    {"multiplicity", C_CollectionType, Kind::Mult, E_None, C_None, -1},
-};
-
 namespace {
 
-// The repository's Model classes as the dialect writes them: the XML name
-// and what each writes, attributes then children, in order.  Whether a
-// class is abstract and what it specializes is the repository's.
-struct ClsRow {
-  Cls code;
-  const char* name;
-  std::vector<Feat> written;
-};
-
-const std::vector<ClsRow>& rows() {
-  static const std::vector<ClsRow> table = {
-      {C_ModelElement, "ModelElement", {}},
-      {C_Tag, "Tag", {F_name, F_annotation, F_tagId, F_elements, F_values}},
-      {C_Constraint, "Constraint", {F_name, F_annotation, F_language, F_evaluationPolicy, F_constrainedElements, F_expression}},
-      {C_Import, "Import", {F_name, F_annotation, F_visibilityImport, F_isClustered, F_importedNamespace}},
-      {C_Feature, "Feature", {}},
-      {C_BehavioralFeature, "BehavioralFeature", {}},
-      {C_Exception, "Exception", {F_name, F_annotation, F_scope, F_visibilityFeature, F_contents}},
-      {C_Operation, "Operation", {F_name, F_annotation, F_scope, F_visibilityFeature, F_isQuery, F_exceptions, F_contents}},
-      {C_StructuralFeature, "StructuralFeature", {}},
-      {C_Reference, "Reference", {F_name, F_annotation, F_scope, F_visibilityFeature, F_isChangeableSF, F_type, F_referencedEnd, F_multiplicitySF}},
-      {C_Attribute, "Attribute", {F_name, F_annotation, F_scope, F_visibilityFeature, F_isChangeableSF, F_isDerivedAttr, F_type, F_multiplicitySF}},
-      {C_TypedElement, "TypedElement", {}},
-      {C_Constant, "Constant", {F_name, F_annotation, F_type, F_value}},
-      {C_Parameter, "Parameter", {F_name, F_annotation, F_direction, F_type, F_multiplicityParam}},
-      {C_AssociationEnd, "AssociationEnd", {F_name, F_annotation, F_isNavigable, F_aggregation, F_isChangeableEnd, F_type, F_multiplicityEnd}},
-      {C_TypeAlias, "TypeAlias", {F_name, F_annotation, F_type}},
-      {C_Namespace, "Namespace", {}},
-      {C_GeneralizableElement, "GeneralizableElement", {}},
-      {C_Package, "Package", {F_name, F_annotation, F_isRoot, F_isLeaf, F_isAbstract, F_visibilityGE, F_supertypes, F_contents}},
-      {C_Classifier, "Classifier", {}},
-      {C_Association, "Association", {F_name, F_annotation, F_isRoot, F_isLeaf, F_isAbstract, F_visibilityGE, F_isDerivedAssoc, F_supertypes, F_contents}},
-      {C_DataType, "DataType", {F_name, F_annotation, F_isRoot, F_isLeaf, F_isAbstract, F_visibilityGE, F_supertypes, F_typeCode, F_contents}},
-      {C_Class, "Class", {F_name, F_annotation, F_isRoot, F_isLeaf, F_isAbstract, F_visibilityGE, F_isSingleton, F_supertypes, F_contents}},
-  };
-  return table;
+constexpr bool everyModelFeatureHasAForm() {
+  for (const FeatInfo& f : kFeats)
+    if (f.noForm) return false;
+  return true;
 }
+static_assert(everyModelFeatureHasAForm(),
+              "a feature of a Model class whose row has no form in the file: see Kind and kDialectForms");
+
+// The reader keeps booleans (one bit) and enumeration codes (two bits) of
+// an element in 32 bits.
+constexpr bool scalarsFit() {
+  int bits = 0;
+  for (const FeatInfo& f : kFeats) bits += f.kind == Kind::Bool ? 1 : f.kind == Kind::Enum ? 2 : 0;
+  return bits <= 32;
+}
+static_assert(scalarsFit(), "the booleans and enumerations of the Model take more than 32 bits");
 
 // The MOF 1.4 classes the reader knows besides, with their superclasses:
 // read only, never written.
@@ -112,6 +43,19 @@ const Mof14Row kMof14Rows[] = {
     {C_StructureField, "StructureField", {C_TypedElement, C_None}},
 };
 
+// The written order's groups (ClsInfo::written).
+int writtenGroup(Kind k) {
+  switch (k) {
+    case Kind::Text:
+    case Kind::Bool:
+    case Kind::Enum: return 0;
+    case Kind::Ref:
+    case Kind::Refs: return 1;
+    case Kind::Contents: return 3;
+    default: return 2;
+  }
+}
+
 struct Classes {
   ClsInfo byCode[kLastReadCls + 1];
   // For the lookups by name: names with their lengths, compared without
@@ -120,15 +64,19 @@ struct Classes {
   std::vector<std::pair<std::string_view, Feat>> featuresNamed[kLastReadCls + 1];
   Classes() {
     const repo::Metamodel& mm = repo::metamodel();
-    for (const ClsRow& row : rows()) {
-      ClsInfo& info = byCode[row.code];
-      int id = row.code - repo::kFirstCode;
-      info.name = row.name;
-      info.abstract = mm.classes[id].abstract;
-      info.written = row.written;
-      for (int c = kFirstCls; c <= kLastCls; ++c)
-        if (mm.isA(id, c - repo::kFirstCode)) info.ancestors |= 1u << (c - kFirstCls);
-      named.emplace_back(row.name, row.code);
+    for (int code = kFirstCls; code <= kLastCls; ++code) {
+      ClsInfo& info = byCode[code];
+      const repo::ClassInfo& c = mm.classes[code - repo::kFirstCode];
+      info.name = c.name;
+      info.abstract = c.abstract;
+      for (int s = kFirstCls; s <= kLastCls; ++s)
+        if (mm.isA(code - repo::kFirstCode, s - repo::kFirstCode)) info.ancestors |= 1u << (s - kFirstCls);
+      named.emplace_back(info.name, Cls(code));
+      if (info.abstract) continue;
+      for (int group = 0; group < 4; ++group)
+        for (int f : c.features)
+          if (kFeats[f].declaring != C_None && kFeats[f].written && writtenGroup(kFeats[f].kind) == group)
+            info.written.push_back(Feat(f));
     }
     for (const Mof14Row& row : kMof14Rows) {  // their superclasses come before them
       ClsInfo& info = byCode[row.code];
@@ -141,7 +89,7 @@ struct Classes {
     }
     for (int c = kFirstCls; c <= kLastReadCls; ++c) {
       for (int f = 0; f < F_Count; ++f)
-        if (isA(c, kFeats[f].declaring)) byCode[c].features.push_back(Feat(f));
+        if (kFeats[f].declaring != C_None && isA(c, kFeats[f].declaring)) byCode[c].features.push_back(Feat(f));
       for (Feat f : byCode[c].features) featuresNamed[c].emplace_back(kFeats[f].name, f);
     }
   }
@@ -166,17 +114,15 @@ struct Literals {
   const char* const* names;
   int count;
 };
+#define XMI_LITERAL_LIST_(kind, doc, attribute, literals) {k##kind, int(std::size(k##kind))},
+const Literals kLiterals[E_Count] = {{nullptr, 0}, MODEL_ENUMERATIONS(XMI_LITERAL_LIST_)};
+#undef XMI_LITERAL_LIST_
+#define XMI_TWO_BITS_(kind, doc, attribute, literals) \
+  static_assert(std::size(k##kind) <= 4, "the reader keeps an enumeration code in two bits");
+MODEL_ENUMERATIONS(XMI_TWO_BITS_)
+#undef XMI_TWO_BITS_
 
-Literals literals(EnumType t) {
-  switch (t) {
-    case E_Visibility: return {kVisibilityKind, int(std::size(kVisibilityKind))};
-    case E_Scope: return {kScopeKind, int(std::size(kScopeKind))};
-    case E_Aggregation: return {kAggregationKind, int(std::size(kAggregationKind))};
-    case E_Direction: return {kDirectionKind, int(std::size(kDirectionKind))};
-    case E_Evaluation: return {kEvaluationKind, int(std::size(kEvaluationKind))};
-    default: return {nullptr, 0};
-  }
-}
+Literals literals(EnumType t) { return t < E_Count ? kLiterals[t] : Literals{nullptr, 0}; }
 
 struct Primitive {
   int tkId;

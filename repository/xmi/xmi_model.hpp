@@ -1,5 +1,10 @@
-// The MOF 1.3 Model as the interchange dialect sees it: its classes, their
-// features, the XML forms of each, and the C functions that get and set them.
+// The MOF 1.3 Model as the interchange dialect sees it, derived from the
+// class description (model_description.h) and the repository's metamodel:
+// the classes by their codes, the features by the repository's own feature
+// ids (repo::F_<class>_<feature>), and the XML form of each feature from its
+// row.  What is the dialect's own stays here: the form of the features a
+// row does not decide (kDialectForms), the written order (a rule, see
+// ClsInfo::written), and the MOF 1.4 classes a file may hold.
 #ifndef XMI_MODEL_HPP
 #define XMI_MODEL_HPP
 
@@ -9,24 +14,26 @@
 #include <vector>
 
 #include "metamodel.hpp"
+#include "model_shapes.h"
 
 namespace xmi {
 
-// Class codes are those of the class description (30 ModelElement .. 52 Class).
+// C_<JavaName>: the class codes of the description (14 any .. 52 Class).
+#define XMI_CLASS_CODE_(ctx, J, C, code, abs, supers) C_##J = code,
 enum Cls : uint8_t {
   C_None = 0,
-  C_ModelElement = 30, C_Tag, C_Constraint, C_Import, C_Feature, C_BehavioralFeature,
-  C_Exception, C_Operation, C_StructuralFeature, C_Reference, C_Attribute, C_TypedElement,
-  C_Constant, C_Parameter, C_AssociationEnd, C_TypeAlias, C_Namespace,
-  C_GeneralizableElement, C_Package, C_Classifier, C_Association, C_DataType, C_Class,
+  MODEL_ELEMENT_TYPES(XMI_CLASS_CODE_, ~)
   // Classes of the MOF 1.4 Model that a file may hold, read onto the MOF 1.3
   // Model (storedAs): the five types become DataTypes with a type code, a
   // StructureField becomes a member of its structure's code.
   C_PrimitiveType, C_EnumerationType, C_StructureType, C_CollectionType, C_AliasType,
   C_StructureField,
 };
-// The repository's Model classes; the reader knows them and the MOF 1.4 ones.
-constexpr int kFirstCls = 30, kLastCls = 52, kLastReadCls = 58;
+#undef XMI_CLASS_CODE_
+// The Model classes are ModelElement and those after it; the reader knows
+// them and the MOF 1.4 ones.
+constexpr int kFirstCls = C_ModelElement, kLastCls = C_PrimitiveType - 1, kLastReadCls = C_StructureField;
+static_assert(kLastReadCls - kFirstCls < 32, "ClsInfo::ancestors holds a bit per Model class");
 
 enum class Kind : uint8_t {
   Text,      // an attribute holding a text (NULL = no value)
@@ -43,47 +50,174 @@ enum class Kind : uint8_t {
   Label,     // a text per element, repeatable (MOF 1.4 EnumerationType.labels)
 };
 
-enum EnumType : uint8_t { E_None, E_Visibility, E_Scope, E_Aggregation, E_Direction, E_Evaluation };
+// E_<Kind>: the enumerations of the description, in its order.
+#define XMI_ENUM_TYPE_(kind, doc, attribute, literals) E_##kind,
+enum EnumType : uint8_t { E_None, MODEL_ENUMERATIONS(XMI_ENUM_TYPE_) E_Count };
+#undef XMI_ENUM_TYPE_
 
-// One feature of the Model.  Features of the same name declared in different
-// classes (visibility, isChangeable, isDerived, multiplicity) are distinct.
+// F_<JavaName>_<feature>: the repository's feature ids, then the features of
+// the MOF 1.4 classes only, which have no repository feature.
+#define XMI_FEAT_ID_ROW_(E, J, C, kind, ...) XMI_FEAT_ID_##kind(J, __VA_ARGS__)
+#define XMI_FEAT_ID_ONE_(J, f, ...) F_##J##_##f = repo::F_##J##_##f,
+#define XMI_FEAT_ID_ATTR XMI_FEAT_ID_ONE_
+#define XMI_FEAT_ID_DERIVED XMI_FEAT_ID_ONE_
+#define XMI_FEAT_ID_CHAR_ATTR XMI_FEAT_ID_ONE_
+#define XMI_FEAT_ID_REF XMI_FEAT_ID_ONE_
+#define XMI_FEAT_ID_MULTI XMI_FEAT_ID_ONE_
+#define XMI_FEAT_ID_MULTI_LOC XMI_FEAT_ID_ONE_
+#define XMI_FEAT_ID_MULTI_RO XMI_FEAT_ID_ONE_
+#define XMI_FEAT_ID_STRINGS XMI_FEAT_ID_ONE_
+#define XMI_FEAT_ID_FIND(...)
+#define XMI_FEAT_ID_FIND_CHAR(...)
+#define XMI_FEAT_ID_FIND_NAME(...)
+#define XMI_FEAT_ID_CONSTRUCT(...)
+#define XMI_FEAT_ID_OP(...)
+#define XMI_FEAT_ID_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(XMI_FEAT_ID_ROW_, ~, J, C)
 enum Feat : uint8_t {
-  F_name, F_annotation, F_constraints, F_requiredElements, F_qualifiedName, F_container,
-  F_contents,
-  F_isRoot, F_isLeaf, F_isAbstract, F_visibilityGE, F_supertypes,
-  F_isSingleton, F_isDerivedAssoc, F_typeCode,
-  F_isNavigable, F_aggregation, F_isChangeableEnd, F_multiplicityEnd,
-  F_scope, F_visibilityFeature, F_isChangeableSF, F_multiplicitySF, F_isDerivedAttr,
-  F_referencedEnd, F_exposedEnd, F_type, F_isQuery, F_exceptions,
-  F_direction, F_multiplicityParam, F_value,
-  F_visibilityImport, F_isClustered, F_importedNamespace,
-  F_language, F_evaluationPolicy, F_constrainedElements, F_expression,
-  F_tagId, F_elements, F_values,
-  // Features of the MOF 1.4 classes only (no repository feature).
-  F_labels, F_multiplicityColl,
+  MODEL_ELEMENT_TYPES(XMI_FEAT_ID_CLASS_, ~)
+  F_EnumerationType_labels = repo::kFeatureCount,
+  F_CollectionType_multiplicity,
   F_Count
 };
+// The Model's features are ModelElement's first and those after it: the
+// reader keeps a bit for each (featBit).
+constexpr int kFirstModelFeat = F_ModelElement_name;
+static_assert(F_Count - kFirstModelFeat <= 64, "a bit per Model feature in a uint64_t");
+inline uint64_t featBit(Feat f) { return uint64_t(1) << (f - kFirstModelFeat); }
 
 // The dialect's view of a feature: its XML name, the class whose name
-// prefixes its feature elements, its kind in the file, and the repository's
-// feature it is (repo::F_<class>_<feature>; -1 for the MOF 1.4 ones).
+// prefixes its feature elements, its kind in the file, whether the writer
+// writes it.  `declaring` is C_None for a feature no file holds: those of
+// the value records and type nodes, and the read-only ends of links.
 struct FeatInfo {
   const char* name;
   Cls declaring;
   Kind kind;
   EnumType enumType;  // Enum
   Cls target;         // Ref, Refs
-  int repo;
+  bool written;
+  bool noForm;        // a Model feature whose row has no form in the dialect
 };
 
-extern const FeatInfo kFeats[F_Count];
+// The form of the features whose row alone does not decide it.
+struct DialectForm {
+  int feature;  // repo::F_<class>_<feature>
+  Kind kind;
+  bool written;
+};
+constexpr DialectForm kDialectForms[] = {
+    {repo::F_Namespace_contents, Kind::Contents, true},
+    // Given by the contents that hold the element.
+    {repo::F_ModelElement_container, Kind::Ignored, false},
+    // Derived in MOF 1.3; ours is written in the extension only.
+    {repo::F_ModelElement_requiredElements, Kind::Ignored, false},
+    // Read, and written from the other end (Constraint.constrainedElements).
+    {repo::F_ModelElement_constraints, Kind::Refs, false},
+    // Written in the extension, when it is not the end derived from the
+    // referenced end.
+    {repo::F_Reference_exposedEnd, Kind::Ref, false},
+};
+
+namespace derivation {
+
+constexpr bool same(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+struct ClassName {
+  const char* name;
+  Cls code;
+};
+#define XMI_CLASS_NAME_(ctx, J, C, code, abs, supers) {#J, C_##J},
+constexpr ClassName kClassNames[] = {MODEL_ELEMENT_TYPES(XMI_CLASS_NAME_, ~)};
+#undef XMI_CLASS_NAME_
+constexpr Cls classNamed(const char* name) {
+  for (const ClassName& c : kClassNames)
+    if (same(c.name, name)) return c.code;
+  return C_None;
+}
+
+// The enumeration whose attribute is named so, or E_None.
+#define XMI_ENUM_ATTRIBUTE_NAME_(attribute) #attribute
+#define XMI_ENUM_ATTRIBUTE_(kind, doc, attribute, literals) MD_APPLY(XMI_ENUM_ATTRIBUTE_NAME_, attribute),
+constexpr const char* kEnumAttributes[] = {"", MODEL_ENUMERATIONS(XMI_ENUM_ATTRIBUTE_)};
+#undef XMI_ENUM_ATTRIBUTE_
+#undef XMI_ENUM_ATTRIBUTE_NAME_
+constexpr EnumType enumOfAttribute(const char* name) {
+  for (int e = 1; e < E_Count; ++e)
+    if (same(kEnumAttributes[e], name)) return EnumType(e);
+  return E_None;
+}
+
+enum class Row : uint8_t { Attr, Derived, Ref, Multi, MultiRO, Other };
+
+// The feature of a row: `type` the value type of an attribute, `target` the
+// class name a link's elements are of.
+constexpr FeatInfo feature(int id, const char* name, Cls owner, Row row, const char* type, const char* target) {
+  FeatInfo fi{name, owner, Kind::Ignored, E_None, classNamed(target), true, false};
+  if (owner < kFirstCls) return fi.declaring = C_None, fi.written = false, fi;
+  for (const DialectForm& d : kDialectForms)
+    if (d.feature == id) return fi.kind = d.kind, fi.written = d.written, fi;
+  Cls t = fi.target;
+  switch (row) {
+    case Row::Attr:
+      if (same(type, "STRING")) return fi.kind = Kind::Text, fi;
+      if (same(type, "BOOL")) return fi.kind = Kind::Bool, fi;
+      if (same(type, "INT") && (fi.enumType = enumOfAttribute(name)) != E_None) return fi.kind = Kind::Enum, fi;
+      break;
+    case Row::Derived: return fi.kind = Kind::Ignored, fi.written = false, fi;
+    case Row::Ref:
+      if (t >= kFirstCls) return fi.kind = Kind::Ref, fi;
+      if (t == C_MultiplicityType) return fi.kind = Kind::Mult, fi;
+      if (t == C_any) return fi.kind = Kind::Any, fi;
+      if (t == C_TcNode) return fi.kind = Kind::TypeCode, fi;
+      break;
+    case Row::Multi:
+      if (t >= kFirstCls) return fi.kind = Kind::Refs, fi;
+      if (t == C_any) return fi.kind = Kind::Anys, fi;
+      break;
+    case Row::MultiRO: return fi.declaring = C_None, fi.written = false, fi;
+    case Row::Other: break;
+  }
+  return fi.declaring = C_None, fi.written = false, fi.noForm = true, fi;
+}
+
+}  // namespace derivation
+
+#define XMI_FEAT_ROW_(E, J, C, kind, ...) XMI_FEAT_##kind(J, __VA_ARGS__)
+#define XMI_FEAT_(J, f, row, type, target) \
+  derivation::feature(repo::F_##J##_##f, #f, C_##J, derivation::Row::row, type, target),
+#define XMI_FEAT_ATTR(J, f, fj, T) XMI_FEAT_(J, f, Attr, #T, "")
+#define XMI_FEAT_DERIVED(J, f, fj, T) XMI_FEAT_(J, f, Derived, #T, "")
+#define XMI_FEAT_CHAR_ATTR(J, f, fj) XMI_FEAT_(J, f, Other, "CHAR", "")
+#define XMI_FEAT_REF(J, f, fj, target, opposite) XMI_FEAT_(J, f, Ref, "", #target)
+#define XMI_FEAT_MULTI(J, f, fj, target, opposite) XMI_FEAT_(J, f, Multi, "", #target)
+#define XMI_FEAT_MULTI_LOC(J, f, fj, target, opposite) XMI_FEAT_(J, f, Multi, "", #target)
+#define XMI_FEAT_MULTI_RO(J, f, fj, target, opposite) XMI_FEAT_(J, f, MultiRO, "", #target)
+#define XMI_FEAT_STRINGS(J, f, fj) XMI_FEAT_(J, f, Other, "STRING", "")
+#define XMI_FEAT_FIND(...)
+#define XMI_FEAT_FIND_CHAR(...)
+#define XMI_FEAT_FIND_NAME(...)
+#define XMI_FEAT_CONSTRUCT(...)
+#define XMI_FEAT_OP(...)
+#define XMI_FEAT_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(XMI_FEAT_ROW_, ~, J, C)
+// Indexed by Feat.
+inline constexpr FeatInfo kFeats[F_Count] = {
+    MODEL_ELEMENT_TYPES(XMI_FEAT_CLASS_, ~)
+    {"labels", C_EnumerationType, Kind::Label, E_None, C_None, false, false},
+    {"multiplicity", C_CollectionType, Kind::Mult, E_None, C_None, false, false},
+};
 
 struct ClsInfo {
   const char* name = nullptr;
   bool abstract = true;
   uint32_t ancestors = 0;      // bit (code - 30) of itself and every superclass
   std::vector<Feat> features;  // every feature it has
-  std::vector<Feat> written;   // what the writer writes, attributes then children
+  // What the writer writes: as XML attributes the values (texts, booleans,
+  // enumerations), then the links; then the child elements, contents last;
+  // each group in the description's order.
+  std::vector<Feat> written;
 };
 
 const ClsInfo& cls(int code);

@@ -47,14 +47,14 @@ bool Reader::resolveRange(int32_t e, Feat f, int32_t first, int32_t count) {
     if (t.target < 0)
       return failAt(XMI_E_DANGLING, "dangling reference '" + idName(t) + "' in " + fi.name, t.pos);
     Cls tc = elems_[t.target].cls;
-    if (tc == C_StructureField && f != F_contents) return linkToField(t);
+    if (tc == C_StructureField && f != F_Namespace_contents) return linkToField(t);
     if (t.named != C_None && !isA(tc, t.named))
       return failAt(XMI_E_VALUE, "'" + idName(t) + "' is no " + cls(t.named).name, t.pos);
     if (!isA(tc, fi.target))
       return failAt(XMI_E_VALUE, std::string("link to an element of the wrong class in ") + fi.name + ": '" +
                                      idName(t) + "' is a " + cls(tc).name,
                     t.pos);
-    if (f == F_supertypes && storedAs(tc) != storedAs(elems_[e].cls))
+    if (f == F_GeneralizableElement_supertypes && storedAs(tc) != storedAs(elems_[e].cls))
       return failAt(XMI_E_VALUE, "supertype '" + idName(t) + "' is a " + cls(tc).name + ", not a " +
                                      cls(elems_[e].cls).name,
                     t.pos);
@@ -75,7 +75,7 @@ bool Reader::resolve() {
     for (int32_t i = el.firstSetting; i < el.firstSetting + el.settingCount; ++i) {
       const Setting& s = settings_[size_t(i)];
       Kind k = kFeats[s.feat].kind;
-      if (k == Kind::Ref || k == Kind::Refs || s.feat == F_requiredElements)
+      if (k == Kind::Ref || k == Kind::Refs || s.feat == F_ModelElement_requiredElements)
         if (!resolveRange(e, s.feat, s.first, s.count)) return false;
       if (k == Kind::Any || k == Kind::Anys) {
         for (int32_t i = s.first; i < s.first + (k == Kind::Any ? 1 : s.count); ++i)
@@ -92,7 +92,7 @@ bool Reader::resolve() {
       int32_t& c = contents_[size_t(i)];
       if (c >= 0) continue;
       int32_t r = -c - 1;
-      if (!resolveRange(e, F_contents, r, 1)) return false;
+      if (!resolveRange(e, F_Namespace_contents, r, 1)) return false;
       RefTok& t = refs_[size_t(r)];
       Elem& child = elems_[t.target];
       if (t.target == e) return failAt(XMI_E_CYCLE, "'" + idName(t) + "' contains itself", t.pos);
@@ -136,7 +136,7 @@ bool Reader::checkSupertypes() {
     state[size_t(root)] = 1;
     while (!stack.empty()) {
       auto& [e, next] = stack.back();
-      const Setting* s = find(e, F_supertypes);
+      const Setting* s = find(e, F_GeneralizableElement_supertypes);
       if (!s || next >= s->count) {
         state[size_t(e)] = 2;
         stack.pop_back();
@@ -212,8 +212,8 @@ bool Reader::oneChar(int32_t& text) {
 bool Reader::derive() {
   for (int32_t e = 0; e < int32_t(elems_.size()); ++e) {
     Elem& el = elems_[e];
-    if (el.cls != C_Reference || (el.seen & (uint64_t(1) << F_exposedEnd))) continue;
-    const Setting* re = find(e, F_referencedEnd);
+    if (el.cls != C_Reference || (el.seen & featBit(F_Reference_exposedEnd))) continue;
+    const Setting* re = find(e, F_Reference_referencedEnd);
     if (!re || re->count == 0) continue;
     int32_t end = refs_[size_t(re->first)].target;
     int32_t association = elems_[end].parent;

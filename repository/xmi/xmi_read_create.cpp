@@ -102,74 +102,74 @@ uint64_t Reader::construct(int32_t index) {
     given[settings_[size_t(i)].feat] = &settings_[size_t(i)];
   uint64_t done = 0;
   auto text = [&](Feat f) {
-    done |= uint64_t(1) << f;
+    done |= featBit(f);
     return given[f] ? textOf(given[f]->first) : nullptr;
   };
   auto value = [&](Feat f) {  // booleans and enumerations
-    done |= uint64_t(1) << f;
+    done |= featBit(f);
     return scalarOf(e, f);
   };
   auto flag = [&](Feat f) { return (unsigned char)value(f); };
   auto mult = [&](Feat f) {
-    done |= uint64_t(1) << f;
+    done |= featBit(f);
     return given[f] ? makeMultiplicity(mults_[size_t(given[f]->first)]) : 0;
   };
   auto any = [&](Feat f) {
-    done |= uint64_t(1) << f;
+    done |= featBit(f);
     return given[f] ? makeAny(anys_[size_t(given[f]->first)]) : 0;
   };
   int h = e.handle;
   switch (storedAs(e.cls)) {
     case C_Package:
-      held::construct(repo::K_Package, h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
-                             flag(F_isAbstract), value(F_visibilityGE));
+      held::construct(repo::K_Package, h, text(F_ModelElement_name), text(F_ModelElement_annotation), flag(F_GeneralizableElement_isRoot), flag(F_GeneralizableElement_isLeaf),
+                             flag(F_GeneralizableElement_isAbstract), value(F_GeneralizableElement_visibility));
       break;
     case C_Class:
-      held::construct(repo::K_Class, h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
-                           flag(F_isAbstract), value(F_visibilityGE), flag(F_isSingleton));
+      held::construct(repo::K_Class, h, text(F_ModelElement_name), text(F_ModelElement_annotation), flag(F_GeneralizableElement_isRoot), flag(F_GeneralizableElement_isLeaf),
+                           flag(F_GeneralizableElement_isAbstract), value(F_GeneralizableElement_visibility), flag(F_Class_isSingleton));
       break;
     case C_Association:
-      held::construct(repo::K_Association, h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
-                                 flag(F_isAbstract), value(F_visibilityGE), flag(F_isDerivedAssoc));
+      held::construct(repo::K_Association, h, text(F_ModelElement_name), text(F_ModelElement_annotation), flag(F_GeneralizableElement_isRoot), flag(F_GeneralizableElement_isLeaf),
+                                 flag(F_GeneralizableElement_isAbstract), value(F_GeneralizableElement_visibility), flag(F_Association_isDerived));
       break;
     case C_DataType: {
       int32_t code = typeCodeOf(index);
       int node = code >= 0 ? makeNode(code) : 0;
-      done |= uint64_t(1) << F_typeCode;
-      held::construct(repo::K_DataType, h, text(F_name), text(F_annotation), flag(F_isRoot), flag(F_isLeaf),
-                              flag(F_isAbstract), value(F_visibilityGE), node);
+      done |= featBit(F_DataType_typeCode);
+      held::construct(repo::K_DataType, h, text(F_ModelElement_name), text(F_ModelElement_annotation), flag(F_GeneralizableElement_isRoot), flag(F_GeneralizableElement_isLeaf),
+                              flag(F_GeneralizableElement_isAbstract), value(F_GeneralizableElement_visibility), node);
       break;
     }
     case C_Attribute:
-      held::construct(repo::K_Attribute, h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
-                               mult(F_multiplicitySF), flag(F_isChangeableSF), flag(F_isDerivedAttr));
+      held::construct(repo::K_Attribute, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Feature_scope), value(F_Feature_visibility),
+                               mult(F_StructuralFeature_multiplicity), flag(F_StructuralFeature_isChangeable), flag(F_Attribute_isDerived));
       break;
     case C_Reference:
-      held::construct(repo::K_Reference, h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
-                               mult(F_multiplicitySF), flag(F_isChangeableSF));
+      held::construct(repo::K_Reference, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Feature_scope), value(F_Feature_visibility),
+                               mult(F_StructuralFeature_multiplicity), flag(F_StructuralFeature_isChangeable));
       break;
     case C_AssociationEnd:
-      held::construct(repo::K_AssociationEnd, h, text(F_name), text(F_annotation), flag(F_isNavigable),
-                                    value(F_aggregation), mult(F_multiplicityEnd), flag(F_isChangeableEnd));
+      held::construct(repo::K_AssociationEnd, h, text(F_ModelElement_name), text(F_ModelElement_annotation), flag(F_AssociationEnd_isNavigable),
+                                    value(F_AssociationEnd_aggregation), mult(F_AssociationEnd_multiplicity), flag(F_AssociationEnd_isChangeable));
       break;
     case C_Parameter:
-      held::construct(repo::K_Parameter, h, text(F_name), text(F_annotation), value(F_direction), mult(F_multiplicityParam));
+      held::construct(repo::K_Parameter, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Parameter_direction), mult(F_Parameter_multiplicity));
       break;
     case C_Operation:
-      held::construct(repo::K_Operation, h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature),
-                               flag(F_isQuery));
+      held::construct(repo::K_Operation, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Feature_scope), value(F_Feature_visibility),
+                               flag(F_Operation_isQuery));
       break;
     case C_Exception:
-      held::construct(repo::K_Exception, h, text(F_name), text(F_annotation), value(F_scope), value(F_visibilityFeature));
+      held::construct(repo::K_Exception, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Feature_scope), value(F_Feature_visibility));
       break;
-    case C_Constant: held::construct(repo::K_Constant, h, text(F_name), text(F_annotation), any(F_value)); break;
-    case C_TypeAlias: held::construct(repo::K_TypeAlias, h, text(F_name), text(F_annotation)); break;
+    case C_Constant: held::construct(repo::K_Constant, h, text(F_ModelElement_name), text(F_ModelElement_annotation), any(F_Constant_value)); break;
+    case C_TypeAlias: held::construct(repo::K_TypeAlias, h, text(F_ModelElement_name), text(F_ModelElement_annotation)); break;
     case C_Import:
-      held::construct(repo::K_Import, h, text(F_name), text(F_annotation), value(F_visibilityImport), flag(F_isClustered));
+      held::construct(repo::K_Import, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Import_visibility), flag(F_Import_isClustered));
       break;
     case C_Constraint:
-      held::construct(repo::K_Constraint, h, text(F_name), text(F_annotation), any(F_expression), text(F_language),
-                                value(F_evaluationPolicy));
+      held::construct(repo::K_Constraint, h, text(F_ModelElement_name), text(F_ModelElement_annotation), any(F_Constraint_expression), text(F_Constraint_language),
+                                value(F_Constraint_evaluationPolicy));
       break;
     default: break;  // Tag: its construct takes the values as a collection
   }
@@ -194,7 +194,7 @@ int Reader::create() {
   std::unordered_set<uint64_t> constrained;
   auto key = [](int32_t c, int32_t e) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(e); };
   for (int32_t c = 0; c < int32_t(elems_.size()); ++c)
-    if (const Setting* s = find(c, F_constrainedElements))
+    if (const Setting* s = find(c, F_Constraint_constrainedElements))
       for (int32_t r = s->first; r < s->first + s->count; ++r) constrained.insert(key(c, refs_[size_t(r)].target));
 
   for (int32_t i = 0; i < int32_t(elems_.size()); ++i) {
@@ -204,11 +204,11 @@ int Reader::create() {
     Cls stored = storedAs(e.cls);
     uint64_t done = construct(i);
     for (Feat f : cls(stored).features)
-      if ((kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) && (e.seen >> f & 1) && !(done >> f & 1))
+      if ((kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) && (e.seen & featBit(f)) && !(done & featBit(f)))
         setInt(h, f, scalarOf(e, f));
     for (int32_t k = e.firstSetting; k < e.firstSetting + e.settingCount; ++k) {
       const Setting& s = settings_[size_t(k)];
-      if (done & (uint64_t(1) << s.feat)) continue;
+      if (done & featBit(s.feat)) continue;
       const FeatInfo& fi = kFeats[s.feat];
       if (!isA(stored, fi.declaring)) continue;  // a MOF 1.4 feature, read into the type code
       switch (fi.kind) {
@@ -220,7 +220,7 @@ int Reader::create() {
           break;
         case Kind::Refs:
         case Kind::Ignored:  // requiredElements from the extension
-          if (s.feat == F_constraints) break;
+          if (s.feat == F_ModelElement_constraints) break;
           for (int32_t r = s.first; r < s.first + s.count; ++r) append(h, s.feat, elems_[refs_[size_t(r)].target].handle);
           break;
         case Kind::Mult: setRef(h, s.feat, makeMultiplicity(mults_[size_t(s.first)])); break;
@@ -234,15 +234,15 @@ int Reader::create() {
       }
     }
     for (int32_t k = e.firstContent; k < e.firstContent + e.contentCount; ++k)
-      if (int child = elems_[size_t(contents_[size_t(k)])].handle) append(h, F_contents, child);
+      if (int child = elems_[size_t(contents_[size_t(k)])].handle) append(h, F_Namespace_contents, child);
   }
   for (int32_t i = 0; i < int32_t(elems_.size()); ++i)
-    if (const Setting* s = find(i, F_constraints))
+    if (const Setting* s = find(i, F_ModelElement_constraints))
       for (int32_t r = s->first; r < s->first + s->count; ++r) {
         int32_t c = refs_[size_t(r)].target;
-        if (constrained.insert(key(c, i)).second) append(elems_[c].handle, F_constrainedElements, elems_[i].handle);
+        if (constrained.insert(key(c, i)).second) append(elems_[c].handle, F_Constraint_constrainedElements, elems_[i].handle);
       }
-  for (auto [reference, end] : derivedExposed_) setRef(elems_[reference].handle, F_exposedEnd, elems_[end].handle);
+  for (auto [reference, end] : derivedExposed_) setRef(elems_[reference].handle, F_Reference_exposedEnd, elems_[end].handle);
   int first = 0;
   for (const Elem& e : elems_) {
     if (e.parent >= 0) continue;

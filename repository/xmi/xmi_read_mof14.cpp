@@ -27,7 +27,7 @@ bool Reader::mapTypes() {
     if (c <= kLastCls || c == C_StructureField) continue;
     int32_t n = build(e, 0);
     if (n == -1) return false;
-    if (n >= 0 && !find(e, F_typeCode) && (mappedNodes_ += nodeSize(n)) > kMaxMappedNodes)
+    if (n >= 0 && !find(e, F_DataType_typeCode) && (mappedNodes_ += nodeSize(n)) > kMaxMappedNodes)
       return failAt(XMI_E_FORBIDDEN, "type descriptions of more than 4194304 nodes", elems_[e].pos);
   }
   return true;
@@ -39,8 +39,8 @@ bool Reader::checkField(int32_t e) {
     return failAt(XMI_E_VALUE, "a StructureField outside a StructureType", el.pos);
   for (int32_t i = el.firstSetting; i < el.firstSetting + el.settingCount; ++i) {
     const Setting& s = settings_[size_t(i)];
-    if (s.feat == F_name || s.feat == F_type) continue;
-    if (s.feat == F_annotation && (s.first < 0 || texts_.view(s.first).empty())) continue;
+    if (s.feat == F_ModelElement_name || s.feat == F_TypedElement_type) continue;
+    if (s.feat == F_ModelElement_annotation && (s.first < 0 || texts_.view(s.first).empty())) continue;
     return failAt(XMI_E_UNSUPPORTED, std::string(kFeats[s.feat].name) + " of a StructureField, which has no counterpart",
                   el.pos);
   }
@@ -48,12 +48,12 @@ bool Reader::checkField(int32_t e) {
 }
 
 int32_t Reader::typeTarget(int32_t e) const {
-  const Setting* t = find(e, F_type);
+  const Setting* t = find(e, F_TypedElement_type);
   return t && t->count ? refs_[size_t(t->first)].target : -1;
 }
 
 int32_t Reader::nameOf(int32_t e) const {
-  const Setting* n = find(e, F_name);
+  const Setting* n = find(e, F_ModelElement_name);
   return n ? n->first : -1;
 }
 
@@ -84,7 +84,7 @@ int32_t Reader::typeOf(int32_t e, int depth, Pos at) {
   int32_t n = -1;
   if (el.cls > kLastCls) {
     n = build(e, depth);
-  } else if (const Setting* tc = find(e, F_typeCode)) {
+  } else if (const Setting* tc = find(e, F_DataType_typeCode)) {
     n = tc->first;
   } else if (el.cls == C_DataType) {
     n = kNoCode;
@@ -106,7 +106,7 @@ int32_t Reader::build(int32_t e, int depth) {
   const Elem& el = elems_[size_t(e)];
   if (memo == kBusy) return failAt(XMI_E_CYCLE, "a type that contains itself", el.pos), -1;
   if (depth > kMaxDepth) return failAt(XMI_E_FORBIDDEN, "types nested deeper than 256", el.pos), -1;
-  if (const Setting* tc = find(e, F_typeCode)) return memo = tc->first;
+  if (const Setting* tc = find(e, F_DataType_typeCode)) return memo = tc->first;
   memo = kBusy;
   NodeRec n;
   n.pos = el.pos;
@@ -131,7 +131,7 @@ int32_t Reader::build(int32_t e, int depth) {
       n.cls = N_Enum;
       for (int32_t i = el.firstSetting; i < el.firstSetting + el.settingCount; ++i) {
         const Setting& s = settings_[size_t(i)];
-        if (s.feat != F_labels) continue;
+        if (s.feat != F_EnumerationType_labels) continue;
         for (auto [other, unused] : n.members)
           if (texts_.view(other) == texts_.view(s.first))
             return failAt(XMI_E_VALUE, "enumeration label '" + std::string(texts_.view(s.first)) + "' given twice", el.pos), -1;
@@ -155,7 +155,7 @@ int32_t Reader::build(int32_t e, int depth) {
     case C_CollectionType: {
       n.cls = N_Sequence;
       n.name = -1;
-      if (const Setting* m = find(e, F_multiplicityColl)) {
+      if (const Setting* m = find(e, F_CollectionType_multiplicity)) {
         const Mult& mult = mults_[size_t(m->first)];
         if (mult.lower != 0 || mult.unique)
           return failAt(XMI_E_UNSUPPORTED, "a CollectionType whose multiplicity a sequence cannot hold", el.pos), -1;
@@ -172,7 +172,7 @@ int32_t Reader::build(int32_t e, int depth) {
 }
 
 int32_t Reader::typeCodeOf(int32_t e) const {
-  if (const Setting* tc = find(e, F_typeCode)) return tc->first;
+  if (const Setting* tc = find(e, F_DataType_typeCode)) return tc->first;
   if (size_t(e) < typeNode_.size() && typeNode_[size_t(e)] >= 0) return typeNode_[size_t(e)];
   return -1;
 }

@@ -380,7 +380,7 @@ bool Reader::repeatable(Feat f) {
 }
 
 bool Reader::markSeen(Elem& el, Feat f) {
-  uint64_t bit = uint64_t(1) << f;
+  uint64_t bit = featBit(f);
   if ((el.seen & bit) && !repeatable(f)) {
     failHere(XMI_E_VALUE, std::string("feature ") + kFeats[f].name + " given twice");
     return false;

@@ -270,7 +270,7 @@ void Reader::endElement(int32_t e) {
 
 const Setting* Reader::find(int32_t e, Feat f) const {
   const Elem& el = elems_[size_t(e)];
-  if (!(el.seen >> f & 1)) return nullptr;  // a setting only for a feature given
+  if (!(el.seen & featBit(f))) return nullptr;  // a setting only for a feature given
   for (int32_t i = el.firstSetting; i < el.firstSetting + el.settingCount; ++i)
     if (settings_[size_t(i)].feat == f) return &settings_[size_t(i)];
   return nullptr;
@@ -292,15 +292,15 @@ void Reader::applyExt(int32_t e, const ExtEntry& x) {
 }
 
 void Reader::applyLink(int32_t e, const ExtEntry& x, std::string_view feature) {
-  Feat f = feature == "requiredElements" ? F_requiredElements
-           : feature == "exposedEnd" && elems_[e].cls == C_Reference ? F_exposedEnd : F_Count;
+  Feat f = feature == "requiredElements" ? F_ModelElement_requiredElements
+           : feature == "exposedEnd" && elems_[e].cls == C_Reference ? F_Reference_exposedEnd : F_Count;
   if (f == F_Count) return (void)extFail(x, "no link '" + std::string(feature) + "' here");
   const char* idrefs = nullptr;
   for (auto& [k, v] : x.attrs)
     if (k == "idrefs") idrefs = v.c_str();
     else if (k != "feature") return (void)extFail(x, "attribute '" + k + "' in a link");
   if (!idrefs) return (void)extFail(x, "a link without idrefs");
-  uint64_t bit = uint64_t(1) << f;
+  uint64_t bit = featBit(f);
   if (elems_[e].seen & bit) return (void)failAt(XMI_E_VALUE, std::string("feature ") + kFeats[f].name + " given twice", x.pos);
   elems_[e].seen |= bit;
   Setting s;
@@ -308,12 +308,12 @@ void Reader::applyLink(int32_t e, const ExtEntry& x, std::string_view feature) {
   s.first = int32_t(refs_.size());
   idList(idrefs, x.pos);
   s.count = int32_t(refs_.size()) - s.first;
-  if (f == F_exposedEnd && s.count > 1) return (void)extFail(x, "several values for exposedEnd");
+  if (f == F_Reference_exposedEnd && s.count > 1) return (void)extFail(x, "several values for exposedEnd");
   addSetting(e, s);
 }
 
 void Reader::applyNode(int32_t e, const ExtEntry& x, std::string_view path) {
-  const Setting* tc = find(e, F_typeCode);
+  const Setting* tc = find(e, F_DataType_typeCode);
   int k;
   if (path.substr(0, 9) != "typeCode/" || !tc || !parseInt(path.substr(9), k) || k < 0 || k >= tc->count)
     return (void)extFail(x, "no node '" + std::string(path) + "'");
@@ -349,12 +349,12 @@ void Reader::applyAny(int32_t e, const ExtEntry& x, std::string_view path) {
   int32_t any = -1;
   Cls c = elems_[e].cls;
   if (path == "value" && c == C_Constant) {
-    if (const Setting* s = find(e, F_value)) any = s->first;
+    if (const Setting* s = find(e, F_Constant_value)) any = s->first;
   } else if (path == "expression" && c == C_Constraint) {
-    if (const Setting* s = find(e, F_expression)) any = s->first;
+    if (const Setting* s = find(e, F_Constraint_expression)) any = s->first;
   } else if (path.substr(0, 7) == "values/" && c == C_Tag) {
     int i;
-    const Setting* s = find(e, F_values);
+    const Setting* s = find(e, F_Tag_values);
     if (s && parseInt(path.substr(7), i) && i >= 0 && i < s->count) any = s->first + i;
   }
   if (any < 0) return (void)extFail(x, "no any '" + std::string(path) + "'");

@@ -140,18 +140,22 @@ struct PlainBytes {
 };
 const PlainBytes kPlain;
 
-// Features whose targets are written, so that their tops must be too.
-constexpr Feat kLinkFeats[] = {F_supertypes, F_type, F_referencedEnd, F_exposedEnd,
-                               F_exceptions, F_importedNamespace, F_constrainedElements,
-                               F_elements, F_requiredElements};
-
-// The link features of each class.
+// The features of each class whose targets are written, so that their tops
+// must be too: the links in the description's order, requiredElements (in
+// our extension) last, and apart the features holding anys, which may link
+// to an element.  ModelElement.constraints is written from the constraint.
 struct LinkFeats {
   std::vector<Feat> of[kLastCls + 1];
+  std::vector<Feat> anysOf[kLastCls + 1];
   LinkFeats() {
-    for (int c = kFirstCls; c <= kLastCls; ++c)
-      for (Feat f : kLinkFeats)
-        if (isA(c, kFeats[f].declaring)) of[c].push_back(f);
+    for (int c = kFirstCls; c <= kLastCls; ++c) {
+      for (Feat f : cls(c).features) {
+        Kind k = kFeats[f].kind;
+        if ((k == Kind::Ref || k == Kind::Refs) && f != F_ModelElement_constraints) of[c].push_back(f);
+        if (k == Kind::Any || k == Kind::Anys) anysOf[c].push_back(f);
+      }
+      if (isA(c, C_ModelElement)) of[c].push_back(F_ModelElement_requiredElements);
+    }
   }
 };
 const LinkFeats& linkFeats() {
@@ -175,6 +179,7 @@ struct Tags {
       end[c] = std::string("</Model:") + cls(c).name + ">\n";
     }
     for (int f = 0; f < F_Count; ++f) {
+      if (kFeats[f].declaring == C_None) continue;  // in no file
       std::string element = std::string("Model:") + cls(kFeats[f].declaring).name + "." + kFeats[f].name + ">\n";
       attribute[f] = std::string(" ") + kFeats[f].name + "='";
       featureStart[f] = "<" + element;
@@ -199,8 +204,8 @@ class Writer {
              "<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'>\n"
              "  <XMI.header>\n"
              "    <XMI.model");
-    Text name = getText(order_[0].object, F_name);
-    if (!name.null) attribute("xmi.name", name, roots_[0], F_name);
+    Text name = getText(order_[0].object, F_ModelElement_name);
+    if (!name.null) attribute("xmi.name", name, roots_[0], F_ModelElement_name);
     out_.put(" xmi.version='1.0'/>\n"
              "    <XMI.metamodel xmi.name='Model' xmi.version='1.3'/>\n"
              "  </XMI.header>\n"
@@ -224,7 +229,7 @@ class Writer {
     for (int x = target;;) {
       if (rootSet_.contains(x)) return;
       const Object* o = objectOf(x);
-      int container = o && classOf(o) != C_None ? getRef(o, F_container) : 0;
+      int container = o && classOf(o) != C_None ? getRef(o, F_ModelElement_container) : 0;
       if (container == 0) {
         addRoot(x);
         return;
@@ -258,12 +263,15 @@ class Writer {
           for (int target : getAll(o, f)) reach(target);
         }
       }
-      if (c == C_Constant) reachAny(getRef(o, F_value));
-      if (c == C_Constraint) reachAny(getRef(o, F_expression));
-      if (c == C_Tag)
-        for (int any : getAll(o, F_values)) reachAny(any);
+      for (Feat f : linkFeats().anysOf[c]) {
+        if (kFeats[f].kind == Kind::Any) {
+          reachAny(getRef(o, f));
+        } else {
+          for (int any : getAll(o, f)) reachAny(any);
+        }
+      }
       if (isA(c, C_Namespace)) {
-        Handles contents = getAll(o, F_contents);
+        Handles contents = getAll(o, F_Namespace_contents);
         order_[self].contents = int(contents.size());
         size_t top = stack.size();
         for (int child : contents)
@@ -344,11 +352,11 @@ class Writer {
   // referenced end, when it has exactly two.
   static int derivedExposedEnd(int referencedEnd) {
     if (!referencedEnd) return 0;
-    int association = getRef(objectOf(referencedEnd), F_container);
+    int association = getRef(objectOf(referencedEnd), F_ModelElement_container);
     const Object* a = objectOf(association);
     if (classOf(a) != C_Association) return 0;
     int other = 0, ends = 0;
-    for (int e : getAll(a, F_contents)) {
+    for (int e : getAll(a, F_Namespace_contents)) {
       if (classOf(e) != C_AssociationEnd) continue;
       ++ends;
       if (e != referencedEnd) other = e;
@@ -431,7 +439,7 @@ class Writer {
           if (anys.empty()) break;
           featureOpen(f, depth + 1);
           for (size_t i = 0; i < anys.size(); ++i)
-            anyValue(anys[i], h, ("values/" + std::to_string(i)).c_str(), depth + 2);
+            anyValue(anys[i], h, (std::string(fi.name) + "/" + std::to_string(i)).c_str(), depth + 2);
           featureClose(f, depth + 1);
           break;
         }
@@ -482,7 +490,7 @@ class Writer {
   }
 
   void links(const Object* o, Cls c, int depth) {
-    Handles required = getAll(o, F_requiredElements);
+    Handles required = getAll(o, F_ModelElement_requiredElements);
     if (!required.empty()) {
       extIndent(depth);
       ext_ += "<link feature='requiredElements' idrefs='";
@@ -493,8 +501,8 @@ class Writer {
       ext_ += "'/>\n";
     }
     if (c == C_Reference) {
-      int exposed = getRef(o, F_exposedEnd);
-      if (exposed != derivedExposedEnd(getRef(o, F_referencedEnd))) {
+      int exposed = getRef(o, F_Reference_exposedEnd);
+      if (exposed != derivedExposedEnd(getRef(o, F_Reference_referencedEnd))) {
         extIndent(depth);
         ext_ += "<link feature='exposedEnd' idrefs='";
         if (exposed) ext_ += id(exposed);
@@ -534,13 +542,13 @@ class Writer {
   // ---- type descriptions ----
 
   void typeCode(int h, const Object* o, int depth) {
-    int node = getRef(o, F_typeCode);
+    int node = getRef(o, F_DataType_typeCode);
     if (!node) return;
-    featureOpen(F_typeCode, depth);
+    featureOpen(F_DataType_typeCode, depth);
     int counter = 0;
     std::vector<int> ancestors;
     typeCodeNode(node, h, depth + 1, counter, ancestors);
-    featureClose(F_typeCode, depth);
+    featureClose(F_DataType_typeCode, depth);
   }
 
   // Writes <XMI.CorbaTypeCode> holding `node`; `counter` numbers the nodes
