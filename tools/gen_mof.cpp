@@ -327,7 +327,9 @@ void write_multi(std::ostream& out, const Type& t, const Row& r) {
   const std::string coll = std::string(ordered ? "java.util.List<" : "java.util.Collection<") + item + ">";
   std::string how = r.kind == "MULTI_RO" ? "a read-only live view" : "a live view";
   doc(out, "Returns the {@code " + r.feature + "} of this " + t.name + ": " + how +
-               " of the repository's collection (see {@link Element} for how views behave).",
+               " of the repository's collection, holding no repeats" +
+               (r.feature == "contents" ? "; adding an element moves it out of its old container" : "") +
+               " (see {@link Element} for how views behave: refused changes, iterators, threads).",
       {"@return the live " + std::string(ordered ? "list" : "collection")});
   out << "    default " << coll << " get" << cap(r.feature) << "() {\n        return Wrappers." << view_field(t, r)
       << (ordered ? ".list(handle())" : ".collection(handle())") << ";\n    }\n\n";

@@ -19,8 +19,8 @@ import java.util.function.UnaryOperator;
  * The live views of multi-valued features. Each view is a handle and the
  * feature's natives; every call asks the repository. Iteration walks the
  * feature's own collection with lookupAt, which answers 0 past the end: no
- * collection is made, and a view that shrinks under an iterator just ends
- * it (weakly consistent; see {@link Element}).
+ * collection is made, and an iterator ends where the feature ends when it
+ * gets there (weakly consistent; see {@link Element}).
  *
  * With the read cache on, a view's size is kept like any single-valued
  * feature, and a walk that reached the end with no write carried out during
@@ -212,8 +212,7 @@ final class Views {
                     return null;
                 }
             }
-            if (counter.writes != writes && Thread.currentThread() == owner) {
-                writes = counter.writes;
+            if (counter.writes != writes) {
                 failIfShifted();
             }
             int e = Access.lookupAt(collection, index, feature.code);
@@ -251,6 +250,10 @@ final class Views {
          * see them again. An empty feature has nothing left to skip.
          */
         private void failIfShifted() {
+            if (Thread.currentThread() != owner) {
+                return;
+            }
+            writes = counter.writes;
             if (previous == null || index == 0) {
                 return;
             }
