@@ -394,7 +394,8 @@ void write_op(std::ostream& out, const Type& t, const Row& r) {
          "@param includeSubtypes whether instances of subtypes count", "@return an immutable list",
          "@throws RepositoryException when the repository rejects the call"});
     out << "    default <T extends Element> java.util.List<T> " << op
-        << "(Class<T> type, boolean includeSubtypes) {\n        int code = ElementType.of(type).code();\n"
+        << "(Class<T> type, boolean includeSubtypes) {\n        java.util.Objects.requireNonNull(type, \"type\");\n"
+        << "        int code = ElementType.of(type).code();\n"
         << "        return Access.query(handle(), h -> " << fn << "(h, code, includeSubtypes), type);\n    }\n\n";
     return;
   }

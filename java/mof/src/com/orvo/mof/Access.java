@@ -325,7 +325,7 @@ final class Access {
 
     /** Rewrites the element's multiplicity record, or gives it a new one in extent 0. */
     static void setMultiplicity(int h, Multiplicity m, IntGet get, IntSet set) {
-        Objects.requireNonNull(m, "multiplicity");
+        Objects.requireNonNull(m, "value");
         int record = integer(h, get);
         if (record == 0) {
             setInteger(h, multiplicityRecord(0, m), set);

@@ -90,6 +90,7 @@ public final class Extent extends ExtentCreation {
      */
     public <T extends Element> T create(Class<T> type) {
         live();
+        Objects.requireNonNull(type, "type");
         ElementType t = ElementType.of(type);
         if (t.isAbstract()) {
             throw new IllegalArgumentException(t.mofName() + " is abstract: create one of its subtypes");
@@ -108,6 +109,7 @@ public final class Extent extends ExtentCreation {
      */
     public <T extends Element> List<T> allOf(Class<T> type) {
         live();
+        Objects.requireNonNull(type, "type");
         ElementType t = ElementType.of(type);
         Access.Query all = Wrappers.FIND_ALL[t.ordinal()];
         return Access.query(id, x -> all.run(x, true), type);
@@ -189,6 +191,7 @@ public final class Extent extends ExtentCreation {
     /** The find of the type or, when it has none of that kind, of its nearest supertype, filtered. */
     private <T extends Element, F> List<T> find(Class<T> type, String feature, F[] table, Call<F> call) {
         live();
+        Objects.requireNonNull(type, "type");
         Objects.requireNonNull(feature, "feature");
         ElementType t = ElementType.of(type);
         List<ElementType> level = List.of(t);
