@@ -226,6 +226,20 @@ class ViewsTest {
     }
 
     @Test
+    void aTextListSetsSoundlyToo() {
+        Extent x = Fixtures.freshExtent("labels");
+        List<String> labels = x.createEnumNode("IDL:Color:1.0", "Color").getMembers();
+        labels.addAll(List.of("red", "green", "blue"));
+        assertThrows(IllegalArgumentException.class, () -> labels.set(0, "green"), "a repeat");
+        assertThrows(NullPointerException.class, () -> labels.set(0, null));
+        assertThrows(IllegalArgumentException.class, () -> labels.sort(Comparator.naturalOrder()),
+                "sorting goes through a repeat");
+        assertEquals(List.of("red", "green", "blue"), labels);
+        assertEquals("green", labels.set(1, "yellow"));
+        assertEquals(List.of("red", "yellow", "blue"), labels);
+    }
+
+    @Test
     void wrappersPrintTheirTypeNameAndHandle() {
         Extent x = Fixtures.freshExtent("print");
         MofPackage p = x.createPackage("P", "", false, false, false, VisibilityKind.PUBLIC_VIS);
