@@ -327,10 +327,25 @@ void write_multi(std::ostream& out, const Type& t, const Row& r) {
   const std::string coll = std::string(ordered ? "java.util.List<" : "java.util.Collection<") + item + ">";
   std::string how = r.kind == "MULTI_RO" ? "a read-only live view" : "a live view";
   doc(out, "Returns the {@code " + r.feature + "} of this " + t.name + ": " + how +
-               " of the repository's collection (see {@link Element} for how views behave).",
+               " of the repository's collection, holding no repeats" +
+               (r.feature == "contents" ? "; adding an element moves it out of its old container" : "") +
+               " (see {@link Element} for how views behave: refused changes, iterators, threads).",
       {"@return the live " + std::string(ordered ? "list" : "collection")});
   out << "    default " << coll << " get" << cap(r.feature) << "() {\n        return Wrappers." << view_field(t, r)
       << (ordered ? ".list(handle())" : ".collection(handle())") << ";\n    }\n\n";
+}
+
+// The requireNonNull lines for the reference-typed parameters of a signature
+// ("String name, ModelElement other"): primitives need none.
+std::string null_checks(const std::string& sig) {
+  std::string out;
+  for (const std::string& p : split(sig)) {
+    const size_t space = p.rfind(' ');
+    const std::string t = p.substr(0, space), n = p.substr(space + 1);
+    if (t == "int" || t == "boolean" || t == "double" || t == "char") continue;
+    out += "        java.util.Objects.requireNonNull(" + n + ", \"" + n + "\");\n";
+  }
+  return out;
 }
 
 // Operations whose result is an element or a query result need their Java
@@ -343,15 +358,15 @@ void write_op(std::ostream& out, const Type& t, const Row& r) {
     tags.push_back("@return " + what);
     tags.push_back("@throws RepositoryException when the repository rejects the call");
     doc(out, "The MOF operation {@code " + op + "}: " + what + ".", tags);
-    out << "    default boolean " << op << "(" << sig << ") {\n        return Access.flag(handle(), h -> " << fn << "(h"
-        << args << "));\n    }\n\n";
+    out << "    default boolean " << op << "(" << sig << ") {\n" << null_checks(sig)
+        << "        return Access.flag(handle(), h -> " << fn << "(h" << args << "));\n    }\n\n";
   };
   auto element = [&](const std::string& rt, const std::string& sig, const std::string& pre, const std::string& args,
                      const std::string& what, std::vector<std::string> tags) {
     tags.push_back("@return " + what + ", empty when there is none");
     tags.push_back("@throws RepositoryException when the repository rejects the call");
     doc(out, "The MOF operation {@code " + op + "}: " + what + ".", tags);
-    out << "    default java.util.Optional<" << rt << "> " << op << "(" << sig << ") {\n" << pre
+    out << "    default java.util.Optional<" << rt << "> " << op << "(" << sig << ") {\n" << null_checks(sig) << pre
         << "        return Access.reference(handle(), h -> " << fn << "(h" << args << "), " << rt << ".class);\n    }\n\n";
   };
   if (op == "isFrozen") return flag("", "", "whether this element is frozen", {});
@@ -379,7 +394,8 @@ void write_op(std::ostream& out, const Type& t, const Row& r) {
          "@param includeSubtypes whether instances of subtypes count", "@return an immutable list",
          "@throws RepositoryException when the repository rejects the call"});
     out << "    default <T extends Element> java.util.List<T> " << op
-        << "(Class<T> type, boolean includeSubtypes) {\n        int code = ElementType.of(type).code();\n"
+        << "(Class<T> type, boolean includeSubtypes) {\n        java.util.Objects.requireNonNull(type, \"type\");\n"
+        << "        int code = ElementType.of(type).code();\n"
         << "        return Access.query(handle(), h -> " << fn << "(h, code, includeSubtypes), type);\n    }\n\n";
     return;
   }
@@ -410,7 +426,7 @@ void write_op(std::ostream& out, const Type& t, const Row& r) {
   tags.push_back("@return the result");
   tags.push_back("@throws RepositoryException when the repository rejects the call");
   doc(out, "The MOF operation {@code " + op + "}.", tags);
-  out << "    default " << rt << " " << op << "(" << sig << ") {\n        return Access." << camel(access_kind(r.result))
+  out << "    default " << rt << " " << op << "(" << sig << ") {\n" << null_checks(sig) << "        return Access." << camel(access_kind(r.result))
       << "(handle(), h -> " << fn << "(h" << args << "));\n    }\n\n";
 }
 
@@ -502,7 +518,8 @@ bool write_element_type(const std::string& dir) {
          "        return all[code - FIRST_CODE];\n    }\n\n"
          "    /**\n     * The type of a Java interface of this package.\n     *\n     * @param javaType e.g. {@code MofClass.class}\n"
          "     * @return the type\n     * @throws IllegalArgumentException for {@code Element} or a class of no element type\n     */\n"
-         "    public static ElementType of(Class<?> javaType) {\n        for (ElementType t : values()) {\n"
+         "    public static ElementType of(Class<?> javaType) {\n"
+         "        java.util.Objects.requireNonNull(javaType, \"javaType\");\n        for (ElementType t : values()) {\n"
          "            if (t.javaType == javaType) {\n                return t;\n            }\n        }\n"
          "        throw new IllegalArgumentException(javaType.getName() + \" is no element type\");\n    }\n}\n";
   return bool(out);
@@ -654,7 +671,7 @@ bool write_creation(const std::string& dir) {
     for (const Row& r : t.rows)
       if (r.kind == "CONSTRUCT") construct = &r;
     if (!construct) continue;
-    std::string sig, args, pre, post, undo;
+    std::string sig, args, pre, post, undo, checks;
     std::vector<std::string> tags;
     for (size_t i = 1; i < construct->params.size(); ++i) {
       const Param& p = construct->params[i];
@@ -665,6 +682,7 @@ bool write_creation(const std::string& dir) {
         if (!en.empty()) {
           jt = en;
           arg = n + ".code()";
+          checks += "        java.util.Objects.requireNonNull(" + n + ", \"" + n + "\");\n";
         } else if (n == "multiplicity") {
           jt = "Multiplicity";
           pre += "        int " + n + "Record = Access.multiplicityRecord(id(), " + n + ");\n";
@@ -685,14 +703,16 @@ bool write_creation(const std::string& dir) {
       }
       sig += std::string(sig.empty() ? "" : ", ") + jt + " " + n;
       args += ", " + arg;
-      tags.push_back("@param " + n + " the {@code " + n + "}" + (jt == "AnyValue" || jt == "TcNode" ? ", or null for none" : ""));
+      const bool none = jt == "AnyValue" || jt == "TcNode" || jt == "Multiplicity" || jt.compare(0, 10, "java.util.") == 0;
+      tags.push_back("@param " + n + " the {@code " + n + "}" + (none ? ", or null for none" : jt == "String" ? "; null holds no text" : ""));
     }
     tags.push_back("@return the new " + t.name);
+    if (!checks.empty()) tags.push_back("@throws NullPointerException for a null enumeration literal (nothing is created then)");
     tags.push_back("@throws RepositoryException when the repository rejects a value (nothing is set then)");
     doc(out, "Creates " + article(t.name) + " in this extent with the values of its construct list.", tags);
     // A refused construct leaves nothing behind: the new element and its
     // records go again (where the library can delete).
-    out << "    public " << t.java << " create" << cap(t.name) << "(" << sig << ") {\n        " << t.java << " created = newElement("
+    out << "    public " << t.java << " create" << cap(t.name) << "(" << sig << ") {\n" << checks << "        " << t.java << " created = newElement("
         << t.java << ".class);\n" << pre << "        try {\n            Access.run(created.handle(), h -> " << native_call(t, "construct")
         << "(h" << args << "));\n        } catch (RuntimeException refused) {\n            Access.discard(created.handle());\n" << undo
         << "            throw refused;\n        }" << (post.empty() ? "" : " finally {\n    " + post + "        }") << "\n        return created;\n    }\n\n";

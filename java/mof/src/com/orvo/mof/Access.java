@@ -261,6 +261,7 @@ final class Access {
     static void setInteger(int h, int value, IntSet f) {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
+        c.writes++;
         f.set(h, value);
         if (c.get() != before) {
             throw Rejections.rejected();
@@ -270,6 +271,7 @@ final class Access {
     static void setFlag(int h, boolean value, FlagSet f) {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
+        c.writes++;
         f.set(h, value);
         if (c.get() != before) {
             throw Rejections.rejected();
@@ -279,6 +281,7 @@ final class Access {
     static void setText(int h, String value, TextSet f) {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
+        c.writes++;
         f.set(h, value);
         if (c.get() != before) {
             throw Rejections.rejected();
@@ -288,6 +291,7 @@ final class Access {
     static void setReal(int h, double value, RealSet f) {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
+        c.writes++;
         f.set(h, value);
         if (c.get() != before) {
             throw Rejections.rejected();
@@ -297,6 +301,7 @@ final class Access {
     static void setCharacter(int h, char value, CharSet f) {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
+        c.writes++;
         f.set(h, value);
         if (c.get() != before) {
             throw Rejections.rejected();
@@ -311,6 +316,7 @@ final class Access {
     static void run(int h, Run f) {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
+        c.writes++;
         f.run(h);
         if (c.get() != before) {
             throw Rejections.rejected();
@@ -319,7 +325,7 @@ final class Access {
 
     /** Rewrites the element's multiplicity record, or gives it a new one in extent 0. */
     static void setMultiplicity(int h, Multiplicity m, IntGet get, IntSet set) {
-        Objects.requireNonNull(m, "multiplicity");
+        Objects.requireNonNull(m, "value");
         int record = integer(h, get);
         if (record == 0) {
             setInteger(h, multiplicityRecord(0, m), set);
@@ -340,6 +346,11 @@ final class Access {
     private static void writeMultiplicity(int record, Multiplicity m) {
         run(record, r -> com.orvo.Model.MultiplicityType.xModelMultiplicityType_construct(
                 r, m.lower(), m.upper(), m.isOrdered(), m.isUnique()));
+    }
+
+    /** Counts a write made by other means than the methods above (delete, drop). */
+    static void wrote() {
+        Rejections.counter().writes++;
     }
 
     static int handleOf(Element e) {
@@ -374,7 +385,7 @@ final class Access {
         }
         StringBuilder text = new StringBuilder();
         for (Element e : elements) {
-            text.append(e.handle()).append(' ');
+            text.append(Objects.requireNonNull(e, "element").handle()).append(' ');
         }
         String handles = text.toString();
         return created(integer(0, x -> com.orvo.Model.ModelList.xModelList_init(0, 0, handles, false, code)), "a list");
@@ -435,6 +446,7 @@ final class Access {
      * list, both made for the call and given back after it.
      */
     static List<ModelElement> requiredElements(int h, Set<DependencyKind> kinds, boolean recursive, Required f) {
+        Objects.requireNonNull(kinds, "kinds");
         List<Element> records = new ArrayList<>();
         int list = 0;
         try {

@@ -13,7 +13,10 @@ import java.util.Objects;
  *       .reference(book, "borrower", "borrower")   // Book::borrower gives the borrower end
  *       .addTo(library);
  * }</pre>
- * When the repository refuses a step, what the builder made goes again (where the library can delete).
+ * The builder's own checks (two ends, each reference naming one of them, no null) come before anything is
+ * created; when the repository refuses a step, what the builder made goes again (where the library can
+ * delete). Adding the association to a package's contents moves nothing else; the ends go into the
+ * association's contents, each reference into its owner's.
  */
 public final class AssociationBuilder {
     private record End(String name, Classifier type, Multiplicity multiplicity, AggregationKind aggregation) {}
@@ -64,7 +67,8 @@ public final class AssociationBuilder {
      * @return this builder
      */
     public AssociationBuilder end(String name, Classifier type, Multiplicity multiplicity, AggregationKind aggregation) {
-        ends.add(new End(name, Objects.requireNonNull(type, "type"), multiplicity, aggregation));
+        ends.add(new End(Objects.requireNonNull(name, "name"), Objects.requireNonNull(type, "type"),
+                Objects.requireNonNull(multiplicity, "multiplicity"), Objects.requireNonNull(aggregation, "aggregation")));
         return this;
     }
 
@@ -77,7 +81,8 @@ public final class AssociationBuilder {
      * @return this builder
      */
     public AssociationBuilder reference(Classifier owner, String name, String end) {
-        references.add(new Ref(owner, name, end));
+        references.add(new Ref(Objects.requireNonNull(owner, "owner"), Objects.requireNonNull(name, "name"),
+                Objects.requireNonNull(end, "end")));
         return this;
     }
 
@@ -86,12 +91,24 @@ public final class AssociationBuilder {
      *
      * @param container the package that gets the association
      * @return the association
-     * @throws IllegalStateException when there are not exactly two ends, or a reference names no end
+     * @throws IllegalStateException when there are not exactly two ends, or a reference names no end (nothing
+     *         is created then)
      * @throws RepositoryException when the repository rejects a value
      */
     public Association addTo(Namespace container) {
+        Objects.requireNonNull(container, "container");
         if (ends.size() != 2) {
             throw new IllegalStateException("an association has two ends; " + name + " has " + ends.size());
+        }
+        // every Java-side check before anything is created
+        int[] given = new int[references.size()];
+        for (int k = 0; k < given.length; k++) {
+            Ref r = references.get(k);
+            given[k] = ends.get(0).name().equals(r.end()) ? 0 : ends.get(1).name().equals(r.end()) ? 1 : -1;
+            if (given[k] < 0) {
+                throw new IllegalStateException("reference " + r.name() + " names no end of " + name + ": " + r.end()
+                        + " (the ends are " + ends.get(0).name() + " and " + ends.get(1).name() + ")");
+            }
         }
         Association a = extent.createAssociation(name, annotation, false, false, false, VisibilityKind.PUBLIC_VIS, false);
         List<Reference> refs = new ArrayList<>();
@@ -104,16 +121,14 @@ public final class AssociationBuilder {
                 made.add(end);
                 end.setType(e.type());
             }
-            for (Ref r : references) {
-                int i = ends.get(0).name().equals(r.end()) ? 0 : ends.get(1).name().equals(r.end()) ? 1 : -1;
-                if (i < 0) {
-                    throw new IllegalStateException("reference " + r.name() + " names no end of " + name + ": " + r.end());
-                }
-                End given = ends.get(i);
+            for (int k = 0; k < given.length; k++) {
+                Ref r = references.get(k);
+                int i = given[k];
+                End at = ends.get(i);
                 Reference ref = extent.createReference(r.name(), "", ScopeKind.INSTANCE_LEVEL, VisibilityKind.PUBLIC_VIS,
-                        given.multiplicity(), true);
+                        at.multiplicity(), true);
                 refs.add(ref);
-                ref.setType(given.type());
+                ref.setType(at.type());
                 ref.setReferencedEnd(made.get(i));
                 ref.setExposedEnd(made.get(1 - i));
                 r.owner().getContents().add(ref);

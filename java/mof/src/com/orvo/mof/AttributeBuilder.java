@@ -6,6 +6,7 @@ import java.util.Objects;
  * Builds an attribute: {@code extent.attribute("title").type(string).multiplicity(Multiplicity.ONE).addTo(book)}.
  * Defaults: instance level, public, changeable, not derived, exactly one.
  * When the repository refuses a step, what the builder made goes again (where the library can delete).
+ * Adding to the owner's contents moves nothing out of another container: the builder's elements are new.
  */
 public final class AttributeBuilder {
     private final Extent extent;
@@ -108,6 +109,7 @@ public final class AttributeBuilder {
      * @throws RepositoryException when the repository rejects a value (the type, the owner, the name)
      */
     public Attribute addTo(Classifier owner) {
+        Objects.requireNonNull(owner, "owner");
         Attribute a = extent.createAttribute(name, annotation, scope, visibility, multiplicity, changeable, derived);
         try {
             if (type != null) {

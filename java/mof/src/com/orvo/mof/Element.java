@@ -14,11 +14,30 @@ import java.util.List;
  * <p>Multi-valued features are live views ({@link java.util.List} for
  * ordered features, {@link java.util.Collection} otherwise) over the
  * repository's collection: each call asks the repository, and iterating
- * makes no collection of the repository. A view is weakly consistent when
- * another thread changes the feature: it never throws
- * {@link java.util.ConcurrentModificationException}, an iterator may or may
- * not see a change made after it started, never sees an element twice
- * unless it was moved, and ends early when elements before it were removed.
+ * makes no collection of the repository. A feature holds no repeats: an
+ * {@code add} of an element it holds is refused (a {@code Collection} answers
+ * false, a {@code List} raises), and {@code List.set} of an element held at
+ * another index raises {@link IllegalArgumentException}. Adding to a
+ * {@code contents} moves the element out of its old container. A refused
+ * call changes nothing: {@code set} puts nothing out before the new element
+ * is in, and {@code sort} and {@code replaceAll} work out the new order in
+ * Java first and put the list back as it was when the repository refuses a
+ * step. {@code Collections.swap} and {@code Collections.reverse}, which go
+ * through a repeat, are refused by the first {@code set} and change nothing;
+ * sort instead.
+ *
+ * <p>An iterator walks the feature by index. When another thread changes the
+ * feature, a view is weakly consistent: it never throws
+ * {@link java.util.ConcurrentModificationException}; an iterator may or may
+ * not see a change made after it started; each element removed before its
+ * position makes it skip one element, each one added before its position
+ * makes it see one element again, and it ends where the feature ends at that
+ * moment. On its own thread an iterator fails fast instead: when that thread
+ * changed the elements before the iterator's position through this API
+ * (other than by the iterator's own {@code remove}), its next step throws
+ * {@code ConcurrentModificationException}, unless the feature is empty by
+ * then. Remove through the iterator, or iterate over
+ * {@code List.copyOf(view)}.
  */
 public interface Element {
     /**
@@ -60,9 +79,11 @@ public interface Element {
      * Sets a feature by name, as the typed setter would; null clears a reference.
      *
      * @param feature the feature name
-     * @param value the value, of the feature's {@link MetaFeature#valueType()}
-     * @throws IllegalArgumentException when the type has no feature of that name or it cannot be set
-     * @throws ClassCastException when the value is of another type
+     * @param value the value, of the feature's {@link MetaFeature#valueType()}; null only for a reference
+     *        (clears it) or a text (holds none)
+     * @throws IllegalArgumentException when the type has no feature of that name, it cannot be set, or the
+     *         value is of another type
+     * @throws NullPointerException for a null feature name, or a null value of another feature
      * @throws RepositoryException when the repository rejects the value
      */
     default void set(String feature, Object value) {

@@ -23,8 +23,23 @@ abstract class ElementBase implements Element {
         return handle;
     }
 
+    /**
+     * The Java type, the qualified name of a named model element, and the
+     * handle: {@code MofClass Core::Attribute (#121)}; {@code MofClass #121
+     * (deleted)} once the repository knows the handle no more. Never throws.
+     */
     @Override
     public final String toString() {
-        return elementType().mofName() + "#" + handle;
+        String type = elementType().javaType().getSimpleName();
+        if (!(this instanceof ModelElement)) {
+            return type + " #" + handle;
+        }
+        String name;
+        try {
+            name = ((ModelElement) this).getQualifiedName();
+        } catch (RuntimeException gone) {
+            return type + " #" + handle + " (deleted)";
+        }
+        return name.isEmpty() ? type + " #" + handle : type + " " + name + " (#" + handle + ")";
     }
 }

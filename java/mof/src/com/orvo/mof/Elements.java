@@ -83,14 +83,19 @@ final class Elements {
     /** Its class by casts: the root that accepts it, then down while a subtype does. */
     private static int classify(int h) {
         ElementType found = null;
-        for (ElementType root : ROOTS) {
-            if (accepts(root, h)) {
-                found = root;
-                break;
+        try {
+            for (ElementType root : ROOTS) {
+                if (accepts(root, h)) {
+                    found = root;
+                    break;
+                }
             }
+        } catch (RepositoryException unknown) {
+            // the probing cast's reason names the cast, not what the caller asked
+            throw new RepositoryException("handle " + h + " names no element (never issued, or deleted)");
         }
         if (found == null) {
-            throw new RepositoryException("handle " + h + " names no element of a known type");
+            throw new RepositoryException("handle " + h + " names no element (it is no object of a known type)");
         }
         for (boolean deeper = true; deeper;) {
             deeper = false;

@@ -13,14 +13,45 @@ import java.util.Set;
  * An extent of the repository: a numbered set of elements, created in it,
  * loaded into it, found in it and dropped with it. Get one from
  * {@link Repository#createExtent(String)}.
+ *
+ * <p>Once dropped ({@link Repository#drop(Extent)}), an extent raises
+ * {@link IllegalStateException} on every use; only {@link #id()},
+ * {@link #name()}, {@link #isDropped()}, {@code equals}, {@code hashCode} and
+ * {@code toString} still answer.
  */
 public final class Extent extends ExtentCreation {
     private final int id;
     private final String name;
+    /** Set by {@link Repository#drop(Extent)}: a dropped extent raises on every use. */
+    private volatile boolean dropped;
 
     Extent(int id, String name) {
         this.id = id;
         this.name = name;
+    }
+
+    /** Marks this extent dropped. */
+    void markDropped() {
+        dropped = true;
+    }
+
+    /**
+     * Whether this extent was dropped ({@link Repository#drop(Extent)}); a dropped extent raises
+     * {@link IllegalStateException} on every use but {@link #id()}, {@link #name()}, {@code equals},
+     * {@code hashCode} and {@code toString}.
+     *
+     * @return true once dropped
+     */
+    public boolean isDropped() {
+        return dropped;
+    }
+
+    /** This extent, checked not dropped. */
+    private Extent live() {
+        if (dropped) {
+            throw new IllegalStateException("Extent " + id + " '" + name + "' was dropped, with everything in it: create a new extent");
+        }
+        return this;
     }
 
     /**
@@ -54,9 +85,12 @@ public final class Extent extends ExtentCreation {
      * @param type the Java interface of a concrete type, e.g. {@code MofClass.class}
      * @return the new element
      * @throws IllegalArgumentException for an abstract type
+     * @throws IllegalStateException when this extent was dropped
      * @throws RepositoryException when the repository refuses
      */
     public <T extends Element> T create(Class<T> type) {
+        live();
+        Objects.requireNonNull(type, "type");
         ElementType t = ElementType.of(type);
         if (t.isAbstract()) {
             throw new IllegalArgumentException(t.mofName() + " is abstract: create one of its subtypes");
@@ -74,6 +108,8 @@ public final class Extent extends ExtentCreation {
      * @throws RepositoryException when the repository rejects the query
      */
     public <T extends Element> List<T> allOf(Class<T> type) {
+        live();
+        Objects.requireNonNull(type, "type");
         ElementType t = ElementType.of(type);
         Access.Query all = Wrappers.FIND_ALL[t.ordinal()];
         return Access.query(id, x -> all.run(x, true), type);
@@ -87,6 +123,7 @@ public final class Extent extends ExtentCreation {
      * @throws RepositoryException when the repository rejects the query
      */
     public List<? extends Element> allOf(ElementType type) {
+        Objects.requireNonNull(type, "type");
         return allOf(type.javaType());
     }
 
@@ -101,6 +138,7 @@ public final class Extent extends ExtentCreation {
      * @throws RepositoryException for a feature the type does not have, or of another kind
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, String value) {
+        Objects.requireNonNull(value, "value");
         return find(type, feature, Wrappers.FIND_STRING, (f, x) -> f.find(x, feature, value, true));
     }
 
@@ -152,6 +190,8 @@ public final class Extent extends ExtentCreation {
 
     /** The find of the type or, when it has none of that kind, of its nearest supertype, filtered. */
     private <T extends Element, F> List<T> find(Class<T> type, String feature, F[] table, Call<F> call) {
+        live();
+        Objects.requireNonNull(type, "type");
         Objects.requireNonNull(feature, "feature");
         ElementType t = ElementType.of(type);
         List<ElementType> level = List.of(t);
@@ -177,6 +217,8 @@ public final class Extent extends ExtentCreation {
      * @throws RepositoryException when the repository rejects the query
      */
     public Optional<ModelElement> findByName(String name) {
+        live();
+        Objects.requireNonNull(name, "name");
         return Access.reference(id, x -> com.orvo.Model.ModelElement.xModelModelElement_find_name(x, name),
                 ModelElement.class);
     }
@@ -204,6 +246,7 @@ public final class Extent extends ExtentCreation {
      * @return the element, empty when the name names none
      */
     public Optional<ModelElement> resolve(String qualifiedName) {
+        Objects.requireNonNull(qualifiedName, "qualifiedName");
         int sep = qualifiedName.indexOf("::");
         String first = sep < 0 ? qualifiedName : qualifiedName.substring(0, sep);
         for (ModelElement top : find(ModelElement.class, "name", first)) {
@@ -233,7 +276,8 @@ public final class Extent extends ExtentCreation {
      *         nothing is created then
      */
     public List<MofPackage> load(Path file) throws XmiException {
-        String path = file.toString();
+        live();
+        String path = Objects.requireNonNull(file, "file").toString();
         if (Companion.has(Companion.DELETE)) {
             // Read into a package made for it, whose contents then hold the
             // outermost elements in file order; they leave it, it goes.
@@ -280,7 +324,9 @@ public final class Extent extends ExtentCreation {
      * @throws XmiException with the code and reason when it cannot be written
      */
     public void save(MofPackage pkg, Path file) throws XmiException {
-        String path = file.toString();
+        live();
+        Objects.requireNonNull(pkg, "pkg");
+        String path = Objects.requireNonNull(file, "file").toString();
         Rejections.Counter c = Rejections.counter();
         int count = c.get();
         int result = com.orvo.Model.Package.xModelPackage_externalize(pkg.handle(), path);
@@ -301,6 +347,7 @@ public final class Extent extends ExtentCreation {
      * @throws UnsupportedOperationException when the model interface library gives no verify
      */
     public List<Violation> verify() {
+        live();
         if (!Companion.has(Companion.VERIFY_EXTENT)) {
             throw new UnsupportedOperationException("verify: " + Companion.missing(Companion.VERIFY_EXTENT));
         }
@@ -314,7 +361,7 @@ public final class Extent extends ExtentCreation {
      * @return the builder
      */
     public AttributeBuilder attribute(String name) {
-        return new AttributeBuilder(this, name);
+        return new AttributeBuilder(live(), Objects.requireNonNull(name, "name"));
     }
 
     /**
@@ -324,7 +371,7 @@ public final class Extent extends ExtentCreation {
      * @return the builder
      */
     public AssociationBuilder association(String name) {
-        return new AssociationBuilder(this, name);
+        return new AssociationBuilder(live(), Objects.requireNonNull(name, "name"));
     }
 
     /**
@@ -334,7 +381,7 @@ public final class Extent extends ExtentCreation {
      * @return the builder
      */
     public OperationBuilder operation(String name) {
-        return new OperationBuilder(this, name);
+        return new OperationBuilder(live(), Objects.requireNonNull(name, "name"));
     }
 
     @Override
@@ -349,6 +396,6 @@ public final class Extent extends ExtentCreation {
 
     @Override
     public String toString() {
-        return "Extent " + id + " '" + name + "'";
+        return "Extent " + id + " '" + name + "'" + (dropped ? " (dropped)" : "");
     }
 }

@@ -56,6 +56,7 @@ public final class MetaClass {
      * @return its metaclass
      */
     public static MetaClass of(ElementType type) {
+        java.util.Objects.requireNonNull(type, "type");
         synchronized (ALL) {
             return ALL.computeIfAbsent(type, MetaClass::new);
         }
@@ -96,6 +97,7 @@ public final class MetaClass {
      * @throws IllegalArgumentException when the type has no feature of that name
      */
     public MetaFeature feature(String name) {
+        java.util.Objects.requireNonNull(name, "name");
         MetaFeature f = features.get(name);
         if (f == null) {
             throw new IllegalArgumentException(type.mofName() + " has no feature '" + name + "'; it has " + features.keySet());

@@ -86,6 +86,7 @@ public final class MetaFeature {
      * @return the value, as the typed getter gives it
      */
     public Object get(Element element) {
+        java.util.Objects.requireNonNull(element, "element");
         return getter.apply(element);
     }
 
@@ -93,12 +94,19 @@ public final class MetaFeature {
      * Sets the feature of an element.
      *
      * @param element an element of a type that has this feature
-     * @param value the value; null clears a reference
+     * @param value the value; null clears a reference and holds no text in a String attribute
+     * @throws IllegalArgumentException when the feature cannot be set or the value is of another type
+     * @throws NullPointerException for a null value of any other feature
      */
     public void set(Element element, Object value) {
+        java.util.Objects.requireNonNull(element, "element");
         if (setter == null) {
             throw new IllegalArgumentException(name + " of " + declaredBy.mofName() + " cannot be set"
                     + (kind == Kind.MULTI_VALUED ? ": change its view" : ""));
+        }
+        if (value == null && kind != Kind.REFERENCE && valueType != String.class) {
+            throw new NullPointerException("value: " + name + " of " + declaredBy.mofName() + " takes a "
+                    + valueType.getSimpleName() + ", not null (null clears a reference, or holds no text in a String attribute)");
         }
         if (value != null && !valueType.isInstance(value)) {
             throw new IllegalArgumentException(name + " of " + declaredBy.mofName() + " takes a "

@@ -10,6 +10,7 @@ import java.util.Objects;
  * extent.operation("borrow").parameter("item", item).returns(bool).raises(notAvailable).addTo(member);
  * }</pre>
  * When the repository refuses a step, what the builder made goes again (where the library can delete).
+ * Adding to the owner's contents moves nothing out of another container: the builder's elements are new.
  */
 public final class OperationBuilder {
     private record Param(String name, DirectionKind direction, Classifier type, Multiplicity multiplicity) {}
@@ -69,7 +70,8 @@ public final class OperationBuilder {
      * @return this builder
      */
     public OperationBuilder parameter(String name, DirectionKind direction, Classifier type, Multiplicity multiplicity) {
-        parameters.add(new Param(name, direction, Objects.requireNonNull(type, "type"), multiplicity));
+        parameters.add(new Param(Objects.requireNonNull(name, "name"), Objects.requireNonNull(direction, "direction"),
+                Objects.requireNonNull(type, "type"), Objects.requireNonNull(multiplicity, "multiplicity")));
         return this;
     }
 
@@ -102,6 +104,7 @@ public final class OperationBuilder {
      * @throws RepositoryException when the repository rejects a value
      */
     public Operation addTo(Namespace owner) {
+        Objects.requireNonNull(owner, "owner");
         Operation op = extent.createOperation(name, annotation, ScopeKind.INSTANCE_LEVEL, VisibilityKind.PUBLIC_VIS, query);
         try {
             owner.getContents().add(op);

@@ -30,9 +30,15 @@ final class Rejections {
 
     private static final ThreadLocal<Counter> COUNTER = ThreadLocal.withInitial(Rejections::counterOfThisThread);
 
-    /** The calling thread's count, read with {@link Counter#get()}. */
+    /**
+     * The calling thread's count, read with {@link Counter#get()}, and the
+     * number of writes the thread made through the API (which lets an
+     * iterator tell a change made by its own thread).
+     */
     static final class Counter {
         private final ByteBuffer buffer;
+        /** Writes made through the API by the thread this counter belongs to; only that thread changes it. */
+        int writes;
 
         Counter(ByteBuffer buffer) {
             this.buffer = buffer;
@@ -47,18 +53,16 @@ final class Rejections {
         }
     }
 
-    private static final Counter BY_CALL = new Counter(null);
-
     static Counter counter() {
         return COUNTER.get();
     }
 
     private static Counter counterOfThisThread() {
         if (!BUFFERED || isVirtual(Thread.currentThread())) {
-            return BY_CALL;
+            return new Counter(null);
         }
         ByteBuffer b = Companion.rejectionCounter();
-        return b == null ? BY_CALL : new Counter(b.order(ByteOrder.nativeOrder()));
+        return new Counter(b == null ? null : b.order(ByteOrder.nativeOrder()));
     }
 
     static boolean isVirtual(Thread t) {

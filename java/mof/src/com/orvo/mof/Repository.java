@@ -4,6 +4,7 @@ import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
 import java.util.Map;
+import java.util.Objects;
 import java.util.Optional;
 import java.util.Set;
 import java.util.TreeSet;
@@ -44,6 +45,7 @@ public final class Repository {
      * @throws IllegalArgumentException when an extent has that name already
      */
     public synchronized Extent createExtent(String name) {
+        Objects.requireNonNull(name, "name");
         if (extent(name).isPresent()) {
             throw new IllegalArgumentException("an extent is named '" + name + "' already");
         }
@@ -77,6 +79,7 @@ public final class Repository {
      * @return the extent, empty when none has the name
      */
     public Optional<Extent> extent(String name) {
+        Objects.requireNonNull(name, "name");
         return extents.values().stream().filter(e -> e.name().equals(name)).findFirst();
     }
 
@@ -110,9 +113,14 @@ public final class Repository {
      *
      * @param extent the extent
      * @return how many elements went
+     * @throws IllegalStateException when the extent was dropped already
      * @throws UnsupportedOperationException when the model interface library cannot drop extents
      */
-    public int drop(Extent extent) {
+    public synchronized int drop(Extent extent) {
+        Objects.requireNonNull(extent, "extent");
+        if (extent.isDropped()) {
+            throw new IllegalStateException("Extent " + extent.id() + " '" + extent.name() + "' was dropped already");
+        }
         if (!Companion.has(Companion.DROP_EXTENT)) {
             throw new UnsupportedOperationException("drop: " + Companion.missing(Companion.DROP_EXTENT));
         }
@@ -120,7 +128,9 @@ public final class Repository {
         if (n < 0) {
             throw Rejections.rejected();
         }
-        extents.remove(extent.id());
+        extents.remove(extent.id(), extent);
+        extent.markDropped();
+        Access.wrote();
         return n;
     }
 
@@ -145,6 +155,7 @@ public final class Repository {
      * @throws RepositoryException when the handle names no element, or one of another type
      */
     public <T extends Element> T element(int handle, Class<T> type) {
+        Objects.requireNonNull(type, "type");
         Element e = Elements.wrap(handle);
         if (!type.isInstance(e)) {
             throw new RepositoryException("h " + handle + " is a " + e.elementType().mofName() + ", not a "
@@ -205,6 +216,9 @@ public final class Repository {
 
     private static <T extends Element> List<T> combine(Class<T> type, java.util.Collection<? extends T> first,
             java.util.Collection<? extends T> second, SetOperation operation) {
+        Objects.requireNonNull(type, "type");
+        Objects.requireNonNull(first, "first");
+        Objects.requireNonNull(second, "second");
         int code = Elements.readCode(type);
         int a = setOf(first, code);
         try {
@@ -222,7 +236,7 @@ public final class Repository {
     private static int setOf(java.util.Collection<? extends Element> elements, int code) {
         StringBuilder text = new StringBuilder();
         for (Element e : elements) {
-            text.append(e.handle()).append(' ');
+            text.append(Objects.requireNonNull(e, "element").handle()).append(' ');
         }
         String handles = text.toString();
         return Access.created(Access.integer(0, x -> com.orvo.Model.ModelSet.xModelSet_init(0, 0, handles, code)),
@@ -237,6 +251,7 @@ public final class Repository {
         if (n == 0) {
             throw Rejections.rejected();
         }
+        Access.wrote();
         return n;
     }
 

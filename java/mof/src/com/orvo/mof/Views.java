@@ -3,23 +3,37 @@ package com.orvo.mof;
 import java.util.AbstractCollection;
 import java.util.AbstractList;
 import java.util.Arrays;
+import java.util.ArrayList;
 import java.util.Collection;
+import java.util.Comparator;
+import java.util.ConcurrentModificationException;
+import java.util.HashSet;
 import java.util.Iterator;
 import java.util.List;
 import java.util.NoSuchElementException;
+import java.util.Objects;
+import java.util.Set;
+import java.util.function.UnaryOperator;
 
 /**
  * The live views of multi-valued features. Each view is a handle and the
  * feature's natives; every call asks the repository. Iteration walks the
  * feature's own collection with lookupAt, which answers 0 past the end: no
- * collection is made, and a view that shrinks under an iterator just ends
- * it (weakly consistent; see {@link Element}).
+ * collection is made, and an iterator ends where the feature ends when it
+ * gets there (weakly consistent; see {@link Element}).
  *
  * With the read cache on, a view's size is kept like any single-valued
  * feature, and a walk that reached the end with no write carried out during
  * it leaves its items as a snapshot: later walks, and get(i), answer from the
  * snapshot for as long as the write epoch stays where it was, and from the
  * repository again, at the same position, as soon as it moves.
+ *
+ * An iterator fails fast on its own thread: once the thread made a write
+ * through the API, the iterator's next step from the repository checks that
+ * the element before its position is still the one it returned last (one
+ * lookupAt more), and throws ConcurrentModificationException when it is not.
+ * Writes of other threads leave the thread's count alone, so they never make
+ * it throw.
  */
 final class Views {
     private Views() {}
@@ -93,7 +107,7 @@ final class Views {
             if (add == null && addAt == null) {
                 throw new UnsupportedOperationException("this feature is read-only: change the other end of the link");
             }
-            int handle = e.handle();
+            int handle = Objects.requireNonNull(e, "element").handle();
             try {
                 if (addAt != null) {
                     Access.run(h, x -> addAt.add(x, handle, location));
@@ -146,6 +160,12 @@ final class Views {
         private int index;
         private T pending;
         private T last;
+        /** The element before the position as last seen; null when unknown (after remove). */
+        private T previous;
+        /** The thread that made the iterator, its counter, and its writes when last checked. */
+        private final Thread owner = Thread.currentThread();
+        private final Rejections.Counter counter = Rejections.counter();
+        private int writes = counter.writes;
 
         Walk(Multi<T> feature, int h) {
             this.feature = feature;
@@ -169,6 +189,7 @@ final class Views {
             pending = null;
             index++;
             last = item;
+            previous = item;
             return item;
         }
 
@@ -190,6 +211,9 @@ final class Views {
                 if (collection == 0) {
                     return null;
                 }
+            }
+            if (counter.writes != writes) {
+                failIfShifted();
             }
             int e = Access.lookupAt(collection, index, feature.code);
             pending = e == 0 ? null : feature.type.cast(Elements.wrap(e));
@@ -220,6 +244,28 @@ final class Views {
             recorded[recordedCount++] = item;
         }
 
+        /**
+         * After a write of this thread: the element before the position must
+         * still be the one returned last, else the walk would skip elements or
+         * see them again. An empty feature has nothing left to skip.
+         */
+        private void failIfShifted() {
+            if (Thread.currentThread() != owner) {
+                return;
+            }
+            writes = counter.writes;
+            if (previous == null || index == 0) {
+                return;
+            }
+            int before = Access.lookupAt(collection, index - 1, feature.code);
+            if (before == previous.handle() || (before == 0 && Access.lookupAt(collection, 0, feature.code) == 0)) {
+                return;
+            }
+            throw new ConcurrentModificationException("the view changed under its iterator on the iterator's own"
+                    + " thread (an element before the iterator's position went or came): remove through the iterator,"
+                    + " or iterate over List.copyOf(view)");
+        }
+
         @Override
         public void remove() {
             if (last == null) {
@@ -227,8 +273,12 @@ final class Views {
             }
             feature.remove(h, last);
             last = null;
+            previous = null;
             index--;
             recorded = null;
+            if (Thread.currentThread() == owner) {
+                writes = counter.writes;
+            }
         }
     }
 
@@ -333,10 +383,35 @@ final class Views {
             feature.add(h, e, index, true);
         }
 
+        /**
+         * Replaces the element at the index. The new element goes in first,
+         * then the old one out, so that a refusal (a cycle, an element of
+         * another kind) changes nothing.
+         *
+         * @throws IllegalArgumentException when the element is in the list at another index: the list holds
+         *         no repeats (sort, or remove it first)
+         */
         @Override
         public T set(int index, T e) {
-            T old = remove(index);
+            Objects.requireNonNull(e, "element");
+            if (feature.removeAt == null) {
+                throw new UnsupportedOperationException("this feature is read-only");
+            }
+            T old = get(index);
+            if (old.equals(e)) {
+                return old;
+            }
+            if (contains(e)) {
+                throw new IllegalArgumentException(e + " is in this list already, which holds no repeats: sort it, or"
+                        + " remove it first (Collections.swap and reverse go through a repeat)");
+            }
             feature.add(h, e, index, true);
+            try {
+                Access.setInteger(h, index + 1, feature.removeAt);
+            } catch (RuntimeException refused) {
+                undo(refused, () -> feature.remove(h, e));
+                throw refused;
+            }
             return old;
         }
 
@@ -348,6 +423,91 @@ final class Views {
             T old = get(index);
             Access.setInteger(h, index, feature.removeAt);
             return old;
+        }
+
+        /**
+         * Sorts: the new order is worked out in Java (the comparator runs
+         * before anything changes), then applied; see {@link #reorder}.
+         */
+        @Override
+        public void sort(Comparator<? super T> c) {
+            List<T> current = new ArrayList<>(this);
+            List<T> target = new ArrayList<>(current);
+            target.sort(c);
+            reorder(current, target);
+        }
+
+        /**
+         * Replaces every element by the operator's answer: all answers are
+         * worked out and checked (no null, no repeat) before anything changes,
+         * then applied; see {@link #reorder}.
+         */
+        @Override
+        public void replaceAll(UnaryOperator<T> operator) {
+            Objects.requireNonNull(operator, "operator");
+            List<T> current = new ArrayList<>(this);
+            List<T> target = new ArrayList<>(current.size());
+            Set<T> seen = new HashSet<>();
+            for (T e : current) {
+                T r = Objects.requireNonNull(operator.apply(e), "the operator's answer");
+                if (!seen.add(r)) {
+                    throw new IllegalArgumentException("the operator answers " + r + " twice: a list holds no repeats");
+                }
+                target.add(r);
+            }
+            reorder(current, target);
+        }
+
+        /**
+         * Makes the list (holding {@code current}) hold {@code target} (no
+         * repeats): past the longest common prefix, the elements come out from
+         * the end and the target's go in, in order. Other threads may see the
+         * steps. When the repository refuses a step, the steps done are undone
+         * and the list holds {@code current} again (an element that a refused
+         * replaceAll had moved in from another container stays out of both).
+         */
+        private void reorder(List<T> current, List<T> target) {
+            if (feature.removeAt == null) {
+                throw new UnsupportedOperationException("this feature is read-only");
+            }
+            int k = 0;
+            while (k < current.size() && k < target.size() && current.get(k).equals(target.get(k))) {
+                k++;
+            }
+            int removed = 0;
+            int added = 0;
+            try {
+                for (int i = current.size() - 1; i >= k; i--) {
+                    Access.setInteger(h, i, feature.removeAt);
+                    removed++;
+                }
+                for (int i = k; i < target.size(); i++) {
+                    feature.add(h, target.get(i), i, true);
+                    added++;
+                }
+            } catch (RuntimeException refused) {
+                int from = k;
+                int in = added;
+                int out = removed;
+                undo(refused, () -> {
+                    for (int i = from + in - 1; i >= from; i--) {
+                        Access.setInteger(h, i, feature.removeAt);
+                    }
+                    for (int i = current.size() - out; i < current.size(); i++) {
+                        feature.add(h, current.get(i), i, true);
+                    }
+                });
+                throw refused;
+            }
+        }
+
+        /** Runs an undo after a refusal; its own failure is kept with the refusal. */
+        private static void undo(RuntimeException refused, Runnable undo) {
+            try {
+                undo.run();
+            } catch (RuntimeException failed) {
+                refused.addSuppressed(failed);
+            }
         }
 
         @Override
@@ -419,16 +579,31 @@ final class Views {
 
         @Override
         public void add(int index, String s) {
+            Objects.requireNonNull(s, "text");
             if (index < 0 || index > size()) {
                 throw new IndexOutOfBoundsException(index);
             }
             Access.run(h, x -> feature.addAt.add(x, s, index));
         }
 
+        /** Replaces the text at the index: the new one goes in first, so a refusal changes nothing. */
         @Override
         public String set(int index, String s) {
-            String old = remove(index);
+            Objects.requireNonNull(s, "text");
+            String old = get(index);
+            if (old.equals(s)) {
+                return old;
+            }
+            if (contains(s)) {
+                throw new IllegalArgumentException("'" + s + "' is in this list already, which holds no repeats");
+            }
             add(index, s);
+            try {
+                Access.setInteger(h, index + 1, feature.removeAt);
+            } catch (RuntimeException refused) {
+                LiveList.undo(refused, () -> Access.run(h, x -> feature.remove.remove(x, s)));
+                throw refused;
+            }
             return old;
         }
 

@@ -12,8 +12,15 @@ import com.orvo.mof.MofClass;
 import com.orvo.mof.MofPackage;
 import com.orvo.mof.RepositoryException;
 import com.orvo.mof.VisibilityKind;
+import java.nio.file.Path;
+import java.util.LinkedHashMap;
 import java.util.List;
+import java.util.Map;
+import java.util.stream.Stream;
+import org.junit.jupiter.api.DynamicTest;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.TestFactory;
+import org.junit.jupiter.api.function.Executable;
 
 /** delete, release and dropped extents. */
 class LifetimeTest {
@@ -77,8 +84,37 @@ class LifetimeTest {
         assertTrue(Fixtures.REPOSITORY.extents().contains(x));
         int elements = x.allOf(ModelElement.class).size();
         assertTrue(Fixtures.REPOSITORY.drop(x) >= elements, "the model elements and the records");
-        assertEquals(List.of(), x.allOf(ModelElement.class));
         assertFalse(Fixtures.REPOSITORY.extents().contains(x));
+        assertEquals(List.of(), Fixtures.REPOSITORY.extent(x.id()).allOf(ModelElement.class),
+                "the number, wrapped afresh, holds nothing");
         assertThrows(RepositoryException.class, p::getName);
+    }
+
+    @TestFactory
+    Stream<DynamicTest> aDroppedExtentRaisesOnEveryUse() {
+        Fixtures.assumeExtension("ModelRepository_dropExtent");
+        Extent x = Fixtures.freshExtent("dropped");
+        MofPackage p = TasksTest.buildLibrary(x);
+        Fixtures.REPOSITORY.drop(x);
+        Map<String, Executable> uses = new LinkedHashMap<>();
+        uses.put("create", () -> x.create(MofClass.class));
+        uses.put("a typed creator", () -> x.createPackage("P", "", false, false, false, VisibilityKind.PUBLIC_VIS));
+        uses.put("allOf", () -> x.allOf(ModelElement.class));
+        uses.put("find", () -> x.find(MofClass.class, "name", "Item"));
+        uses.put("findByName", () -> x.findByName("Item"));
+        uses.put("resolve", () -> x.resolve("Library"));
+        uses.put("packages", x::packages);
+        uses.put("load", () -> x.load(Path.of("nowhere.xmi")));
+        uses.put("save", () -> x.save(p, Path.of("nowhere.xmi")));
+        uses.put("verify", x::verify);
+        uses.put("a builder", () -> x.attribute("a"));
+        uses.put("a second drop", () -> Fixtures.REPOSITORY.drop(x));
+        return uses.entrySet().stream().map(use -> DynamicTest.dynamicTest(use.getKey(), () -> {
+            IllegalStateException e = assertThrows(IllegalStateException.class, use.getValue());
+            assertTrue(e.getMessage().contains("'" + x.name() + "' was dropped"), e.getMessage());
+            assertTrue(x.isDropped());
+            assertFalse(Fixtures.REPOSITORY.extents().contains(x));
+            assertTrue(Fixtures.REPOSITORY.extents().stream().noneMatch(e2 -> e2.id() == x.id()), "nothing was made in it");
+        }));
     }
 }

@@ -11,6 +11,7 @@ import com.orvo.mof.MofClass;
 import com.orvo.mof.MofPackage;
 import com.orvo.mof.Multiplicity;
 import com.orvo.mof.RepositoryException;
+import com.orvo.mof.ScopeKind;
 import com.orvo.mof.ElementType;
 import com.orvo.mof.VisibilityKind;
 import com.orvo.mof.XmiException;
@@ -76,7 +77,8 @@ class MistakesTest {
                 m.other.getSupertypes().add(m.book);
             }),
             mistake("a containment cycle", "ModelNamespace_add_contents", m -> m.p.getContents().add(m.p)),
-            mistake("a made-up handle", "names no", m -> Fixtures.REPOSITORY.element(2_000_000_000)),
+            mistake("a made-up handle", "handle 2000000000 names no element",
+                    m -> Fixtures.REPOSITORY.element(2_000_000_000)),
             new Mistake("a handle of the wrong class", false, RepositoryException.class, "is a Attribute, not a Class",
                     m -> Fixtures.REPOSITORY.element(m.title.handle(), MofClass.class)),
             new Mistake("set type to a non-Classifier by name", false, IllegalArgumentException.class,
@@ -96,7 +98,21 @@ class MistakesTest {
             new Mistake("saving into a folder", false, XmiException.class, "XMI_E_OPEN",
                     m -> m.x.save(m.p, dir)),
             new Mistake("an XMI file naming an unknown id", false, XmiException.class, "at 5:",
-                    m -> m.x.load(write("dangling.xmi", DANGLING))));
+                    m -> m.x.load(write("dangling.xmi", DANGLING))),
+            nullArgument("an extent named null", "name", m -> Fixtures.REPOSITORY.createExtent(null)),
+            nullArgument("resolve of null", "qualifiedName", m -> m.x.resolve(null)),
+            nullArgument("load of null", "file", m -> m.x.load(null)),
+            nullArgument("save of a null package", "pkg", m -> m.x.save(null, dir.resolve("null.xmi"))),
+            nullArgument("a find by a null text", "value", m -> m.x.find(MofClass.class, "name", (String) null)),
+            nullArgument("a null added to a view", "element", m -> m.p.getContents().add(null)),
+            nullArgument("a flag set to null by name", "isAbstract", m -> m.book.set("isAbstract", null)),
+            nullArgument("a lookup of null", "name", m -> m.p.lookupElement(null)),
+            nullArgument("a creation with a null literal", "visibility",
+                    m -> m.x.createClass("C", "", false, false, false, null, false)));
+
+    private static Mistake nullArgument(String name, String reason, Step step) {
+        return new Mistake(name, false, NullPointerException.class, reason, step);
+    }
 
     static Path write(String name, String text) throws Exception {
         return Files.writeString(dir.resolve(name), text);
@@ -115,6 +131,33 @@ class MistakesTest {
             assertTrue(t.getMessage().contains(mk.reason()), () -> "reason: " + t.getMessage());
             assertEquals(before, m.x.allOf(ModelElement.class));
             assertEquals(List.of("title"), TasksTest.names(List.copyOf(m.book.getContents())));
+        }));
+    }
+
+    /** Mistakes the API sees itself: raised before anything is written, so the write epoch stays. */
+    private static final List<Mistake> CHECKED_FIRST = List.of(
+            new Mistake("a reference naming no end of its association", false, IllegalStateException.class,
+                    "names no end of A: nope", m -> m.x.association("A")
+                            .end("a", m.book, Multiplicity.ONE).end("b", m.other, Multiplicity.MANY)
+                            .reference(m.book, "r", "nope").addTo(m.p)),
+            new Mistake("an association with one end", false, IllegalStateException.class, "has 1",
+                    m -> m.x.association("A").end("a", m.book, Multiplicity.ONE).addTo(m.p)),
+            new Mistake("an attribute added to null", false, NullPointerException.class, "owner",
+                    m -> m.x.attribute("a").type(m.book).addTo(null)),
+            new Mistake("an operation added to null", false, NullPointerException.class, "owner",
+                    m -> m.x.operation("o").addTo(null)),
+            new Mistake("a creation with a null literal", false, NullPointerException.class, "visibility",
+                    m -> m.x.createAttribute("a", "", ScopeKind.INSTANCE_LEVEL, null, Multiplicity.ONE, true, false)));
+
+    @TestFactory
+    Stream<DynamicTest> javaSideChecksComeBeforeAnythingIsCreated() {
+        return CHECKED_FIRST.stream().map(mk -> DynamicTest.dynamicTest(mk.name(), () -> {
+            Fixtures.assumeExtension("ModelRepository_writeEpoch");
+            Model m = new Model();
+            long epoch = Fixtures.REPOSITORY.writeEpoch();
+            Throwable t = assertThrows(mk.raises(), () -> mk.step().run(m));
+            assertTrue(t.getMessage().contains(mk.reason()), () -> "reason: " + t.getMessage());
+            assertEquals(epoch, Fixtures.REPOSITORY.writeEpoch(), "nothing was written");
         }));
     }
 
