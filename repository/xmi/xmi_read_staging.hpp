@@ -117,35 +117,56 @@ class TextStore {
 
 class IdTable {
  public:
+  // Each slot of the table holds the id's hash (high half) and its number
+  // + 1 (low half): a probe compares the hashes and reads a name only when
+  // they match, so a lookup touches the table and, on a hit, one name.
   int32_t slot(std::string_view id) {
-    if (size_t(count_ + 1) * 2 > table_.size()) grow();
+    if (size_t(names_.size() + 1) * 2 > table_.size()) grow();
+    uint32_t hash = uint32_t(std::hash<std::string_view>{}(id) >> 32) | 1;  // never 0
     size_t mask = table_.size() - 1;
-    for (size_t i = std::hash<std::string_view>{}(id) & mask;; i = (i + 1) & mask) {
-      if (table_[i] == 0) {
-        int32_t s = names_.add(id);
-        table_[i] = uint32_t(s) + 1;
-        ++count_;
+    for (size_t i = (hash * size_t(0x9E3779B97F4A7C15u)) >> shift_ & mask;; i = (i + 1) & mask) {
+      uint64_t entry = table_[i];
+      if (entry == 0) {
+        int32_t s = int32_t(names_.size());
+        names_.push_back(keep(id));
+        table_[i] = uint64_t(hash) << 32 | uint32_t(s + 1);
         return s;
       }
-      if (names_.view(int32_t(table_[i] - 1)) == id) return int32_t(table_[i] - 1);
+      if (uint32_t(entry >> 32) == hash && names_[uint32_t(entry) - 1] == id) return int32_t(uint32_t(entry) - 1);
     }
   }
-  std::string_view name(int32_t slot) const { return names_.view(slot); }
+  std::string_view name(int32_t slot) const { return names_[size_t(slot)]; }
 
  private:
+  std::string_view keep(std::string_view id) {
+    if (blocks_.empty() || used_ + id.size() > kBlock) {
+      blocks_.emplace_back(new char[std::max(kBlock, id.size())]);
+      used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, id.data(), id.size());
+    used_ = id.size() > kBlock ? kBlock : used_ + id.size();
+    return {at, id.size()};
+  }
   void grow() {
-    std::vector<uint32_t> bigger(std::max<size_t>(1024, table_.size() * 2), 0);
+    std::vector<uint64_t> bigger(std::max<size_t>(1024, table_.size() * 2), 0);
+    shift_ = 64;
+    for (size_t n = bigger.size(); n > 1; n >>= 1) --shift_;
     size_t mask = bigger.size() - 1;
-    for (int32_t s = 0; s < count_; ++s) {
-      size_t i = std::hash<std::string_view>{}(names_.view(s)) & mask;
+    for (uint64_t entry : table_) {
+      if (!entry) continue;
+      size_t i = (uint32_t(entry >> 32) * size_t(0x9E3779B97F4A7C15u)) >> shift_ & mask;
       while (bigger[i]) i = (i + 1) & mask;
-      bigger[i] = uint32_t(s) + 1;
+      bigger[i] = entry;
     }
     table_.swap(bigger);
   }
-  TextStore names_;
-  std::vector<uint32_t> table_;
-  int32_t count_ = 0;
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = 0;
+  std::vector<std::string_view> names_;
+  std::vector<uint64_t> table_;
+  int shift_ = 64;
 };
 
 struct AnyRec {
