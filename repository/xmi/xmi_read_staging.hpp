@@ -246,9 +246,24 @@ inline bool isDifference(std::string_view local) {
          local == "XMI.replace";
 }
 
-inline const char* attr(const char** atts, const char* name) {
-  for (int i = 0; atts[i]; i += 2)
-    if (std::strcmp(atts[i], name) == 0) return atts[i + 1];
+// An attribute of the element at hand: views into the parser's buffer (an
+// attribute of a namespace named "URI local", as no Model attribute is),
+// valid until the handler returns.
+struct Attr {
+  std::string_view name, value;
+};
+
+struct Attrs {
+  const Attr* first = nullptr;
+  const Attr* last = nullptr;
+  const Attr* begin() const { return first; }
+  const Attr* end() const { return last; }
+};
+
+// The value of attribute `name`, or nullptr.
+inline const std::string_view* attr(const Attrs& atts, std::string_view name) {
+  for (const Attr& a : atts)
+    if (a.name == name) return &a.value;
   return nullptr;
 }
 

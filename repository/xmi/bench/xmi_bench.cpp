@@ -194,10 +194,12 @@ void longAttribute() {
 int profile(const std::string& direction, int elements) {
   int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), elements / 3);
   std::string reason, path = xmi_test::tempPath("bench.xmi");
-  xmi::externalize(wide, path.c_str(), reason);
-  for (int i = 0; i < 20; ++i)
+  int count = xmi::externalize(wide, path.c_str(), reason);
+  double fastest = best(20, [&] {
     if (direction == "write") xmi::externalize(wide, path.c_str(), reason);
     else xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason);
+  });
+  std::printf("%s %d elements: best %.3f us/element\n", direction.c_str(), count, fastest * 1e6 / count);
   std::remove(path.c_str());
   return 0;
 }
