@@ -106,7 +106,8 @@ Pos Reader::here() const {
   const char* cur = reinterpret_cast<const char*>(in->cur);
   const char* lt = static_cast<const char*>(memrchr(base, '<', size_t(cur - base)));
   if (!lt) return at;
-  uint32_t lines = uint32_t(std::count(lt, cur, '\n'));
+  uint32_t lines = 0;  // most tags hold no line end: one memchr
+  for (const char* p = lt; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(cur - p)))); ++p) ++lines;
   if (lines == 0) return {at.line, at.col > uint32_t(cur - lt) ? at.col - uint32_t(cur - lt) : 1};
   const char* nl = static_cast<const char*>(memrchr(base, '\n', size_t(lt - base)));
   return {at.line - lines, uint32_t(nl ? lt - nl : lt - base + 1)};
