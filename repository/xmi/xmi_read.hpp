@@ -309,6 +309,15 @@ class Reader {
   std::vector<std::pair<int32_t, int32_t>> derivedExposed_;
   std::string text_;
 
+  Cls classNamed(std::string_view name) {
+    return classes_.get(0, name, [&] { return clsByName(name); });
+  }
+  Feat featureNamed(Cls c, std::string_view name) {
+    return features_.get(c, name, [&] { return featByName(c, name); });
+  }
+  NameMemo<Cls> classes_;
+  NameMemo<Feat> features_;
+
   IdTable ids_, uuids_;
   std::vector<int32_t> idElem_, uuidElem_;
 };

@@ -280,7 +280,7 @@ void Reader::startInContent(const Name& name, const Attrs& atts) {
 }
 
 void Reader::startDefinition(const Name& name, const Attrs& atts, int32_t parent) {
-  Cls c = clsByName(name.local);
+  Cls c = classNamed(name.local);
   if (c == C_None) return failHere(XMI_E_UNKNOWN, "no Model class '" + std::string(name.local) + "'");
   if (cls(c).abstract) return failHere(XMI_E_UNKNOWN, "an instance of abstract class '" + std::string(name.local) + "'");
   if (c > kLastCls) sawMof14_ = true;
@@ -321,7 +321,7 @@ void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, std::string
   }
   // Feature names hold neither the namespace separator nor "xmi.": the
   // common case is decided by the lookup alone.
-  Feat f = featByName(el.cls, name);
+  Feat f = featureNamed(el.cls, name);
   if (f == F_Count) {
     if (name.find(kNamespaceSeparator) != std::string_view::npos) return;  // another namespace's
     if (name.substr(0, 4) == "xmi.") return;  // labels and the like
@@ -442,9 +442,9 @@ void Reader::startInElem(const Name& name, const Attrs& atts) {
     size_t dot = name.local.find('.');
     if (dot == std::string_view::npos)
       return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' outside a feature");
-    Cls named = clsByName(name.local.substr(0, dot));
+    Cls named = classNamed(name.local.substr(0, dot));
     std::string_view featName = name.local.substr(dot + 1);
-    Feat f = named == C_None ? F_Count : featByName(el.cls, featName);
+    Feat f = named == C_None ? F_Count : featureNamed(el.cls, featName);
     if (f == F_Count || !isA(el.cls, named) || !isA(named, kFeats[f].declaring))
       return failHere(XMI_E_UNKNOWN, "no feature '" + std::string(name.local) + "' in Model " + cls(el.cls).name);
     if (!markSeen(el, f)) return;
@@ -498,7 +498,7 @@ void Reader::startInFeature(const Name& name, const Attrs& atts) {
         ++fr.count;
         return startDefinition(name, atts, fr.elem);
       }
-      Cls named = clsByName(name.local);
+      Cls named = classNamed(name.local);
       if (named == C_None) return failHere(XMI_E_UNKNOWN, "no Model class '" + std::string(name.local) + "'");
       if (!isRef) return failHere(XMI_E_VALUE, std::string("an element without a reference in ") + fi.name);
       RefTok t{-1, -1, here(), named};

@@ -169,6 +169,41 @@ class IdTable {
   int shift_ = 64;
 };
 
+// The answers of a lookup by name remembered: the Model's classes and
+// features are found by scanning their names, and the names of a file
+// repeat.  A direct-mapped table of names of up to 21 bytes, each under a
+// key (the class a feature is asked of); a newer name takes the place of an
+// older one of the same slot.
+template <class V>
+class NameMemo {
+ public:
+  template <class Lookup>
+  V get(int key, std::string_view name, Lookup lookup) {
+    if (name.empty() || name.size() > sizeof(Entry::name)) return lookup();
+    uint32_t h = uint32_t(name.size()) * 0x9E3779B1u ^ uint8_t(name[0]) * 0x85EBCA6Bu ^
+                 uint8_t(name[name.size() / 2]) * 0xC2B2AE35u ^ uint8_t(name.back()) * 0x27D4EB2Fu ^
+                 uint32_t(key) * 0x165667B1u;
+    Entry& e = table_[h >> (32 - kBits)];
+    if (e.key == key && e.size == name.size() && std::memcmp(e.name, name.data(), name.size()) == 0) return e.value;
+    V v = lookup();
+    e.key = key;
+    e.size = uint8_t(name.size());
+    std::memcpy(e.name, name.data(), name.size());
+    e.value = v;
+    return v;
+  }
+
+ private:
+  static constexpr int kBits = 9;
+  struct Entry {
+    int16_t key = -1;
+    uint8_t size = 0;
+    char name[21];
+    V value;
+  };
+  Entry table_[size_t(1) << kBits];
+};
+
 struct AnyRec {
   Pos pos;
   int32_t type = -1;  // text
