@@ -190,12 +190,11 @@ int Reader::create() {
     if (!e.handle) return failAt(XMI_E_MEMORY, "the repository made no element", e.pos), XMI_E_MEMORY;
   }
   // Links from the element side of constraints go in after those the
-  // constraints give, once each.
+  // constraints give, once each: the pairs given, and the elements that
+  // name constraints, are gathered on the way.
   std::unordered_set<uint64_t> constrained;
+  std::vector<int32_t> constraining;
   auto key = [](int32_t c, int32_t e) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(e); };
-  for (int32_t c = 0; c < int32_t(elems_.size()); ++c)
-    if (const Setting* s = find(c, F_constrainedElements))
-      for (int32_t r = s->first; r < s->first + s->count; ++r) constrained.insert(key(c, refs_[size_t(r)].target));
 
   for (int32_t i = 0; i < int32_t(elems_.size()); ++i) {
     Elem& e = elems_[i];
@@ -220,7 +219,12 @@ int Reader::create() {
           break;
         case Kind::Refs:
         case Kind::Ignored:  // requiredElements from the extension
-          if (s.feat == F_constraints) break;
+          if (s.feat == F_constraints) {
+            constraining.push_back(i);
+            break;
+          }
+          if (s.feat == F_constrainedElements)
+            for (int32_t r = s.first; r < s.first + s.count; ++r) constrained.insert(key(i, refs_[size_t(r)].target));
           for (int32_t r = s.first; r < s.first + s.count; ++r) append(h, s.feat, elems_[refs_[size_t(r)].target].handle);
           break;
         case Kind::Mult: setRef(h, s.feat, makeMultiplicity(mults_[size_t(s.first)])); break;
@@ -236,7 +240,7 @@ int Reader::create() {
     for (int32_t k = e.firstContent; k < e.firstContent + e.contentCount; ++k)
       if (int child = elems_[size_t(contents_[size_t(k)])].handle) append(h, F_contents, child);
   }
-  for (int32_t i = 0; i < int32_t(elems_.size()); ++i)
+  for (int32_t i : constraining)
     if (const Setting* s = find(i, F_constraints))
       for (int32_t r = s->first; r < s->first + s->count; ++r) {
         int32_t c = refs_[size_t(r)].target;

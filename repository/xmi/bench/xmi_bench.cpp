@@ -190,12 +190,13 @@ void longAttribute() {
 }
 
 // With an argument, `write` or `read`, repeats only that direction on
-// 100,000 elements, or on as many as a second argument says (for a profiler).
-int profile(const std::string& direction, int elements) {
+// 100,000 elements, or on as many as a second argument says, 20 times or as
+// many as a third says (for a profiler), and prints the best run.
+int profile(const std::string& direction, int elements, int runs) {
   int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), elements / 3);
   std::string reason, path = xmi_test::tempPath("bench.xmi");
   int count = xmi::externalize(wide, path.c_str(), reason);
-  double fastest = best(20, [&] {
+  double fastest = best(runs, [&] {
     if (direction == "write") xmi::externalize(wide, path.c_str(), reason);
     else xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason);
   });
@@ -207,7 +208,7 @@ int profile(const std::string& direction, int elements) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return profile(argv[1], argc > 2 ? std::atoi(argv[2]) : 100000);
+  if (argc > 1) return profile(argv[1], argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 20);
   writeFigures();
   struct Size { const char* name; int classes; int runs; };
   for (Size size : {Size{"10,000 elements", 3333, 5}, Size{"100,000 elements", 33333, 5},
