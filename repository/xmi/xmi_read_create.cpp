@@ -183,6 +183,9 @@ int Reader::create() {
     return fail(XMI_E_ARGUMENT, "not a Namespace: " + std::to_string(ns_)), XMI_E_ARGUMENT;
   for (const AnyRec& a : anys_)
     if ((a.sequenceVal || a.structVal) && !collectionsThere(a)) return failure_.code;
+  size_t named = 0;  // elements that will have both a name and a container
+  for (const Elem& e : elems_) named += (e.seen >> F_name & 1) && (e.parent >= 0 || ns_);
+  held::reserveNames(named);
   // Elements first, in file order, so that their handles follow the file.
   for (Elem& e : elems_) {
     if (storedAs(e.cls) == C_None) continue;  // a StructureField: a member of its structure's code
