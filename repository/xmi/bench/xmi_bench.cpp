@@ -193,9 +193,19 @@ void longAttribute() {
 // 100,000 elements, or on as many as a second argument says, 20 times or as
 // many as a third says (for a profiler), and prints the best run.
 int profile(const std::string& direction, int elements, int runs) {
+  long r0 = statusKiB("VmRSS:");
   int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), elements / 3);
+  long model = statusKiB("VmRSS:") - r0;
   std::string reason, path = xmi_test::tempPath("bench.xmi");
   int count = xmi::externalize(wide, path.c_str(), reason);
+  if (direction == "read") {  // in a fresh process the memory figures hold no reuse of freed memory
+    long before = statusKiB("VmRSS:");
+    resetPeak();
+    xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason);
+    long peak = statusKiB("VmHWM:") - before;
+    std::printf("read peak %ld KiB = %.2f x the memory of the model built (%ld KiB)\n", peak,
+                double(peak) / double(model), model);
+  }
   double fastest = best(runs, [&] {
     if (direction == "write") xmi::externalize(wide, path.c_str(), reason);
     else xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason);
