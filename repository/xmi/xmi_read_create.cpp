@@ -205,9 +205,9 @@ int Reader::create() {
     if (!h) continue;
     Cls stored = storedAs(e.cls);
     uint64_t done = construct(i);
-    for (Feat f : cls(stored).features)
-      if ((kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) && (e.seen >> f & 1) && !(done >> f & 1))
-        setInt(h, f, scalarOf(e, f));
+    if (uint64_t rest = e.seen & scalarFeats() & ~done)  // booleans and enumerations outside the construct
+      for (Feat f : cls(stored).features)
+        if (rest >> f & 1) setInt(h, f, scalarOf(e, f));
     for (int32_t k = e.firstSetting; k < e.firstSetting + e.settingCount; ++k) {
       const Setting& s = settings_[size_t(k)];
       if (done & (uint64_t(1) << s.feat)) continue;

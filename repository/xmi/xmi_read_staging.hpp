@@ -62,6 +62,18 @@ struct ScalarBits {
 };
 inline const ScalarBits kScalarBits;
 
+// The booleans and enumerations, by Feat bit (made at first use, after
+// the feature table).
+inline uint64_t scalarFeats() {
+  static const uint64_t bits = [] {
+    uint64_t b = 0;
+    for (int f = 0; f < F_Count; ++f)
+      if (kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) b |= uint64_t(1) << f;
+    return b;
+  }();
+  return bits;
+}
+
 // An element of the file.  Its settings and contents are gathered while it
 // is open (in the buffers of its nesting level) and stored together when
 // it ends: [firstSetting, +settingCount) of Reader::settings_ and
