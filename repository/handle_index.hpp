@@ -1,8 +1,9 @@
 // A compact multimap from 32-bit keys to handles: open addressing with
 // linear probing, 8 bytes a slot, kept between 57 and 85 % full (it grows by
-// half; a reserve for many keys to come leaves it emptier until they come), so that a big index costs little more than its entries.  A key held
-// by one handle keeps it in the slot; a key held by several points to a group
-// of them.
+// half; a reserve for many keys to come leaves it emptier until they come),
+// so that a big index costs little more than its entries.  A key held by one
+// handle keeps it in the slot; a key held by several points to a group of
+// them.
 //
 // Keys are hashes, so a key may stand for several values: callers check
 // every handle found against the value they look for.
