@@ -591,6 +591,31 @@ void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t c
   for (size_t i = 0; i < count; ++i) applyValue(h, o, features[i], args[i]);
 }
 
+namespace {
+// A fresh record holds zeros: NULL texts, 0, false, +0.0.
+bool isFreshValue(int f, const Arg& a) {
+  static constexpr double kZero = 0.0;
+  return S().mm.features[f].kind == FeatureKind::Attr && a.i == 0 && !a.s &&
+         std::memcmp(&a.d, &kZero, sizeof a.d) == 0;
+}
+}  // namespace
+
+void constructFreshHeld(const char* fn, int cls, int h, const Arg* args, size_t count) {
+  Store& s = S();
+  Object* o = objectOf(fn, "h", h, cls);
+  if (!o) return;
+  const std::vector<int>& features = s.mm.classes[cls].construct;
+  int collections = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (isFreshValue(features[i], args[i])) continue;  // never refused
+    if (const char* why = valueRefusal(h, features[i], args[i])) return reject(fn, s.mm.features[features[i]].name, why);
+    collections += collectionsFor(h, features[i], args[i]);
+  }
+  if (const char* why = s.roomForCollections(collections)) return rejectNoRoom(fn, why);
+  for (size_t i = 0; i < count; ++i)
+    if (!isFreshValue(features[i], args[i])) applyValue(h, o, features[i], args[i]);
+}
+
 // ---- typed collections ----
 
 int collectionInit(const char* fn, int type, CollectionKind kind, int first, const char* text, bool unique) {

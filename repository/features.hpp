@@ -89,6 +89,10 @@ void multiAddHeld(const char* fn, int cls, int f, int h, int e, int location);
 void stringsAddHeld(const char* fn, int cls, int f, int h, const char* member, int location);
 int initHeld(const char* fn, int cls, int extent);
 void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t count);
+// The same for an object whose attributes are still as initHeld made them:
+// the attribute values it holds already (NULL, 0, false, +0.0) are not
+// written again.
+void constructFreshHeld(const char* fn, int cls, int h, const Arg* args, size_t count);
 
 // typed collections; `type` is the ClassId of the function's element type
 int collectionInit(const char* fn, int type, CollectionKind kind, int first, const char* text, bool unique);

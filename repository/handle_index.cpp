@@ -8,10 +8,16 @@
 namespace repo {
 
 template <bool kRecords>
-void BasicHandleIndex<kRecords>::grow() {
+void BasicHandleIndex<kRecords>::reserve(size_t more) {
+  size_t slots = (used_ + more) * 20 / 17 + 1;  // load at most 0.85
+  if (slots > size_) resize(std::max(slots, size_ + size_ / 2));  // never more often than growing would
+}
+
+template <bool kRecords>
+void BasicHandleIndex<kRecords>::resize(size_t slots) {
   Slot* old = slots_;
   size_t oldSize = size_;
-  size_ = oldSize ? oldSize + oldSize / 2 : 16;
+  size_ = slots;
   slots_ = static_cast<Slot*>(allocateBlock(size_ * sizeof(Slot)));  // zeroed: all empty
   for (size_t i = 0; i < oldSize; ++i)
     if (old[i].ref != 0) place(old[i]);

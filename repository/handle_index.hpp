@@ -1,8 +1,9 @@
 // A compact multimap from 32-bit keys to handles: open addressing with
 // linear probing, 8 bytes a slot, kept between 57 and 85 % full (it grows by
-// half), so that a big index costs little more than its entries.  A key held
-// by one handle keeps it in the slot; a key held by several points to a group
-// of them.
+// half; a reserve for many keys to come leaves it emptier until they come),
+// so that a big index costs little more than its entries.  A key held by one
+// handle keeps it in the slot; a key held by several points to a group of
+// them.
 //
 // Keys are hashes, so a key may stand for several values: callers check
 // every handle found against the value they look for.
@@ -43,6 +44,9 @@ class BasicHandleIndex {
   ~BasicHandleIndex() { clear(); }
 
   void add(uint32_t key, int32_t h, uint32_t record = 0);
+  // Makes room for `more` keys beyond those held at once, so that adding
+  // many does not grow the table step by step.
+  void reserve(size_t more);
   // Removes one entry (key, h) if there is one.  False, and nothing done, when
   // the key is held by more than `maxGroup` handles (the caller may leave the
   // entry to be swept later instead of searching a long group).
@@ -80,7 +84,8 @@ class BasicHandleIndex {
   // Any table size: the home slot scales the scrambled key to it.
   size_t home(uint32_t key) const { return size_t((uint64_t(key * 0x9E3779B1u) * size_) >> 32); }
   size_t next(size_t i) const { return i + 1 == size_ ? 0 : i + 1; }
-  void grow();
+  void grow() { resize(size_ ? size_ + size_ / 2 : 16); }
+  void resize(size_t slots);
   void place(const Slot& slot);
   void eraseSlot(size_t i);
 

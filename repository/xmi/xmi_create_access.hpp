@@ -32,10 +32,14 @@ inline void set(int cls, int f, int h, const char* v) { repo::setAttrHeld<repo::
 inline void setRef(int cls, int f, int h, int target) { repo::setRefHeld(kFn, cls, f, h, target); }
 inline void add(int cls, int f, int h, int e) { repo::multiAddHeld(kFn, cls, f, h, e, -1); }
 inline void add(int cls, int f, int h, const char* member) { repo::stringsAddHeld(kFn, cls, f, h, member, -1); }
+// Room for the names of `more` elements to come, in the index of names
+// within a namespace.
+inline void reserveNames(size_t more) { repo::store().reserveNames(more); }
+// Of an object whose attributes are still as init made them.
 template <class... A>
 void construct(int cls, int h, A... values) {
   std::array<repo::Arg, sizeof...(A)> args{repo::argOf(values)...};
-  repo::constructWithHeld(kFn, cls, h, args.data(), args.size());
+  repo::constructFreshHeld(kFn, cls, h, args.data(), args.size());
 }
 }  // namespace held
 

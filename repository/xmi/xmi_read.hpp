@@ -97,11 +97,11 @@ class Reader {
 
   // An element as the parser gives it: the name by namespace, the
   // attributes as (localname, prefix, URI, value, end) each, made into the
-  // NUL-terminated pairs the handlers take; an attribute of a namespace is
-  // named "URI local", as no Model attribute is.
+  // views the handlers take, without copying but for the names of
+  // attributes of a namespace.
   void startNs(const char* local, const char* prefix, const char* uri, int count, const char** attributes);
 
-  void start(const Name& name, const char** atts);
+  void start(const Name& name, const Attrs& atts);
 
   void skipElement() { skip_ = 1; }
 
@@ -110,15 +110,15 @@ class Reader {
 
   void rejectElement(const Name& name, const char* where);
 
-  void startRoot(const Name& name, const char** atts);
+  void startRoot(const Name& name, const Attrs& atts);
 
   void startInXMI(const Name& name);
 
-  void startInContent(const Name& name, const char** atts);
+  void startInContent(const Name& name, const Attrs& atts);
 
   // ---- model elements ----
 
-  void startDefinition(const Name& name, const char** atts, int32_t parent);
+  void startDefinition(const Name& name, const Attrs& atts, int32_t parent);
 
   // The slot of an id; idElem_[slot] is the element defining it, or -1.
   static int32_t slotFor(IdTable& table, std::vector<int32_t>& defined, std::string_view id);
@@ -126,7 +126,7 @@ class Reader {
   int32_t uuidSlot(std::string_view id) { return slotFor(uuids_, uuidElem_, id); }
 
   // One attribute of element `e` (`el`, its open buffers `own`).
-  void elementAttribute(int32_t e, Elem& el, OpenBuffers& own, const char* rawName, const char* value);
+  void elementAttribute(int32_t e, Elem& el, OpenBuffers& own, std::string_view name, std::string_view value);
 
   void idList(std::string_view value, Pos pos);
 
@@ -149,34 +149,34 @@ class Reader {
   // settings_ until the next element ends).
   void addSetting(int32_t e, const Setting& s);
 
-  void startInElem(const Name& name, const char** atts);
+  void startInElem(const Name& name, const Attrs& atts);
 
   int32_t addRaw(std::string_view utf8) { return texts_.add(utf8); }
 
   Setting& setting(const Frame& fr) { return buffers(fr.elem).settings[size_t(fr.setting)]; }
 
-  void startInFeature(const Name& name, const char** atts);
+  void startInFeature(const Name& name, const Attrs& atts);
 
   // <Model:MultiplicityType lower='0' upper='-1' is_ordered='false'
   // is_unique='true'/>: the four fields as attributes (MOF 1.4 spells the
   // last two isOrdered, isUnique).
-  void multiplicityElement(Frame& fr, const char** atts);
+  void multiplicityElement(Frame& fr, const Attrs& atts);
 
   // ---- type descriptions ----
 
   void startTypeCode(int32_t ownerNode, int32_t member);
 
-  void tcText(const char** atts, const char* name, int32_t& out);
+  void tcText(const Attrs& atts, std::string_view name, int32_t& out);
 
-  bool tcLength(const char** atts, int& out);
+  bool tcLength(const Attrs& atts, int& out);
 
-  void startTcNode(const Name& name, const char** atts);
+  void startTcNode(const Name& name, const Attrs& atts);
 
-  void startInTcNode(const Name& name, const char** atts);
+  void startInTcNode(const Name& name, const Attrs& atts);
 
   // ---- our extension ----
 
-  void startExtEntry(const Name& name, const char** atts);
+  void startExtEntry(const Name& name, const Attrs& atts);
 
   // ---- text and ends ----
 
@@ -275,9 +275,8 @@ class Reader {
 
   int ns_, extent_;
   xmlParserCtxtPtr ctxt_ = nullptr;
-  std::string attrText_;             // the attributes of the element at hand, NUL-terminated
-  std::vector<size_t> attrAt_;       // where each name and value starts in attrText_
-  std::vector<const char*> attrs_;   // the same as pointers, then nullptr
+  std::string attrNames_;            // the names of the attributes of a namespace at hand
+  std::vector<Attr> attrs_;          // the attributes of the element at hand
   std::vector<Frame> frames_;
   int depth_ = 0, skip_ = 0;
   size_t events_ = 0, eventsBefore_ = 0, stalled_ = 0;  // parser events; bytes fed since the last one
@@ -309,6 +308,15 @@ class Reader {
   std::vector<ExtEntry> pendingExt_;
   std::vector<std::pair<int32_t, int32_t>> derivedExposed_;
   std::string text_;
+
+  Cls classNamed(std::string_view name) {
+    return classes_.get(0, name, [&] { return clsByName(name); });
+  }
+  Feat featureNamed(Cls c, std::string_view name) {
+    return features_.get(c, name, [&] { return featByName(c, name); });
+  }
+  NameMemo<Cls> classes_;
+  NameMemo<Feat> features_;
 
   IdTable ids_, uuids_;
   std::vector<int32_t> idElem_, uuidElem_;

@@ -183,6 +183,9 @@ int Reader::create() {
     return fail(XMI_E_ARGUMENT, "not a Namespace: " + std::to_string(ns_)), XMI_E_ARGUMENT;
   for (const AnyRec& a : anys_)
     if ((a.sequenceVal || a.structVal) && !collectionsThere(a)) return failure_.code;
+  size_t named = 0;  // elements that will have both a name and a container
+  for (const Elem& e : elems_) named += (e.seen & featBit(F_ModelElement_name)) != 0 && (e.parent >= 0 || ns_);
+  held::reserveNames(named);
   // Elements first, in file order, so that their handles follow the file.
   for (Elem& e : elems_) {
     if (storedAs(e.cls) == C_None) continue;  // a StructureField: a member of its structure's code
@@ -190,12 +193,11 @@ int Reader::create() {
     if (!e.handle) return failAt(XMI_E_MEMORY, "the repository made no element", e.pos), XMI_E_MEMORY;
   }
   // Links from the element side of constraints go in after those the
-  // constraints give, once each.
+  // constraints give, once each: the pairs given, and the elements that
+  // name constraints, are gathered on the way.
   std::unordered_set<uint64_t> constrained;
+  std::vector<int32_t> constraining;
   auto key = [](int32_t c, int32_t e) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(e); };
-  for (int32_t c = 0; c < int32_t(elems_.size()); ++c)
-    if (const Setting* s = find(c, F_Constraint_constrainedElements))
-      for (int32_t r = s->first; r < s->first + s->count; ++r) constrained.insert(key(c, refs_[size_t(r)].target));
 
   for (int32_t i = 0; i < int32_t(elems_.size()); ++i) {
     Elem& e = elems_[i];
@@ -203,9 +205,9 @@ int Reader::create() {
     if (!h) continue;
     Cls stored = storedAs(e.cls);
     uint64_t done = construct(i);
-    for (Feat f : cls(stored).features)
-      if ((kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) && (e.seen & featBit(f)) && !(done & featBit(f)))
-        setInt(h, f, scalarOf(e, f));
+    if (uint64_t rest = e.seen & scalarFeats() & ~done)  // booleans and enumerations outside the construct
+      for (Feat f : cls(stored).features)
+        if (rest & featBit(f)) setInt(h, f, scalarOf(e, f));
     for (int32_t k = e.firstSetting; k < e.firstSetting + e.settingCount; ++k) {
       const Setting& s = settings_[size_t(k)];
       if (done & featBit(s.feat)) continue;
@@ -220,7 +222,12 @@ int Reader::create() {
           break;
         case Kind::Refs:
         case Kind::Ignored:  // requiredElements from the extension
-          if (s.feat == F_ModelElement_constraints) break;
+          if (s.feat == F_ModelElement_constraints) {
+            constraining.push_back(i);
+            break;
+          }
+          if (s.feat == F_Constraint_constrainedElements)
+            for (int32_t r = s.first; r < s.first + s.count; ++r) constrained.insert(key(i, refs_[size_t(r)].target));
           for (int32_t r = s.first; r < s.first + s.count; ++r) append(h, s.feat, elems_[refs_[size_t(r)].target].handle);
           break;
         case Kind::Mult: setRef(h, s.feat, makeMultiplicity(mults_[size_t(s.first)])); break;
@@ -236,7 +243,7 @@ int Reader::create() {
     for (int32_t k = e.firstContent; k < e.firstContent + e.contentCount; ++k)
       if (int child = elems_[size_t(contents_[size_t(k)])].handle) append(h, F_Namespace_contents, child);
   }
-  for (int32_t i = 0; i < int32_t(elems_.size()); ++i)
+  for (int32_t i : constraining)
     if (const Setting* s = find(i, F_ModelElement_constraints))
       for (int32_t r = s->first; r < s->first + s->count; ++r) {
         int32_t c = refs_[size_t(r)].target;

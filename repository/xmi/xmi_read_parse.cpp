@@ -106,7 +106,8 @@ Pos Reader::here() const {
   const char* cur = reinterpret_cast<const char*>(in->cur);
   const char* lt = static_cast<const char*>(memrchr(base, '<', size_t(cur - base)));
   if (!lt) return at;
-  uint32_t lines = uint32_t(std::count(lt, cur, '\n'));
+  uint32_t lines = 0;  // most tags hold no line end: one memchr
+  for (const char* p = lt; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(cur - p)))); ++p) ++lines;
   if (lines == 0) return {at.line, at.col > uint32_t(cur - lt) ? at.col - uint32_t(cur - lt) : 1};
   const char* nl = static_cast<const char*>(memrchr(base, '\n', size_t(lt - base)));
   return {at.line - lines, uint32_t(nl ? lt - nl : lt - base + 1)};
@@ -167,28 +168,35 @@ void Reader::startNs(const char* local, const char* prefix, const char* uri, int
   const xmlParserInputPtr in = ctxt_->input;
   if (in->cur >= in->end || (*in->cur != '>' && !(*in->cur == '/' && in->cur + 1 < in->end && in->cur[1] == '>')))
     return failHere(XMI_E_SYNTAX, "not well-formed XML: a start tag without its end");
-  attrText_.clear();
-  attrAt_.clear();
+  // The names of attributes of a namespace are made first, in one string
+  // that does not move, so that the views into it stay valid.
+  size_t namesNeeded = 0;
   for (int i = 0; i < count; ++i) {
     const char** a = attributes + 5 * i;
     if (a[1] && !a[2]) return failHere(XMI_E_SYNTAX, std::string("not well-formed XML: unbound prefix '") + a[1] + "'");
-    attrAt_.push_back(attrText_.size());
-    if (a[2]) attrText_.append(a[2]).push_back(kNamespaceSeparator);
-    attrText_.append(a[0]).push_back('\0');
-    attrAt_.push_back(attrText_.size());
-    attrText_.append(a[3], size_t(a[4] - a[3])).push_back('\0');
+    if (a[2]) namesNeeded += std::strlen(a[2]) + 1 + std::strlen(a[0]);
   }
+  attrNames_.clear();
+  attrNames_.reserve(namesNeeded);
   attrs_.clear();
-  for (size_t at : attrAt_) attrs_.push_back(attrText_.data() + at);
-  attrs_.push_back(nullptr);
+  for (int i = 0; i < count; ++i) {
+    const char** a = attributes + 5 * i;
+    std::string_view name(a[0]);
+    if (a[2]) {
+      size_t at = attrNames_.size();
+      attrNames_.append(a[2]).append(1, kNamespaceSeparator).append(a[0]);
+      name = std::string_view(attrNames_).substr(at);
+    }
+    attrs_.push_back({name, std::string_view(a[3], size_t(a[4] - a[3]))});
+  }
   std::string_view name(local);
   Name n{NS::None, name};
   if (uri) n.ns = isModelNamespace(uri) ? NS::Model : NS::Other;
   else if (name.substr(0, 6) == "Model.") n = {NS::Model, name.substr(6)};  // XMI 1.0: Model.Class
-  start(n, attrs_.data());
+  start(n, Attrs{attrs_.data(), attrs_.data() + attrs_.size()});
 }
 
-void Reader::start(const Name& name, const char** atts) {
+void Reader::start(const Name& name, const Attrs& atts) {
   if (failed_) return;
   if (++depth_ > kMaxDepth) return failHere(XMI_E_FORBIDDEN, "nesting deeper than 256");
   if (skip_) {
@@ -234,12 +242,12 @@ void Reader::rejectElement(const Name& name, const char* where) {
   failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' in " + where);
 }
 
-void Reader::startRoot(const Name& name, const char** atts) {
+void Reader::startRoot(const Name& name, const Attrs& atts) {
   if (name.ns != NS::None || name.local != "XMI") return failHere(XMI_E_NOT_XMI, "the root is not XMI");
-  const char* version = attr(atts, "xmi.version");
+  const std::string_view* version = attr(atts, "xmi.version");
   if (!version) version = attr(atts, "version");
-  if (version && std::strcmp(version, "1.0") && std::strcmp(version, "1.1") && std::strcmp(version, "1.2"))
-    return failHere(XMI_E_NOT_XMI, std::string("xmi.version '") + version + "'");
+  if (version && *version != "1.0" && *version != "1.1" && *version != "1.2")
+    return failHere(XMI_E_NOT_XMI, "xmi.version '" + std::string(*version) + "'");
   frames_.push_back({Fr_XMI});
 }
 
@@ -256,7 +264,7 @@ void Reader::startInXMI(const Name& name) {
   skipElement();  // the header, extensions, documentation, other namespaces
 }
 
-void Reader::startInContent(const Name& name, const char** atts) {
+void Reader::startInContent(const Name& name, const Attrs& atts) {
   if (name.ns == NS::Model) {
     if (name.local.find('.') != std::string_view::npos)
       return failHere(XMI_E_VALUE, "feature element '" + std::string(name.local) + "' outside an element");
@@ -271,8 +279,8 @@ void Reader::startInContent(const Name& name, const char** atts) {
   startIgnorable(name, "XMI.content");
 }
 
-void Reader::startDefinition(const Name& name, const char** atts, int32_t parent) {
-  Cls c = clsByName(name.local);
+void Reader::startDefinition(const Name& name, const Attrs& atts, int32_t parent) {
+  Cls c = classNamed(name.local);
   if (c == C_None) return failHere(XMI_E_UNKNOWN, "no Model class '" + std::string(name.local) + "'");
   if (cls(c).abstract) return failHere(XMI_E_UNKNOWN, "an instance of abstract class '" + std::string(name.local) + "'");
   if (c > kLastCls) sawMof14_ = true;
@@ -289,7 +297,10 @@ void Reader::startDefinition(const Name& name, const char** atts, int32_t parent
   own.contents.clear();
   ++openCount_;
   if (parent >= 0) buffers(parent).contents.push_back(e);
-  for (int i = 0; atts[i] && !failed_; i += 2) elementAttribute(e, el, own, atts[i], atts[i + 1]);
+  for (const Attr& a : atts) {
+    if (failed_) break;
+    elementAttribute(e, el, own, a.name, a.value);
+  }
   frames_.push_back({Fr_Elem, e});
 }
 
@@ -299,19 +310,18 @@ int32_t Reader::slotFor(IdTable& table, std::vector<int32_t>& defined, std::stri
   return slot;
 }
 
-void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, const char* rawName, const char* value) {
-  std::string_view name(rawName);
+void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, std::string_view name, std::string_view value) {
   if (name == "xmi.id" || name == "xmi.uuid") {
     bool uuid = name == "xmi.uuid";
     int32_t slot = uuid ? uuidSlot(value) : idSlot(value);
     int32_t& owner = uuid ? uuidElem_[size_t(slot)] : idElem_[size_t(slot)];
-    if (owner >= 0) return failHere(XMI_E_DANGLING, std::string(rawName) + " '" + value + "' given twice");
+    if (owner >= 0) return failHere(XMI_E_DANGLING, std::string(name) + " '" + std::string(value) + "' given twice");
     owner = e;
     return;
   }
   // Feature names hold neither the namespace separator nor "xmi.": the
   // common case is decided by the lookup alone.
-  Feat f = featByName(el.cls, name);
+  Feat f = featureNamed(el.cls, name);
   if (f == F_Count) {
     if (name.find(kNamespaceSeparator) != std::string_view::npos) return;  // another namespace's
     if (name.substr(0, 4) == "xmi.") return;  // labels and the like
@@ -425,16 +435,16 @@ void Reader::addSetting(int32_t e, const Setting& s) {
   }
 }
 
-void Reader::startInElem(const Name& name, const char** atts) {
+void Reader::startInElem(const Name& name, const Attrs& atts) {
   int32_t e = frames_.back().elem;
   if (name.ns == NS::Model) {
     Elem& el = elems_[size_t(e)];
     size_t dot = name.local.find('.');
     if (dot == std::string_view::npos)
       return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' outside a feature");
-    Cls named = clsByName(name.local.substr(0, dot));
+    Cls named = classNamed(name.local.substr(0, dot));
     std::string_view featName = name.local.substr(dot + 1);
-    Feat f = named == C_None ? F_Count : featByName(el.cls, featName);
+    Feat f = named == C_None ? F_Count : featureNamed(el.cls, featName);
     if (f == F_Count || !isA(el.cls, named) || !isA(named, kFeats[f].declaring))
       return failHere(XMI_E_UNKNOWN, "no feature '" + std::string(name.local) + "' in Model " + cls(el.cls).name);
     if (!markSeen(el, f)) return;
@@ -449,7 +459,7 @@ void Reader::startInElem(const Name& name, const char** atts) {
       case Kind::Anys: s.first = int32_t(anys_.size()); break;
       default: break;
     }
-    if (const char* v = attr(atts, "xmi.value")) fr.value = addRaw(v);
+    if (const std::string_view* v = attr(atts, "xmi.value")) fr.value = addRaw(*v);
     std::vector<Setting>& pending = buffers(e).settings;
     fr.setting = int32_t(pending.size());
     pending.push_back(s);
@@ -458,8 +468,8 @@ void Reader::startInElem(const Name& name, const char** atts) {
     return;
   }
   if (name.ns == NS::None && name.local == "XMI.extension") {
-    const char* extender = attr(atts, "xmi.extender");
-    if (extender && std::strcmp(extender, "Model_java") == 0) {
+    const std::string_view* extender = attr(atts, "xmi.extender");
+    if (extender && *extender == "Model_java") {
       frames_.push_back({Fr_Ext, e});
       return;
     }
@@ -467,7 +477,7 @@ void Reader::startInElem(const Name& name, const char** atts) {
   startIgnorable(name, "an element");
 }
 
-void Reader::startInFeature(const Name& name, const char** atts) {
+void Reader::startInFeature(const Name& name, const Attrs& atts) {
   Frame& fr = frames_.back();
   const FeatInfo& fi = kFeats[setting(fr).feat];
   switch (fi.kind) {
@@ -488,17 +498,17 @@ void Reader::startInFeature(const Name& name, const char** atts) {
         ++fr.count;
         return startDefinition(name, atts, fr.elem);
       }
-      Cls named = clsByName(name.local);
+      Cls named = classNamed(name.local);
       if (named == C_None) return failHere(XMI_E_UNKNOWN, "no Model class '" + std::string(name.local) + "'");
       if (!isRef) return failHere(XMI_E_VALUE, std::string("an element without a reference in ") + fi.name);
       RefTok t{-1, -1, here(), named};
-      if (const char* id = attr(atts, "xmi.idref")) {
-        t.slot = idSlot(id);
-      } else if (const char* uuid = attr(atts, "xmi.uuidref")) {
-        t.slot = uuidSlot(uuid);
+      if (const std::string_view* id = attr(atts, "xmi.idref")) {
+        t.slot = idSlot(*id);
+      } else if (const std::string_view* uuid = attr(atts, "xmi.uuidref")) {
+        t.slot = uuidSlot(*uuid);
         t.uuid = true;
       } else {
-        std::string_view href = attr(atts, "href");
+        std::string_view href = *attr(atts, "href");
         size_t mark = href.find_last_of("#|");
         if (mark == std::string_view::npos || mark != 0)
           return failHere(XMI_E_UNSUPPORTED, "a link into another file: '" + std::string(href) + "'");
@@ -527,9 +537,9 @@ void Reader::startInFeature(const Name& name, const char** atts) {
         ++fr.count;
         AnyRec a;
         a.pos = here();
-        if (const char* type = attr(atts, "xmi.type")) {
-          a.type = addText(type);
-          a.carried = carriedPart(type);
+        if (const std::string_view* type = attr(atts, "xmi.type")) {
+          a.type = addText(*type);
+          a.carried = carriedPart(std::string(*type).c_str());
         }
         anys_.push_back(a);
         text_.clear();
@@ -548,11 +558,11 @@ void Reader::startInFeature(const Name& name, const char** atts) {
   }
 }
 
-void Reader::multiplicityElement(Frame& fr, const char** atts) {
+void Reader::multiplicityElement(Frame& fr, const Attrs& atts) {
   if (fr.count++) return failHere(XMI_E_VALUE, "several multiplicities");
-  const char* field[4] = {};
-  for (int i = 0; atts[i]; i += 2) {
-    std::string_view key(atts[i]);
+  const std::string_view* field[4] = {};
+  for (const Attr& a : atts) {
+    std::string_view key = a.name;
     int k = key == "lower" ? 0 : key == "upper" ? 1 : key == "is_ordered" || key == "isOrdered" ? 2
             : key == "is_unique" || key == "isUnique" ? 3 : -1;
     if (k < 0) {
@@ -560,10 +570,10 @@ void Reader::multiplicityElement(Frame& fr, const char** atts) {
       return failHere(XMI_E_UNKNOWN, "no attribute '" + std::string(key) + "' in Model MultiplicityType");
     }
     if (field[k]) return failHere(XMI_E_VALUE, "a multiplicity field given twice");
-    field[k] = atts[i + 1];
+    field[k] = &a.value;
   }
-  for (const char* f : field)
-    if (f) fields_.emplace_back(f);
+  for (const std::string_view* f : field)
+    if (f) fields_.emplace_back(*f);
   if (fields_.size() != 4) return failHere(XMI_E_VALUE, "a multiplicity without its four fields");
   frames_.push_back({Fr_Leaf});
 }

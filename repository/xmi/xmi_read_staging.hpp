@@ -62,6 +62,18 @@ struct ScalarBits {
 };
 inline const ScalarBits kScalarBits;
 
+// The booleans and enumerations, by Feat bit (made at first use, after
+// the feature table).
+inline uint64_t scalarFeats() {
+  static const uint64_t bits = [] {
+    uint64_t b = 0;
+    for (int f = kFirstModelFeat; f < F_Count; ++f)
+      if (kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) b |= featBit(Feat(f));
+    return b;
+  }();
+  return bits;
+}
+
 // An element of the file.  Its settings and contents are gathered while it
 // is open (in the buffers of its nesting level) and stored together when
 // it ends: [firstSetting, +settingCount) of Reader::settings_ and
@@ -117,35 +129,91 @@ class TextStore {
 
 class IdTable {
  public:
+  // Each slot of the table holds the id's hash (high half) and its number
+  // + 1 (low half): a probe compares the hashes and reads a name only when
+  // they match, so a lookup touches the table and, on a hit, one name.
   int32_t slot(std::string_view id) {
-    if (size_t(count_ + 1) * 2 > table_.size()) grow();
+    if (size_t(names_.size() + 1) * 2 > table_.size()) grow();
+    uint32_t hash = uint32_t(std::hash<std::string_view>{}(id) >> 32) | 1;  // never 0
     size_t mask = table_.size() - 1;
-    for (size_t i = std::hash<std::string_view>{}(id) & mask;; i = (i + 1) & mask) {
-      if (table_[i] == 0) {
-        int32_t s = names_.add(id);
-        table_[i] = uint32_t(s) + 1;
-        ++count_;
+    for (size_t i = (hash * size_t(0x9E3779B97F4A7C15u)) >> shift_ & mask;; i = (i + 1) & mask) {
+      uint64_t entry = table_[i];
+      if (entry == 0) {
+        int32_t s = int32_t(names_.size());
+        names_.push_back(keep(id));
+        table_[i] = uint64_t(hash) << 32 | uint32_t(s + 1);
         return s;
       }
-      if (names_.view(int32_t(table_[i] - 1)) == id) return int32_t(table_[i] - 1);
+      if (uint32_t(entry >> 32) == hash && names_[uint32_t(entry) - 1] == id) return int32_t(uint32_t(entry) - 1);
     }
   }
-  std::string_view name(int32_t slot) const { return names_.view(slot); }
+  std::string_view name(int32_t slot) const { return names_[size_t(slot)]; }
 
  private:
+  std::string_view keep(std::string_view id) {
+    if (blocks_.empty() || used_ + id.size() > kBlock) {
+      blocks_.emplace_back(new char[std::max(kBlock, id.size())]);
+      used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, id.data(), id.size());
+    used_ = id.size() > kBlock ? kBlock : used_ + id.size();
+    return {at, id.size()};
+  }
   void grow() {
-    std::vector<uint32_t> bigger(std::max<size_t>(1024, table_.size() * 2), 0);
+    std::vector<uint64_t> bigger(std::max<size_t>(1024, table_.size() * 2), 0);
+    shift_ = 64;
+    for (size_t n = bigger.size(); n > 1; n >>= 1) --shift_;
     size_t mask = bigger.size() - 1;
-    for (int32_t s = 0; s < count_; ++s) {
-      size_t i = std::hash<std::string_view>{}(names_.view(s)) & mask;
+    for (uint64_t entry : table_) {
+      if (!entry) continue;
+      size_t i = (uint32_t(entry >> 32) * size_t(0x9E3779B97F4A7C15u)) >> shift_ & mask;
       while (bigger[i]) i = (i + 1) & mask;
-      bigger[i] = uint32_t(s) + 1;
+      bigger[i] = entry;
     }
     table_.swap(bigger);
   }
-  TextStore names_;
-  std::vector<uint32_t> table_;
-  int32_t count_ = 0;
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = 0;
+  std::vector<std::string_view> names_;
+  std::vector<uint64_t> table_;
+  int shift_ = 64;
+};
+
+// The answers of a lookup by name remembered: the Model's classes and
+// features are found by scanning their names, and the names of a file
+// repeat.  A direct-mapped table of names of up to 21 bytes, each under a
+// key (the class a feature is asked of); a newer name takes the place of an
+// older one of the same slot.
+template <class V>
+class NameMemo {
+ public:
+  template <class Lookup>
+  V get(int key, std::string_view name, Lookup lookup) {
+    if (name.empty() || name.size() > sizeof(Entry::name)) return lookup();
+    uint32_t h = uint32_t(name.size()) * 0x9E3779B1u ^ uint8_t(name[0]) * 0x85EBCA6Bu ^
+                 uint8_t(name[name.size() / 2]) * 0xC2B2AE35u ^ uint8_t(name.back()) * 0x27D4EB2Fu ^
+                 uint32_t(key) * 0x165667B1u;
+    Entry& e = table_[h >> (32 - kBits)];
+    if (e.key == key && e.size == name.size() && std::memcmp(e.name, name.data(), name.size()) == 0) return e.value;
+    V v = lookup();
+    e.key = key;
+    e.size = uint8_t(name.size());
+    std::memcpy(e.name, name.data(), name.size());
+    e.value = v;
+    return v;
+  }
+
+ private:
+  static constexpr int kBits = 9;
+  struct Entry {
+    int16_t key = -1;
+    uint8_t size = 0;
+    char name[21];
+    V value;
+  };
+  Entry table_[size_t(1) << kBits];
 };
 
 struct AnyRec {
@@ -225,9 +293,24 @@ inline bool isDifference(std::string_view local) {
          local == "XMI.replace";
 }
 
-inline const char* attr(const char** atts, const char* name) {
-  for (int i = 0; atts[i]; i += 2)
-    if (std::strcmp(atts[i], name) == 0) return atts[i + 1];
+// An attribute of the element at hand: views into the parser's buffer (an
+// attribute of a namespace named "URI local", as no Model attribute is),
+// valid until the handler returns.
+struct Attr {
+  std::string_view name, value;
+};
+
+struct Attrs {
+  const Attr* first = nullptr;
+  const Attr* last = nullptr;
+  const Attr* begin() const { return first; }
+  const Attr* end() const { return last; }
+};
+
+// The value of attribute `name`, or nullptr.
+inline const std::string_view* attr(const Attrs& atts, std::string_view name) {
+  for (const Attr& a : atts)
+    if (a.name == name) return &a.value;
   return nullptr;
 }
 

@@ -17,19 +17,19 @@ void Reader::startTypeCode(int32_t ownerNode, int32_t member) {
   frames_.push_back(fr);
 }
 
-void Reader::tcText(const char** atts, const char* name, int32_t& out) {
-  if (const char* v = attr(atts, name)) out = addText(v);
+void Reader::tcText(const Attrs& atts, std::string_view name, int32_t& out) {
+  if (const std::string_view* v = attr(atts, name)) out = addText(*v);
 }
 
-bool Reader::tcLength(const char** atts, int& out) {
-  const char* v = attr(atts, "xmi.tcLength");
+bool Reader::tcLength(const Attrs& atts, int& out) {
+  const std::string_view* v = attr(atts, "xmi.tcLength");
   if (!v) return true;
-  if (parseInt(trimmed(v), out)) return true;
-  failHere(XMI_E_VALUE, std::string("not an integer: xmi.tcLength '") + v + "'");
+  if (parseInt(trimmed(*v), out)) return true;
+  failHere(XMI_E_VALUE, "not an integer: xmi.tcLength '" + std::string(*v) + "'");
   return false;
 }
 
-void Reader::startTcNode(const Name& name, const char** atts) {
+void Reader::startTcNode(const Name& name, const Attrs& atts) {
   Frame& fr = frames_.back();
   if (name.ns != NS::None || name.local.substr(0, 11) != "XMI.CorbaTc")
     return startIgnorable(name, "XMI.CorbaTypeCode");
@@ -82,7 +82,7 @@ void Reader::startTcNode(const Name& name, const char** atts) {
   frames_.push_back(child);
 }
 
-void Reader::startInTcNode(const Name& name, const char** atts) {
+void Reader::startInTcNode(const Name& name, const Attrs& atts) {
   Frame& fr = frames_.back();
   NodeRec& n = nodes_[size_t(fr.node)];
   if (name.ns == NS::None) {
@@ -115,11 +115,11 @@ void Reader::startInTcNode(const Name& name, const char** atts) {
   startIgnorable(name, "a type node");
 }
 
-void Reader::startExtEntry(const Name& name, const char** atts) {
+void Reader::startExtEntry(const Name& name, const Attrs& atts) {
   if (name.ns != NS::None || (name.local != "link" && name.local != "node" && name.local != "any"))
     return failHere(XMI_E_VALUE, "no extension entry '" + std::string(name.local) + "'");
   ExtEntry x{name.local == "link" ? ExtEntry::Link : name.local == "node" ? ExtEntry::Node : ExtEntry::Any, here(), {}};
-  for (int i = 0; atts[i]; i += 2) x.attrs.emplace_back(atts[i], atts[i + 1]);
+  for (const Attr& a : atts) x.attrs.emplace_back(a.name, a.value);
   exts_.emplace_back(frames_.back().elem, std::move(x));
   frames_.push_back({Fr_ExtEntry});
 }

@@ -190,14 +190,27 @@ void longAttribute() {
 }
 
 // With an argument, `write` or `read`, repeats only that direction on
-// 100,000 elements, or on as many as a second argument says (for a profiler).
-int profile(const std::string& direction, int elements) {
+// 100,000 elements, or on as many as a second argument says, 20 times or as
+// many as a third says (for a profiler), and prints the best run.
+int profile(const std::string& direction, int elements, int runs) {
+  long r0 = statusKiB("VmRSS:");
   int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), elements / 3);
+  long model = statusKiB("VmRSS:") - r0;
   std::string reason, path = xmi_test::tempPath("bench.xmi");
-  xmi::externalize(wide, path.c_str(), reason);
-  for (int i = 0; i < 20; ++i)
+  int count = xmi::externalize(wide, path.c_str(), reason);
+  if (direction == "read") {  // in a fresh process the memory figures hold no reuse of freed memory
+    long before = statusKiB("VmRSS:");
+    resetPeak();
+    xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason);
+    long peak = statusKiB("VmHWM:") - before;
+    std::printf("read peak %ld KiB = %.2f x the memory of the model built (%ld KiB)\n", peak,
+                double(peak) / double(model), model);
+  }
+  double fastest = best(runs, [&] {
     if (direction == "write") xmi::externalize(wide, path.c_str(), reason);
     else xmi::internalize(0, path.c_str(), xmi_test::freshExtent(), reason);
+  });
+  std::printf("%s %d elements: best %.3f us/element\n", direction.c_str(), count, fastest * 1e6 / count);
   std::remove(path.c_str());
   return 0;
 }
@@ -205,7 +218,7 @@ int profile(const std::string& direction, int elements) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return profile(argv[1], argc > 2 ? std::atoi(argv[2]) : 100000);
+  if (argc > 1) return profile(argv[1], argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 20);
   writeFigures();
   struct Size { const char* name; int classes; int runs; };
   for (Size size : {Size{"10,000 elements", 3333, 5}, Size{"100,000 elements", 33333, 5},
