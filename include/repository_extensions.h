@@ -80,6 +80,20 @@ int ModelRepository_verifyExtent(int extent);
  * releases do not advance it; a rejected write may. */
 const volatile uint64_t* ModelRepository_writeEpoch(void);
 
+/* The write stamps of handles chunk * 2^ModelRepository_writeStampChunkBits()
+ * onwards, one 64-bit word per handle (a chunk's address never changes);
+ * NULL when that chunk does not exist yet.  A handle's stamp is the write
+ * epoch that the last write changing what one of the object's features
+ * answers published (set a value, either end of a link or unlink, delete,
+ * creation), 0 when none has.  Stored before that epoch: read the epoch
+ * with acquire order, then the stamp; a value read at epoch e whose
+ * object's stamp is still <= e is current, except a derived value, which
+ * depends on other objects (a qualified name on its containers). */
+const volatile uint64_t* ModelRepository_writeStamps(int chunk);
+
+/* How many handles a chunk of write stamps covers, as a power of two (19). */
+int ModelRepository_writeStampChunkBits(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -17,6 +17,12 @@ REPO_EXPORT const volatile uint64_t* ModelRepository_writeEpoch(void) {
   return reinterpret_cast<const volatile uint64_t*>(&store().lock.epoch());
 }
 
+REPO_EXPORT const volatile uint64_t* ModelRepository_writeStamps(int chunk) {
+  return reinterpret_cast<const volatile uint64_t*>(store().handles.stampChunk(chunk));
+}
+
+REPO_EXPORT int ModelRepository_writeStampChunkBits(void) { return HandleTable::kStampChunkBits; }
+
 REPO_EXPORT int ModelRepository_release(int collection) {
   constexpr const char* fn = "ModelRepository_release";
   bool reclaimDue = false;

@@ -360,6 +360,7 @@ void stringsAddHeld(const char* fn, int cls, int f, int h, const char* member, i
   if (!member) return reject(fn, "member", "is NULL");
   std::vector<std::string>* m = S().strings(o, f, true);
   if (std::find(m->begin(), m->end(), member) != m->end()) return reject(fn, "member", "is already a member");
+  S().touch(h);
   if (location < 0 || size_t(location) >= m->size()) m->emplace_back(member);
   else m->emplace(m->begin() + location, member);
 }
@@ -371,6 +372,7 @@ void stringsRemove(const char* fn, int cls, int f, int h, const char* member) {
   std::vector<std::string>* m = S().strings(o, f, false);
   auto it = m && member ? std::find(m->begin(), m->end(), member) : std::vector<std::string>::iterator();
   if (!m || !member || it == m->end()) return reject(fn, "member", "is not a member");
+  S().touch(h);
   m->erase(it);
 }
 
@@ -381,6 +383,7 @@ void stringsRemoveLoc(const char* fn, int cls, int f, int h, int location) {
   std::vector<std::string>* m = S().strings(o, f, false);
   if (location < 0 || !m || size_t(location) >= m->size())
     return reject(fn, "location", location, "is out of range");
+  S().touch(h);
   m->erase(m->begin() + location);
 }
 
@@ -396,7 +399,10 @@ void stringsFlush(const char* fn, int cls, int f, int h) {
   WriteCall call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
-  if (std::vector<std::string>* m = S().strings(o, f, false)) m->clear();
+  if (std::vector<std::string>* m = S().strings(o, f, false)) {
+    S().touch(h);
+    m->clear();
+  }
 }
 
 // ---- finds ----

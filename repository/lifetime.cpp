@@ -161,6 +161,7 @@ class Deletion {
   }
   size_t run() {
     if (order_.empty()) return 0;
+    for (int32_t h : order_) s_.touch(h);  // a reader that cached their values must ask again (and be refused)
     emptyHoldersByValue();
     unlinkFromSurvivors();
     dropFromIndexes();
@@ -231,6 +232,7 @@ class Deletion {
                 if (dead_.contains(s_.ref(o, f))) s_.setRefRaw(h, o, f, 0, false);
               } else if (Collection* c = s_.featureCollection(o, f)) {
                 size_t dropped = dropDead(c->items);
+                if (dropped) s_.touch(h);
                 if (element) s_.elementsHeldByValue_ -= int64_t(dropped);
               }
             });
@@ -265,7 +267,10 @@ class Deletion {
         }
       }
     }
-    for (Collection* c : shrink) dropDead(c->items);
+    for (Collection* c : shrink) {
+      dropDead(c->items);
+      s_.touch(c->owner);
+    }
   }
 
   // Out of the names index and the instance lists; then their handles name

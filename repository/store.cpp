@@ -174,6 +174,13 @@ bool HandleTable::ensureChunk(int32_t h) {
   if (!block) return false;
   auto* fresh = static_cast<std::atomic<uint32_t>*>(block);
   for (int i = 0; i < kChunkSize; ++i) new (&fresh[i]) std::atomic<uint32_t>(0);
+  std::atomic<std::atomic<uint64_t>*>& stamps = stamps_[h >> kChunkBits];
+  if (!stamps.load(std::memory_order_relaxed)) {  // made first: a handle drawn from the chunk has its stamp
+    void* room = tryAllocateBlock(sizeof(std::atomic<uint64_t>) * kChunkSize);
+    if (!room) return releaseBlock(block, sizeof(std::atomic<uint32_t>) * kChunkSize), false;
+    auto* zero = static_cast<std::atomic<uint64_t>*>(room);  // zeroed, its pages untouched until stamped
+    stamps.store(zero, std::memory_order_release);
+  }
   slot.store(fresh, std::memory_order_release);  // under pool_: nobody else makes it
   return true;
 }
@@ -361,6 +368,7 @@ int32_t Store::createObject(int cls, int32_t extent) {
   std::unique_ptr<Extent>& e = extents_[extent];
   if (!e) e = std::make_unique<Extent>(&handles);
   e->instances[cls].push_back(h);
+  touch(h);  // a handle is never an object twice, but a reader may have asked about it before
   handles.publish(h, ref);
   return h;
 }
@@ -411,6 +419,7 @@ bool Store::indexed(const Scalar& v) {
 }
 
 void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
+  touch(h);
   const ClassInfo& c = mm.classes[o->cls];
   Scalar old = read(o, f);
   if (indexed(old)) dropValue(h, o, f, old);
@@ -524,6 +533,7 @@ bool Store::refIsSet(const Object* o, int f) const {
 }
 
 void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
+  touch(h);
   const ClassInfo& c = mm.classes[o->cls];
   if (f == F_ModelElement_container) {
     const char* name = read(o, F_ModelElement_name).s;
@@ -667,6 +677,7 @@ void Store::endAdd(int32_t a, int f, int32_t b, int location) {
   Object* o = object(a);
   if (mm.features[f].single()) setRefRaw(a, o, f, b, true);
   else {
+    touch(a);
     insert(ensureFeatureCollection(a, o, f), b, location);
     if (mm.features[f].heldByValue()) heldInCollection(f, b, +1);
   }
@@ -677,6 +688,7 @@ void Store::endRemove(int32_t a, int f, int32_t b) {
   if (mm.features[f].single()) {
     if (ref(o, f) == b) setRefRaw(a, o, f, 0, false);
   } else if (Collection* c = featureCollection(o, f)) {
+    touch(a);
     if (erase(c, b) && mm.features[f].heldByValue()) heldInCollection(f, b, -1);
   }
 }

@@ -226,8 +226,25 @@ class HandleTable {
   void limitHandles(int64_t last);
   void limitRecordBlocks(uint32_t blocks);
 
+  // Write stamps: per handle, the epoch of the last exclusive section that
+  // changed what the object's features answer (0: none since it was made).
+  // 8 bytes a handle, a chunk made with the handle chunk it stands beside.
+  // Stored relaxed: the epoch's release store at unlock publishes them.
+  void stamp(int32_t h, uint64_t epoch) {
+    stamps_[h >> kChunkBits].load(std::memory_order_relaxed)[h & (kChunkSize - 1)].store(epoch, std::memory_order_relaxed);
+  }
+  uint64_t stampOf(int32_t h) const {
+    const std::atomic<uint64_t>* chunk = h > 0 ? stamps_[h >> kChunkBits].load(std::memory_order_acquire) : nullptr;
+    return chunk ? chunk[h & (kChunkSize - 1)].load(std::memory_order_relaxed) : 0;
+  }
+  // The stamps of handles chunk << kStampChunkBits ..., or nullptr while that chunk does not exist.
+  const std::atomic<uint64_t>* stampChunk(int chunk) const {
+    return chunk >= 0 && chunk < kChunks ? stamps_[chunk].load(std::memory_order_acquire) : nullptr;
+  }
+  static constexpr int kStampChunkBits = 19;
+
  private:
-  static constexpr int kChunkBits = 19;  // 2 MiB of references
+  static constexpr int kChunkBits = kStampChunkBits;  // 2 MiB of references
   static constexpr int kChunkSize = 1 << kChunkBits;
   static constexpr int kChunks = 1 << (31 - kChunkBits);
   static constexpr int kUnitBits = 18;   // 2 MiB blocks of 8-byte units
@@ -240,6 +257,7 @@ class HandleTable {
   bool ensureChunk(int32_t h);
 
   std::atomic<std::atomic<uint32_t>*> chunks_[kChunks] = {};
+  std::atomic<std::atomic<uint64_t>*> stamps_[kChunks] = {};
   mutable std::mutex pool_;              // the fresh counter and the reusable handles
   int64_t next_ = 1;
   int64_t last_ = INT32_MAX;
@@ -339,6 +357,12 @@ class Store {
     Object* o = object(h);
     return o && mm.isA(o->cls, cls);
   }
+
+  // Marks object h as changed by the exclusive section under way: its
+  // stamp becomes the epoch that section publishes at unlock.  The few
+  // functions every write goes through call it (write, setRefRaw, the ends
+  // of links, createObject, the delete, the lists of texts).
+  void touch(int32_t h) { handles.stamp(h, lock.epoch().load(std::memory_order_relaxed) + 1); }
 
   // Both return 0 when there is no room, with tState.shortage saying why.
   int32_t createObject(int cls, int32_t extent);  // exclusive lock

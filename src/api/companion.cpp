@@ -32,6 +32,7 @@ enum Feature : jint {
   VERIFY = 1 << 7,
   VERIFY_EXTENT = 1 << 8,
   WRITE_EPOCH = 1 << 9,
+  WRITE_STAMPS = 1 << 10,  // both functions of the stamps
 };
 
 // Finds the path of the loaded libModel_java among the process's objects.
@@ -70,6 +71,8 @@ struct Extensions {
   decltype(&ModelRepository_verify) verify = nullptr;
   decltype(&ModelRepository_verifyExtent) verifyExtent = nullptr;
   decltype(&ModelRepository_writeEpoch) writeEpoch = nullptr;
+  decltype(&ModelRepository_writeStamps) writeStamps = nullptr;
+  decltype(&ModelRepository_writeStampChunkBits) writeStampChunkBits = nullptr;
   jint features = 0;
 
   template <class F>
@@ -92,6 +95,12 @@ struct Extensions {
     find(h, verify, "ModelRepository_verify", VERIFY);
     find(h, verifyExtent, "ModelRepository_verifyExtent", VERIFY_EXTENT);
     find(h, writeEpoch, "ModelRepository_writeEpoch", WRITE_EPOCH);
+    find(h, writeStamps, "ModelRepository_writeStamps", WRITE_STAMPS);
+    find(h, writeStampChunkBits, "ModelRepository_writeStampChunkBits", WRITE_STAMPS);
+    if (!writeStamps || !writeStampChunkBits) {
+      writeStamps = nullptr, writeStampChunkBits = nullptr;
+      features &= ~WRITE_STAMPS;
+    }
   }
 };
 
@@ -160,6 +169,23 @@ JNIEXPORT jobject JNICALL Java_com_orvo_mof_Companion_writeEpoch(JNIEnv* env, jc
   const auto f = extensions().writeEpoch;
   const volatile uint64_t* p = f ? f() : nullptr;
   return p ? env->NewDirectByteBuffer(const_cast<uint64_t*>(p), sizeof *p) : nullptr;
+}
+
+// How many handles a chunk of write stamps covers, as a power of two; 0
+// without the write stamps.
+JNIEXPORT jint JNICALL Java_com_orvo_mof_Companion_writeStampChunkBits(JNIEnv*, jclass) {
+  const auto f = extensions().writeStampChunkBits;
+  return f ? jint(f()) : 0;
+}
+
+// The write stamps of chunk `chunk` as a direct buffer of 8 bytes a handle;
+// null while the chunk does not exist, or without the write stamps.
+JNIEXPORT jobject JNICALL Java_com_orvo_mof_Companion_writeStamps(JNIEnv* env, jclass, jint chunk) {
+  const auto f = extensions().writeStamps;
+  const volatile uint64_t* p = f ? f(chunk) : nullptr;
+  if (!p) return nullptr;
+  const jlong bytes = jlong(sizeof(uint64_t)) << extensions().writeStampChunkBits();
+  return env->NewDirectByteBuffer(const_cast<uint64_t*>(p), bytes);
 }
 
 JNIEXPORT jint JNICALL Java_com_orvo_mof_Companion_release(JNIEnv*, jclass, jint collection) {

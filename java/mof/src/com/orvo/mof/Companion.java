@@ -19,12 +19,14 @@ final class Companion {
     static final int VERIFY = 1 << 7;
     static final int VERIFY_EXTENT = 1 << 8;
     static final int WRITE_EPOCH = 1 << 9;
+    static final int WRITE_STAMPS = 1 << 10;
 
     /** The names of the extension functions, by bit. */
     static final String[] NAMES = {
         "ModelRepository_lastRejection", "ModelRepository_rejectionCount", "ModelRepository_rejectionCounter",
         "ModelRepository_release", "ModelRepository_delete", "ModelRepository_dropExtent", "ModelRepository_extents",
         "ModelRepository_verify", "ModelRepository_verifyExtent", "ModelRepository_writeEpoch",
+        "ModelRepository_writeStamps",
     };
 
     static final int FEATURES;
@@ -61,6 +63,12 @@ final class Companion {
     static native ByteBuffer rejectionCounter();
 
     static native ByteBuffer writeEpoch();
+
+    /** How many handles a chunk of write stamps covers, as a power of two; 0 without them. */
+    static native int writeStampChunkBits();
+
+    /** The write stamps of one chunk of handles, 8 bytes each; null while it does not exist. */
+    static native ByteBuffer writeStamps(int chunk);
 
     static native int release(int collection);
 
