@@ -241,10 +241,15 @@ bool is_element(const std::string& target) { return index_of.count(target) != 0;
 // ---- the interfaces ----
 
 // The number of the next getter of a single-valued feature: the read cache
-// keys its values by handle and this number.
+// keys its values by handle and this number.  Values that depend on other
+// elements (derived ones, a multiplicity read from its record) carry
+// ReadCache.GLOBAL: they go stale with any write, not with their element's.
 int next_cached_feature = 1;
+constexpr int kGlobalFeature = 1 << 30;
 
-std::string feature_number() { return std::to_string(next_cached_feature++); }
+std::string feature_number(bool global = false) {
+  return std::to_string(next_cached_feature++ | (global ? kGlobalFeature : 0));
+}
 
 void doc(std::ostream& out, const std::string& text, const std::vector<std::string>& tags = {}) {
   out << "    /**\n     * " << text << "\n";
@@ -263,7 +268,7 @@ void write_attribute(std::ostream& out, const Type& t, const Row& r) {
   std::string what = "the {@code " + f + "} of this " + t.name + (ro ? " (derived)" : "");
   std::string ret = r.type == "STRING" ? what + ", the empty text when none is held" : what;
   doc(out, "Returns " + what + ".", {"@return " + ret, "@throws RepositoryException when the repository rejects the read"});
-  std::string read = "Access." + camel(kind) + "(handle(), " + feature_number() + ", " + native(t, "get_" + f) + ")";
+  std::string read = "Access." + camel(kind) + "(handle(), " + feature_number(ro) + ", " + native(t, "get_" + f) + ")";
   if (!en.empty()) read = en + ".of(" + read + ")";
   out << "    default " << jt << " " << getter << "() {\n        return " << read << ";\n    }\n\n";
   if (ro) return;
@@ -284,7 +289,7 @@ void write_reference(std::ostream& out, const Type& t, const Row& r) {
     doc(out, "Returns the multiplicity of this " + t.name + ".",
         {"@return the multiplicity, empty when none is held", "@throws RepositoryException when the repository rejects the read"});
     out << "    default java.util.Optional<Multiplicity> get" << C << "() {\n        return Access.multiplicity(handle(), "
-        << feature_number() << ", " << get << ");\n    }\n\n";
+        << feature_number(true) << ", " << get << ");\n    }\n\n";
     doc(out, "Sets the multiplicity of this " + t.name +
                  ": the record it holds is rewritten, or a new record is made in extent 0 when it holds none.",
         {"@param value the new multiplicity", "@throws RepositoryException when the repository rejects the value"});

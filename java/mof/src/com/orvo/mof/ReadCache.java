@@ -19,7 +19,13 @@ import java.util.concurrent.atomic.AtomicReferenceArray;
  * <p>A read takes the epoch, calls the native, takes the epoch again, and
  * keeps the value only when both agree: the native then ran with no write
  * carried out around it. A read whose epoch matches an entry answers from the
- * entry without a JNI call. Any write makes every entry stale at once.
+ * entry without a JNI call. A write makes entries stale; an entry whose
+ * epoch is stale still answers when its element's write stamp (the epoch of
+ * the last write that changed what the element's features answer, kept by
+ * the repository per handle) is not newer than the entry: the entry is then
+ * restamped to the current epoch. Values that depend on other elements
+ * (derived ones, a multiplicity read from its record) carry {@link #GLOBAL}
+ * in their feature number and go stale with any write.
  *
  * <p>Values of single-valued features live in one direct-mapped table of
  * entries {handle, feature, epoch, value}, indexed by a hash of handle and
@@ -41,6 +47,16 @@ final class ReadCache {
 
     /** The repository's epoch, 8 bytes; null when the model interface library gives none. */
     private static final ByteBuffer EPOCH = epochBuffer();
+
+    /** In a feature number: the value goes stale with any write, not only with its element's. */
+    static final int GLOBAL = 1 << 30;
+
+    /** How many handles a chunk of write stamps covers, as a power of two; 0 without the stamps. */
+    private static final int STAMP_BITS = EPOCH != null && Companion.has(Companion.WRITE_STAMPS)
+            ? Companion.writeStampChunkBits() : 0;
+    /** The chunks of write stamps obtained so far, by chunk; null without the stamps. */
+    private static final AtomicReferenceArray<ByteBuffer> STAMPS = STAMP_BITS > 0 && STAMP_BITS < 31
+            ? new AtomicReferenceArray<>(1 << (31 - STAMP_BITS)) : null;
 
     /** Texts longer than this are not kept: their copy, not the call, is what a read of them costs. */
     static final int LONGEST_TEXT = 256;
@@ -144,13 +160,55 @@ final class ReadCache {
         return (handle * 0x9E3779B9 ^ feature * 0x7FEB352D) >>> SHIFT;
     }
 
+    /**
+     * The write stamp of an element: the epoch of the last write that changed
+     * what its features answer; {@code Long.MAX_VALUE} when unknown (no stamps,
+     * no such chunk yet). Read after the epoch the caller took.
+     */
+    static long stamp(int handle) {
+        if (STAMPS == null || handle <= 0) {
+            return Long.MAX_VALUE;
+        }
+        int chunk = handle >>> STAMP_BITS;
+        ByteBuffer b = STAMPS.get(chunk);
+        if (b == null) {
+            b = Companion.writeStamps(chunk);  // once per chunk of handles: its address never changes
+            if (b == null) {
+                return Long.MAX_VALUE;
+            }
+            b = b.order(ByteOrder.nativeOrder());
+            STAMPS.compareAndSet(chunk, null, b);
+        }
+        return (long) LONGS.getAcquire(b, (handle & ((1 << STAMP_BITS) - 1)) << 3);
+    }
+
+    /**
+     * Whether what was kept for the element at {@code kept} is current at
+     * {@code epoch} (taken before this call): the epoch has not moved, or no
+     * write since changed the element.
+     */
+    static boolean current(int handle, int feature, long kept, long epoch) {
+        return kept == epoch || (kept < epoch && (feature & GLOBAL) == 0 && stamp(handle) <= kept);
+    }
+
     /** The value kept for the feature of the element at the epoch; null when none is. */
     static Object get(int handle, int feature, long epoch) {
         if (epoch == OFF) {
             return null;
         }
-        Entry e = VALUES[slot(handle, feature)];
-        return e != null && e.epoch == epoch && e.handle == handle && e.feature == feature ? e.value : null;
+        int i = slot(handle, feature);
+        Entry e = VALUES[i];
+        if (e == null || e.handle != handle || e.feature != feature) {
+            return null;
+        }
+        if (e.epoch == epoch) {
+            return e.value;
+        }
+        if (!current(handle, feature, e.epoch, epoch)) {
+            return null;
+        }
+        VALUES[i] = new Entry(handle, feature, epoch, e.value);  // the next read at this epoch skips the stamp
+        return e.value;
     }
 
     /** Keeps a value (not null) read after {@code epoch} was taken, if no write was carried out since. */
@@ -183,8 +241,19 @@ final class ReadCache {
         if (epoch == OFF) {
             return null;
         }
-        Snapshot s = SNAPSHOTS.get(snapshotSlot(handle, feature));
-        return s != null && s.epoch == epoch && s.handle == handle && s.feature == feature ? s.items : null;
+        int i = snapshotSlot(handle, feature);
+        Snapshot s = SNAPSHOTS.get(i);
+        if (s == null || s.handle != handle || s.feature != feature) {
+            return null;
+        }
+        if (s.epoch == epoch) {
+            return s.items;
+        }
+        if (!current(handle, feature, s.epoch, epoch)) {
+            return null;
+        }
+        SNAPSHOTS.compareAndSet(i, s, new Snapshot(handle, feature, epoch, s.items));  // same items: the budget holds
+        return s.items;
     }
 
     /**

@@ -201,10 +201,10 @@ final class Views {
             }
             Element[] items = snapshot;
             if (items != null) {
-                if (ReadCache.epoch() == epoch) {
+                if (ReadCache.current(h, feature.cached, epoch, ReadCache.epoch())) {
                     return pending = index < items.length ? (T) items[index] : null;
                 }
-                snapshot = null;  // written since: ask the repository from here on
+                snapshot = null;  // the feature was written since: ask the repository from here on
             }
             if (collection == 0) {
                 collection = Access.integer(h, feature.collection);

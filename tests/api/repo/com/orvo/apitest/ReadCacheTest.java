@@ -3,6 +3,7 @@ package com.orvo.apitest;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
@@ -92,6 +93,46 @@ class ReadCacheTest {
         }
         d.delete();
         assertThrows(RepositoryException.class, d::getName, "a deleted element's cached name is not answered");
+    }
+
+    /**
+     * A hit answers the String it kept; a read from the repository makes a
+     * new one. A write to one element leaves another's values and views
+     * answered from the cache (its write stamp is older than what was kept),
+     * while a derived value goes stale with a write to any element.
+     */
+    @Test
+    void aWriteToOneElementLeavesTheOthersCached() {
+        Fixtures.assumeExtension("ModelRepository_writeStamps");
+        Extent x = Fixtures.freshExtent("stamps");
+        MofPackage p = x.createPackage("P", "", false, false, false, VisibilityKind.PUBLIC_VIS);
+        MofClass a = x.createClass("A", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        MofClass b = x.createClass("B", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        b.setContainer(p);
+        String name = b.getName();
+        assertSame(name, b.getName(), "a hit");
+        assertEquals(List.of("B"), TasksTest.names(p.getContents()), "the walk that leaves a snapshot");
+        ModelElement first = p.getContents().get(0);
+        assertEquals("P::B", b.getQualifiedName());
+
+        a.setName("A2");
+        assertSame(name, b.getName(), "B's name answered from the cache after a write to A");
+        assertSame(first, p.getContents().get(0), "P's snapshot answered after a write to A");
+        assertEquals(1, p.getContents().size());
+
+        p.setName("Q");
+        assertSame(name, b.getName(), "B's name answered from the cache after a rename of its container");
+        assertEquals("Q::B", b.getQualifiedName(), "a derived value goes stale with a write to another element");
+
+        a.setContainer(p);
+        assertEquals(List.of("B", "A2"), TasksTest.names(p.getContents()), "a link from the other end stales P's views");
+        assertEquals(2, p.getContents().size());
+        b.setName("B2");
+        assertEquals("B2", b.getName());
+        assertEquals("Q::B2", b.getQualifiedName());
+        a.delete();
+        assertEquals(List.of("B2"), TasksTest.names(p.getContents()), "a delete stales its container's views");
+        assertThrows(RepositoryException.class, a::getName, "a deleted element's cached name is not answered");
     }
 
     @Test
