@@ -233,10 +233,6 @@ class HandleTable {
   void stamp(int32_t h, uint64_t epoch) {
     stamps_[h >> kChunkBits].load(std::memory_order_relaxed)[h & (kChunkSize - 1)].store(epoch, std::memory_order_relaxed);
   }
-  uint64_t stampOf(int32_t h) const {
-    const std::atomic<uint64_t>* chunk = h > 0 ? stamps_[h >> kChunkBits].load(std::memory_order_acquire) : nullptr;
-    return chunk ? chunk[h & (kChunkSize - 1)].load(std::memory_order_relaxed) : 0;
-  }
   // The stamps of handles chunk << kStampChunkBits ..., or nullptr while that chunk does not exist.
   const std::atomic<uint64_t>* stampChunk(int chunk) const {
     return chunk >= 0 && chunk < kChunks ? stamps_[chunk].load(std::memory_order_acquire) : nullptr;

@@ -324,8 +324,8 @@ public final class ApiBenchmark {
                 });
 
         // One writer renaming an element none of the reads reads, 1,000 times a second:
-        // each write makes every kept value stale, so each element read in turn is
-        // read from the repository once after each write.
+        // each write moves the epoch, so each element read in turn has its write stamp
+        // checked once after each write (and its entry restamped), not its value read again.
         MofClass unrelated = x.createClass("unrelated", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
         for (int working : new int[] {1, 1_000, 10_000}) {
             Measure.Body reads = n -> {
