@@ -58,6 +58,15 @@ final class ReadCache {
     private static final AtomicReferenceArray<ByteBuffer> STAMPS = STAMP_BITS > 0 && STAMP_BITS < 31
             ? new AtomicReferenceArray<>(1 << (31 - STAMP_BITS)) : null;
 
+    /**
+     * A value found current is moved forward to the epoch of the read only
+     * when few writes came since it was kept: where writes are rare that
+     * spares the next reads the stamp, and where they never pause (the epoch
+     * far ahead at every read) the store would be wasted, and readers storing
+     * into shared entries measurably slow such a writer down.
+     */
+    private static final long RESTAMP_WITHIN = 64;
+
     /** Texts longer than this are not kept: their copy, not the call, is what a read of them costs. */
     static final int LONGEST_TEXT = 256;
 
@@ -75,11 +84,20 @@ final class ReadCache {
 
     private static volatile boolean enabled = EPOCH != null && !"false".equals(System.getProperty("com.orvo.mof.cache"));
 
-    /** A value of a feature of an element, read at an epoch. */
+    /**
+     * A value of a feature of an element, current at {@code epoch}. A read
+     * that finds the element unchanged since then moves the epoch forward in
+     * place, so that no entry is allocated per read while writes go on
+     * elsewhere ({@code movedTo}; the epoch it was made at stays final, so
+     * that an entry published without a lock is seen whole). Any epoch ever
+     * stored is one at which the value was current, so a racing store of an
+     * older one only costs a later check.
+     */
     private static final class Entry {
         final int handle;
         final int feature;
         final long epoch;
+        volatile long movedTo;
         final Object value;
 
         Entry(int handle, int feature, long epoch, Object value) {
@@ -90,11 +108,15 @@ final class ReadCache {
         }
     }
 
-    /** The items of a view's feature, read at an epoch; the array is never changed or handed out. */
+    /**
+     * The items of a view's feature, current at {@code epoch} (moved forward
+     * in place, as an entry's); the array is never changed or handed out.
+     */
     static final class Snapshot {
         final int handle;
         final int feature;
         final long epoch;
+        volatile long movedTo;
         final Element[] items;
 
         Snapshot(int handle, int feature, long epoch, Element[] items) {
@@ -201,13 +223,16 @@ final class ReadCache {
         if (e == null || e.handle != handle || e.feature != feature) {
             return null;
         }
-        if (e.epoch == epoch) {
+        long kept = Math.max(e.epoch, e.movedTo);
+        if (kept == epoch) {
             return e.value;
         }
-        if (!current(handle, feature, e.epoch, epoch)) {
+        if (!current(handle, feature, kept, epoch)) {
             return null;
         }
-        VALUES[i] = new Entry(handle, feature, epoch, e.value);  // the next read at this epoch skips the stamp
+        if (epoch - kept < RESTAMP_WITHIN) {
+            e.movedTo = epoch;  // the next read at this epoch skips the stamp
+        }
         return e.value;
     }
 
@@ -246,13 +271,16 @@ final class ReadCache {
         if (s == null || s.handle != handle || s.feature != feature) {
             return null;
         }
-        if (s.epoch == epoch) {
+        long kept = Math.max(s.epoch, s.movedTo);
+        if (kept == epoch) {
             return s.items;
         }
-        if (!current(handle, feature, s.epoch, epoch)) {
+        if (!current(handle, feature, kept, epoch)) {
             return null;
         }
-        SNAPSHOTS.compareAndSet(i, s, new Snapshot(handle, feature, epoch, s.items));  // same items: the budget holds
+        if (epoch - kept < RESTAMP_WITHIN) {
+            s.movedTo = epoch;
+        }
         return s.items;
     }
 
@@ -271,7 +299,7 @@ final class ReadCache {
         if (held + items.length > SNAPSHOT_BUDGET) {
             for (int k = 0; k < SNAPSHOT_SLOTS; k++) {
                 Snapshot s = SNAPSHOTS.get(k);
-                if (s != null && s.epoch != epoch) {
+                if (s != null && Math.max(s.epoch, s.movedTo) != epoch) {
                     drop(k, s);
                 }
             }
