@@ -77,9 +77,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         int v = f.get(h);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
         return v;
     }
 
@@ -87,9 +85,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         boolean v = f.get(h);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
         return v;
     }
 
@@ -98,9 +94,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         String v = f.get(h);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
         return v == null ? "" : v;
     }
 
@@ -108,9 +102,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         double v = f.get(h);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
         return v;
     }
 
@@ -118,9 +110,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         char v = f.get(h);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
         return v;
     }
 
@@ -260,52 +250,37 @@ final class Access {
 
     static void setInteger(int h, int value, IntSet f) {
         Rejections.Counter c = Rejections.counter();
-        int before = c.get();
-        c.writes++;
+        int before = c.startWrite();
         f.set(h, value);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
     }
 
     static void setFlag(int h, boolean value, FlagSet f) {
         Rejections.Counter c = Rejections.counter();
-        int before = c.get();
-        c.writes++;
+        int before = c.startWrite();
         f.set(h, value);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
     }
 
     static void setText(int h, String value, TextSet f) {
         Rejections.Counter c = Rejections.counter();
-        int before = c.get();
-        c.writes++;
+        int before = c.startWrite();
         f.set(h, value);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
     }
 
     static void setReal(int h, double value, RealSet f) {
         Rejections.Counter c = Rejections.counter();
-        int before = c.get();
-        c.writes++;
+        int before = c.startWrite();
         f.set(h, value);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
     }
 
     static void setCharacter(int h, char value, CharSet f) {
         Rejections.Counter c = Rejections.counter();
-        int before = c.get();
-        c.writes++;
+        int before = c.startWrite();
         f.set(h, value);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
     }
 
     static void setReference(int h, Element value, IntSet f) {
@@ -315,12 +290,9 @@ final class Access {
 
     static void run(int h, Run f) {
         Rejections.Counter c = Rejections.counter();
-        int before = c.get();
-        c.writes++;
+        int before = c.startWrite();
         f.run(h);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
     }
 
     /** Rewrites the element's multiplicity record, or gives it a new one in extent 0. */
@@ -372,9 +344,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         int v = com.orvo.Model.ModelList.xModelList_lookupAt(collection, index, code);
-        if (c.get() != before) {
-            throw Rejections.rejected();
-        }
+        c.check(before);
         return v;
     }
 

@@ -51,6 +51,19 @@ final class Rejections {
             }
             return COUNTED ? Companion.rejectionCount() : 0;
         }
+
+        /** Counts a write about to be made and gives the count of rejections before it. */
+        int startWrite() {
+            writes++;
+            return get();
+        }
+
+        /** Raises when the count moved from {@code before}: the call just made was rejected. */
+        void check(int before) {
+            if (get() != before) {
+                throw rejected();
+            }
+        }
     }
 
     static Counter counter() {
