@@ -26,15 +26,21 @@ class Replacement {
   // Appends to the new file.
   int write(const char* data, std::size_t size, std::string& reason);
   // Syncs the new file, renames it over the path and syncs the directory.
+  // The file replaced is released afterwards, in the background.
   int commit(std::string& reason);
 
  private:
   int fail(int code, const std::string& what, int error, std::string& reason);
   void discard();
 
-  static constexpr std::size_t kWriteBackStep = std::size_t(8) << 20;
+  static constexpr std::size_t kWriteBackStep = std::size_t(1) << 20;
   std::string path_, directory_, temporary_;
   int fd_ = -1;
+  // The file at the path when begin() looked, held (O_PATH) so that the
+  // rename does not free it: freeing a large file's blocks takes as long as
+  // writing it (2 ms for 4 MB, 0.1 s for 370 MB here), and the save need
+  // not wait for it.
+  int replaced_ = -1;
   std::size_t written_ = 0, started_ = 0;  // bytes written, bytes whose write-back was started
 };
 
