@@ -31,6 +31,31 @@ struct SaveFailed {
   std::string message;
 };
 
+// Copies n bytes; the pieces of markup and most texts are short, and a
+// call to memcpy for each costs more than the copy.  Two copies of a fixed
+// size that overlap in the middle cover any n up to twice that size.
+inline void copyBytes(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    if (n > 64) {
+      std::memcpy(to, from, n);
+    } else if (n > 32) {
+      std::memcpy(to, from, 32);
+      std::memcpy(to + n - 32, from + n - 32, 32);
+    } else {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    }
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 // The output on its way to the file: appends are plain copies into a buffer
 // that is handed to the file each time it holds kFlushAt bytes, at the
 // start of an element.  It stays small enough to stay in the cache, and
@@ -49,7 +74,7 @@ class Buffer {
   }
   void put(std::string_view s) {
     if (capacity_ - size_ < s.size()) grow(s.size());
-    std::memcpy(data_.get() + size_, s.data(), s.size());
+    copyBytes(data_.get() + size_, s.data(), s.size());
     size_ += s.size();
   }
   template <size_t N>
@@ -57,8 +82,15 @@ class Buffer {
     put(std::string_view(literal, N - 1));
   }
   void put(int v) {
-    char digits[12];
-    put(std::string_view(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits)));
+    char digits[16] = {};
+    put(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+  }
+  // The first n bytes of a small block, copied whole.
+  template <size_t N>
+  void put(const char (&block)[N], size_t n) {
+    if (capacity_ - size_ < N) grow(N);
+    std::memcpy(data_.get() + size_, block, N);
+    size_ += n;
   }
   void spaces(size_t n) {
     if (capacity_ - size_ < n) grow(n);
@@ -164,12 +196,18 @@ const LinkFeats& linkFeats() {
 }
 
 // The fixed pieces of markup, made once: start and end tags of each class
-// and feature element, and the " name='" opening each XML attribute.
+// and feature element, each XML attribute with its opening (" name='"),
+// and whole for the values that have few forms (booleans, enumerations);
+// and each class's written features split into XML attributes and child
+// elements.
 struct Tags {
   std::string start[kLastCls + 1];      // <Model:Class xmi.id='
   std::string idref[kLastCls + 1];      // <Model:Class xmi.idref='
   std::string end[kLastCls + 1];        // </Model:Class>\n
+  std::vector<Feat> attributes[kLastCls + 1], children[kLastCls + 1];
   std::string attribute[F_Count];       //  name='
+  std::string flag[F_Count][2];         //  isRoot='false' and  isRoot='true'
+  std::vector<std::string> literal[F_Count];  //  visibility='public_vis', by code
   std::string featureStart[F_Count];    // <Model:StructuralFeature.multiplicity>\n
   std::string featureEnd[F_Count];      // </Model:StructuralFeature.multiplicity>\n
   Tags() {
@@ -177,11 +215,21 @@ struct Tags {
       start[c] = std::string("<Model:") + cls(c).name + " xmi.id='";
       idref[c] = std::string("<Model:") + cls(c).name + " xmi.idref='";
       end[c] = std::string("</Model:") + cls(c).name + ">\n";
+      for (Feat f : cls(c).written) {
+        Kind k = kFeats[f].kind;
+        bool inTag = k == Kind::Text || k == Kind::Bool || k == Kind::Enum || k == Kind::Ref || k == Kind::Refs;
+        (inTag ? attributes : children)[c].push_back(f);
+      }
     }
     for (int f = 0; f < F_Count; ++f) {
       if (kFeats[f].declaring == C_None) continue;  // in no file
       std::string element = std::string("Model:") + cls(kFeats[f].declaring).name + "." + kFeats[f].name + ">\n";
       attribute[f] = std::string(" ") + kFeats[f].name + "='";
+      flag[f][0] = attribute[f] + "false'";
+      flag[f][1] = attribute[f] + "true'";
+      if (kFeats[f].kind == Kind::Enum)
+        for (int code = 0; const char* name = enumLiteral(kFeats[f].enumType, code); ++code)
+          literal[f].push_back(attribute[f] + name + "'");
       featureStart[f] = "<" + element;
       featureEnd[f] = "</" + element;
     }
@@ -286,7 +334,7 @@ class Writer {
 
   // The id of a written element, as `a<number>`.
   struct Id {
-    char text[12];
+    char text[16] = {};
     size_t size;
     operator std::string_view() const { return {text, size}; }
   };
@@ -298,6 +346,11 @@ class Writer {
     i.text[0] = 'a';
     i.size = size_t(std::to_chars(i.text + 1, i.text + sizeof i.text, n).ptr - i.text);
     return i;
+  }
+
+  void putId(int h) {
+    Id i = id(h);
+    out_.put(i.text, i.size);
   }
 
   std::string where(int h, const char* what) const {
@@ -318,6 +371,14 @@ class Writer {
     scratch_.clear();
     if (!appendEscaped(scratch_, text)) throw unholdable(owner, what);
     append(out, scratch_);
+  }
+  // The same for a NUL-terminated text: one pass finds its end and whether
+  // it needs escapes.
+  void escaped(const char* text, int owner, const char* what) {
+    size_t i = 0;
+    while (kPlain.plain[uint8_t(text[i])]) ++i;
+    if (text[i] == '\0') return out_.put(std::string_view(text, i));
+    escaped(out_, std::string_view(text), owner, what);
   }
   static void append(Buffer& out, std::string_view s) { out.put(s); }
   static void append(std::string& out, std::string_view s) { out += s; }
@@ -372,33 +433,33 @@ class Writer {
     int h = item.handle;
     const Object* o = item.object;
     Cls c = item.cls;
-    const ClsInfo& info = cls(c);
     indent(depth);
     out_.put(std::string_view(tags_.start[c]));
-    out_.put(id(h));
+    putId(h);
     out_.put('\'');
-    for (Feat f : info.written) {
+    for (Feat f : tags_.attributes[c]) {
       const FeatInfo& fi = kFeats[f];
       switch (fi.kind) {
-        case Kind::Text: {
-          Text t = getText(o, f);
-          if (t.null) break;
-          out_.put(std::string_view(tags_.attribute[f]));
-          escaped(out_, t.bytes, h, fi.name);
-          out_.put('\'');
+        case Kind::Text:
+          if (const char* t = view().text(o, f)) {
+            out_.put(std::string_view(tags_.attribute[f]));
+            escaped(t, h, fi.name);
+            out_.put('\'');
+          }
           break;
-        }
-        case Kind::Bool: attribute(f, getInt(o, f) ? "true" : "false"); break;
+        case Kind::Bool: out_.put(std::string_view(tags_.flag[f][getInt(o, f) != 0])); break;
         case Kind::Enum: {
-          const char* literal = enumLiteral(fi.enumType, getInt(o, f));
-          if (!literal) throw Refusal{XMI_E_VALUE, "no literal for " + where(h, fi.name)};
-          attribute(f, literal);
+          unsigned code = unsigned(getInt(o, f));
+          if (code >= tags_.literal[f].size()) throw Refusal{XMI_E_VALUE, "no literal for " + where(h, fi.name)};
+          out_.put(std::string_view(tags_.literal[f][code]));
           break;
         }
         case Kind::Ref: {
           int t = getRef(o, f);
           if (!t) break;
-          attribute(f, id(t));
+          out_.put(std::string_view(tags_.attribute[f]));
+          putId(t);
+          out_.put('\'');
           break;
         }
         case Kind::Refs: {
@@ -407,7 +468,7 @@ class Writer {
           out_.put(std::string_view(tags_.attribute[f]));
           for (size_t i = 0; i < targets.size(); ++i) {
             if (i) out_.put(' ');
-            out_.put(id(targets[i]));
+            putId(targets[i]);
           }
           out_.put('\'');
           break;
@@ -421,7 +482,7 @@ class Writer {
     size_t bodyStart = out_.size();
     ext_.clear();
     extDepth_ = depth + 2;
-    for (Feat f : info.written) {
+    for (Feat f : tags_.children[c]) {
       const FeatInfo& fi = kFeats[f];
       switch (fi.kind) {
         case Kind::Mult: multiplicity(o, f, depth + 1); break;
@@ -457,7 +518,7 @@ class Writer {
             if (child && rootSet_.contains(child)) {
               indent(depth + 2);
               out_.put(std::string_view(tags_.idref[order_[ids_.get(child)].cls]));
-              out_.put(id(child));
+              putId(child);
               out_.put("'/>\n");
             } else {
               element(depth + 2);
