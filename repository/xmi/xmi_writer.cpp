@@ -81,16 +81,16 @@ class Buffer {
   void put(const char (&literal)[N]) {
     put(std::string_view(literal, N - 1));
   }
+  // Numbers are formatted in place.
   void put(int v) {
-    char digits[16] = {};
-    put(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+    char* at = room(12);
+    size_ += size_t(std::to_chars(at, at + 12, v).ptr - at);
   }
-  // The first n bytes of a small block, copied whole.
-  template <size_t N>
-  void put(const char (&block)[N], size_t n) {
-    if (capacity_ - size_ < N) grow(N);
-    std::memcpy(data_.get() + size_, block, N);
-    size_ += n;
+  // An id, `a<number>`.
+  void putId(uint32_t number) {
+    char* at = room(11);
+    *at = 'a';
+    size_ += size_t(std::to_chars(at + 1, at + 11, number).ptr - at);
   }
   void spaces(size_t n) {
     if (capacity_ - size_ < n) grow(n);
@@ -99,6 +99,11 @@ class Buffer {
   }
   // The position of the next byte.
   size_t size() const { return flushed_ + size_; }
+  // Where the next n bytes go.
+  char* room(size_t n) {
+    if (capacity_ - size_ < n) grow(n);
+    return data_.get() + size_;
+  }
   // Takes back the bytes from `position` on; none of them was handed on yet
   // (nothing is handed on inside an element without children).
   void shrink(size_t position) { size_ = position - flushed_; }
@@ -241,6 +246,15 @@ const Tags& tags() {
 }
 
 class Writer {
+  // An element in the file order.
+  struct Item {
+    int handle;
+    const Object* object;
+    Cls cls;
+    int contents;   // size of Namespace.contents
+    bool required;  // whether requiredElements has any
+  };
+
  public:
   explicit Writer(Replacement& file) : out_(file) {}
 
@@ -303,15 +317,17 @@ class Writer {
       if (!ids_.insert(h, uint32_t(order_.size())))
         throw Refusal{XMI_E_CYCLE, "element " + std::to_string(h) + " reached twice"};
       uint32_t self = uint32_t(order_.size());
-      order_.push_back({h, o, c, 0});
-      for (Feat f : linkFeats().of[c]) {
+      order_.push_back({h, o, c, 0, false});
+      for (Feat f : links_.of[c]) {
         if (kFeats[f].kind == Kind::Ref) {
           reach(getRef(o, f));
         } else {
-          for (int target : getAll(o, f)) reach(target);
+          Handles targets = getAll(o, f);
+          for (int target : targets) reach(target);
+          if (f == F_ModelElement_requiredElements) order_[self].required = !targets.empty();
         }
       }
-      for (Feat f : linkFeats().anysOf[c]) {
+      for (Feat f : links_.anysOf[c]) {
         if (kFeats[f].kind == Kind::Any) {
           reachAny(getRef(o, f));
         } else {
@@ -334,23 +350,26 @@ class Writer {
 
   // The id of a written element, as `a<number>`.
   struct Id {
-    char text[16] = {};
+    char text[12];
     size_t size;
     operator std::string_view() const { return {text, size}; }
   };
   Id id(int h) const {
-    uint32_t n = ids_.get(h);
-    if (n == HandleNumbers::kNone)
-      throw Refusal{XMI_E_INCOMPLETE, "link to " + std::to_string(h) + " that is not written"};
+    uint32_t n = numberOf(h);
     Id i;
     i.text[0] = 'a';
     i.size = size_t(std::to_chars(i.text + 1, i.text + sizeof i.text, n).ptr - i.text);
     return i;
   }
 
-  void putId(int h) {
-    Id i = id(h);
-    out_.put(i.text, i.size);
+  void putId(int h) { out_.putId(numberOf(h)); }
+
+  // The file-order number of a written element.
+  uint32_t numberOf(int h) const {
+    uint32_t n = ids_.get(h);
+    if (n == HandleNumbers::kNone)
+      throw Refusal{XMI_E_INCOMPLETE, "link to " + std::to_string(h) + " that is not written"};
+    return n;
   }
 
   std::string where(int h, const char* what) const {
@@ -532,7 +551,7 @@ class Writer {
         default: break;
       }
     }
-    links(o, c, depth + 2);
+    links(item, depth + 2);
     if (!ext_.empty()) {
       indent(depth + 1);
       out_.put("<XMI.extension xmi.extender='Model_java' xmi.extenderID='1'>\n");
@@ -550,9 +569,10 @@ class Writer {
     }
   }
 
-  void links(const Object* o, Cls c, int depth) {
-    Handles required = getAll(o, F_ModelElement_requiredElements);
-    if (!required.empty()) {
+  void links(const Item& item, int depth) {
+    const Object* o = item.object;
+    if (item.required) {
+      Handles required = getAll(o, F_ModelElement_requiredElements);
       extIndent(depth);
       ext_ += "<link feature='requiredElements' idrefs='";
       for (size_t i = 0; i < required.size(); ++i) {
@@ -561,7 +581,7 @@ class Writer {
       }
       ext_ += "'/>\n";
     }
-    if (c == C_Reference) {
+    if (item.cls == C_Reference) {
       int exposed = getRef(o, F_Reference_exposedEnd);
       if (exposed != derivedExposedEnd(getRef(o, F_Reference_referencedEnd))) {
         extIndent(depth);
@@ -588,15 +608,19 @@ class Writer {
     if (!m) return;
     featureOpen(f, depth);
     indent(depth + 1);
-    out_.put("<XMI.field>");
-    out_.put(integer(m, repo::F_MultiplicityType_lower));
-    out_.put("</XMI.field><XMI.field>");
-    out_.put(integer(m, repo::F_MultiplicityType_upper));
-    out_.put("</XMI.field><XMI.field>");
-    out_.put(integer(m, repo::F_MultiplicityType_is_ordered) ? "true" : "false");
-    out_.put("</XMI.field><XMI.field>");
-    out_.put(integer(m, repo::F_MultiplicityType_is_unique) ? "true" : "false");
-    out_.put("</XMI.field>\n");
+    // Most multiplicities of a model are alike: the fields of the last one
+    // are kept as written.
+    Multiplicity now{integer(m, repo::F_MultiplicityType_lower), integer(m, repo::F_MultiplicityType_upper),
+                     integer(m, repo::F_MultiplicityType_is_ordered) != 0,
+                     integer(m, repo::F_MultiplicityType_is_unique) != 0};
+    if (multiplicityFields_.empty() || !(now == lastMultiplicity_)) {
+      lastMultiplicity_ = now;
+      multiplicityFields_ = "<XMI.field>" + std::to_string(now.lower) + "</XMI.field><XMI.field>" +
+                            std::to_string(now.upper) + "</XMI.field><XMI.field>" +
+                            (now.ordered ? "true" : "false") + "</XMI.field><XMI.field>" +
+                            (now.unique ? "true" : "false") + "</XMI.field>\n";
+    }
+    out_.put(std::string_view(multiplicityFields_));
     featureClose(f, depth);
   }
 
@@ -817,15 +841,10 @@ class Writer {
   }
 
   const Tags& tags_ = tags();
+  const LinkFeats& links_ = linkFeats();
   std::vector<int> roots_;
   HandleNumbers rootSet_;
   HandleNumbers ids_;
-  struct Item {
-    int handle;
-    const Object* object;
-    Cls cls;
-    int contents;  // size of Namespace.contents
-  };
   std::vector<Item> order_;  // the file order
   uint32_t cursor_ = 0;      // the next of order_ to write
   std::unordered_map<uint32_t, std::vector<int>> pulled_;
@@ -833,6 +852,15 @@ class Writer {
   int extDepth_ = 0;
   std::string ext_;      // entries of the extension of the element being written
   std::string scratch_;  // a text being escaped
+  struct Multiplicity {
+    int lower = 0, upper = 0;
+    bool ordered = false, unique = false;
+    bool operator==(const Multiplicity& o) const {
+      return lower == o.lower && upper == o.upper && ordered == o.ordered && unique == o.unique;
+    }
+  };
+  Multiplicity lastMultiplicity_;
+  std::string multiplicityFields_;  // its fields as written
 };
 
 int fail(std::string& reason, int code, const std::string& message) {
