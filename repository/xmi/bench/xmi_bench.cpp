@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "model_interface.h"
 #include "xmi.hpp"
@@ -46,8 +47,9 @@ double best(int runs, F f) {
 }
 
 // The floors under the two directions: the same bytes written to a file
-// with one plain write, synced and renamed over the path as a save does,
-// and parsed by expat with empty handlers.
+// with one plain write, synced and renamed over the path as a save does
+// (the file replaced held until the directory is synced, then let go on a
+// thread of its own), and parsed by expat with empty handlers.
 double fileAlone(const std::string& path, const std::string& bytes) {
   const std::string fresh = path + ".floor";
   const std::string dir = path.substr(0, path.rfind('/') + 1);
@@ -61,12 +63,14 @@ double fileAlone(const std::string& path, const std::string& bytes) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+    int replaced = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     ::rename(fresh.c_str(), path.c_str());
     int d = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d >= 0) {
       ::fsync(d);
       ::close(d);
     }
+    if (replaced >= 0) std::thread([replaced] { ::close(replaced); }).detach();
   });
 }
 

@@ -112,6 +112,8 @@ void isTheNewFile(const std::string& path) {
 void isTheOldFile(const std::string& path) { EXPECT_EQ(readFile(path), kOld); }
 
 const std::string kLongName(250, 'n');
+// Large enough that the save lets the file it replaces go in the background.
+const std::string kLargeOld = std::string(2 << 20, 'x') + "\n";
 
 const Case kCases[] = {
     {"nothing at the path: a new file, 0666 less the umask",
@@ -201,6 +203,13 @@ const Case kCases[] = {
     {"the sync failing: the old file whole",
      [](const std::string& dir) { return file(dir, "m.xmi", kOld); }, xmi::XMI_E_IO,
      [](const std::string&, const std::string& path) { isTheOldFile(path); }, {"m.xmi"}, "sync"},
+    {"a large file: replaced, let go after the save",
+     [](const std::string& dir) { return file(dir, "m.xmi", kLargeOld.c_str()); }, 0,
+     [](const std::string&, const std::string& path) { isTheNewFile(path); }, {"m.xmi"}},
+    {"a large file, the sync failing: the old file whole",
+     [](const std::string& dir) { return file(dir, "m.xmi", kLargeOld.c_str()); }, xmi::XMI_E_IO,
+     [](const std::string&, const std::string& path) { EXPECT_EQ(readFile(path), kLargeOld); }, {"m.xmi"},
+     "sync"},
     {"the rename failing: the old file whole",
      [](const std::string& dir) { return file(dir, "m.xmi", kOld); }, xmi::XMI_E_IO,
      [](const std::string&, const std::string& path) { isTheOldFile(path); }, {"m.xmi"}, "rename"},
