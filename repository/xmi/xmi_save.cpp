@@ -35,10 +35,6 @@ const char* kindOf(mode_t mode) {
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
-// Files smaller than this are released where they are replaced: a thread
-// would cost more than it saves.
-constexpr off_t kReleaseAsideFrom = off_t(1) << 20;
-
 // Closes the last hold on a replaced file, which frees its blocks and
 // pages, on a thread of its own so that the save does not wait for it.
 void releaseAside(int fd) {
@@ -93,15 +89,13 @@ int Replacement::begin(const char* path, std::string& reason) {
       }
       keepMode = true;
       mode = st.st_mode & 0777;
-      if (st.st_size >= kReleaseAsideFrom) {
-        // O_PATH reads nothing and needs no permission; should the path
-        // have changed since, the hold is dropped.
-        replaced_ = ::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        struct stat held;
-        if (replaced_ >= 0 && (::fstat(replaced_, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino)) {
-          ::close(replaced_);
-          replaced_ = -1;
-        }
+      // O_PATH reads nothing and needs no permission; should the path have
+      // changed since, the hold is dropped.
+      replaced_ = ::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      struct stat held;
+      if (replaced_ >= 0 && (::fstat(replaced_, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino)) {
+        ::close(replaced_);
+        replaced_ = -1;
       }
     } else if (!S_ISLNK(st.st_mode)) {
       return fail(XMI_E_OPEN, quoted(path_) + " is " + kindOf(st.st_mode) + ", not a regular file", 0, reason);

@@ -37,9 +37,9 @@ class Replacement {
   std::string path_, directory_, temporary_;
   int fd_ = -1;
   // The file at the path when begin() looked, held (O_PATH) so that the
-  // rename does not free it: freeing a large file's blocks takes as long as
-  // writing it (2 ms for 4 MB, 0.1 s for 370 MB here), and the save need
-  // not wait for it.
+  // rename does not free it: freeing a file's blocks takes as long as
+  // writing them (0.1 ms for 4 KB, 2 ms for 4 MB, 0.15 s for 370 MB here),
+  // and the save need not wait for it.
   int replaced_ = -1;
   std::size_t written_ = 0, started_ = 0;  // bytes written, bytes whose write-back was started
 };

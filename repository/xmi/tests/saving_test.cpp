@@ -112,7 +112,7 @@ void isTheNewFile(const std::string& path) {
 void isTheOldFile(const std::string& path) { EXPECT_EQ(readFile(path), kOld); }
 
 const std::string kLongName(250, 'n');
-// Large enough that the save lets the file it replaces go in the background.
+// Large enough that letting it go takes a while after the save.
 const std::string kLargeOld = std::string(2 << 20, 'x') + "\n";
 
 const Case kCases[] = {
