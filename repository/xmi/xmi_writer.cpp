@@ -410,13 +410,6 @@ class Writer {
     out_.put('\'');
   }
 
-  // The XML attribute of feature f.
-  void attribute(Feat f, std::string_view value) {
-    out_.put(std::string_view(tags_.attribute[f]));
-    out_.put(value);
-    out_.put('\'');
-  }
-
   void textAttribute(const char* name, const Text& value, int owner, const char* what) {
     if (value.null) return;
     out_.put(' ');
