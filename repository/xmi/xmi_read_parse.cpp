@@ -286,7 +286,7 @@ void Reader::startDefinition(const Name& name, const Attrs& atts, int32_t parent
   if (c > kLastCls) sawMof14_ = true;
   int32_t e = int32_t(elems_.size());
   elems_.emplace_back();
-  Elem& el = elems_.back();  // stays in place: elems_ is a deque
+  Elem& el = elems_.back();  // stays in place: elems_ grows in blocks
   el.pos = here();
   el.parent = parent;
   el.cls = c;

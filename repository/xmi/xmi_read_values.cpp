@@ -254,10 +254,10 @@ void Reader::endElement(int32_t e) {
   OpenBuffers& b = open_[el.level];
   el.firstSetting = int32_t(settings_.size());
   el.settingCount = int32_t(b.settings.size());
-  settings_.insert(settings_.end(), b.settings.begin(), b.settings.end());
+  settings_.append(b.settings.begin(), b.settings.end());
   el.firstContent = int32_t(contents_.size());
   el.contentCount = int32_t(b.contents.size());
-  contents_.insert(contents_.end(), b.contents.begin(), b.contents.end());
+  contents_.append(b.contents.begin(), b.contents.end());
   el.open = false;
   --openCount_;
   while (!exts_.empty() && exts_.back().first == e) {
