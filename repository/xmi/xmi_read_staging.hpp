@@ -298,6 +298,8 @@ enum FrameKind : uint8_t {
 };
 
 struct Frame {
+  // Built where it is pushed (emplace_back), not copied from a temporary.
+  Frame(FrameKind k, int32_t e = -1) : kind(k), elem(e) {}
   FrameKind kind;
   int32_t elem = -1;   // Fr_Elem, Fr_Feature, Fr_Ext: the element
   int32_t setting = -1;  // Fr_Feature: index into the element's settings

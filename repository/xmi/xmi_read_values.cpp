@@ -108,7 +108,7 @@ void Reader::startInTcNode(const Name& name, const Attrs& atts) {
         if (texts_.view(other) == texts_.view(label))
           return failHere(XMI_E_VALUE, "enumeration label '" + std::string(texts_.view(label)) + "' given twice");
       n.members.push_back({label, -1});
-      frames_.push_back({Fr_Leaf});
+      frames_.emplace_back(Fr_Leaf);
       return;
     }
   }
@@ -121,7 +121,7 @@ void Reader::startExtEntry(const Name& name, const Attrs& atts) {
   ExtEntry x{name.local == "link" ? ExtEntry::Link : name.local == "node" ? ExtEntry::Node : ExtEntry::Any, here(), {}};
   for (const Attr& a : atts) x.attrs.emplace_back(a.name, a.value);
   exts_.emplace_back(frames_.back().elem, std::move(x));
-  frames_.push_back({Fr_ExtEntry});
+  frames_.emplace_back(Fr_ExtEntry);
 }
 
 void Reader::text(std::string_view s) {
