@@ -291,18 +291,17 @@ class Reader {
   int64_t mappedNodes_ = 0;
   int otherElements_ = 0;
 
-  // Deques: they grow without copying, which keeps the peak low.
-  std::deque<Elem> elems_;
-  std::deque<Setting> settings_;
-  std::deque<int32_t> contents_;
+  Blocks<Elem> elems_;
+  Blocks<Setting> settings_;
+  Blocks<int32_t> contents_;
   std::vector<OpenBuffers> open_;  // by nesting level of open elements
   int openCount_ = 0;
   TextStore texts_;
   std::string scratch_;
-  std::deque<RefTok> refs_;
-  std::deque<AnyRec> anys_;
+  Blocks<RefTok> refs_;
+  Blocks<AnyRec> anys_;
   std::vector<NodeRec> nodes_;
-  std::deque<Mult> mults_;
+  Blocks<Mult> mults_;
   std::vector<std::string> fields_;
   std::vector<std::pair<int32_t, ExtEntry>> exts_;
   std::vector<ExtEntry> pendingExt_;

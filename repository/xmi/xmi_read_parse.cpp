@@ -248,13 +248,13 @@ void Reader::startRoot(const Name& name, const Attrs& atts) {
   if (!version) version = attr(atts, "version");
   if (version && *version != "1.0" && *version != "1.1" && *version != "1.2")
     return failHere(XMI_E_NOT_XMI, "xmi.version '" + std::string(*version) + "'");
-  frames_.push_back({Fr_XMI});
+  frames_.emplace_back(Fr_XMI);
 }
 
 void Reader::startInXMI(const Name& name) {
   if (name.ns == NS::None && name.local == "XMI.content") {
     sawContent_ = true;
-    frames_.push_back({Fr_Content});
+    frames_.emplace_back(Fr_Content);
     return;
   }
   if (name.ns == NS::None && isDifference(name.local))
@@ -286,7 +286,7 @@ void Reader::startDefinition(const Name& name, const Attrs& atts, int32_t parent
   if (c > kLastCls) sawMof14_ = true;
   int32_t e = int32_t(elems_.size());
   elems_.emplace_back();
-  Elem& el = elems_.back();  // stays in place: elems_ is a deque
+  Elem& el = elems_.back();  // stays in place: elems_ grows in blocks
   el.pos = here();
   el.parent = parent;
   el.cls = c;
@@ -301,7 +301,7 @@ void Reader::startDefinition(const Name& name, const Attrs& atts, int32_t parent
     if (failed_) break;
     elementAttribute(e, el, own, a.name, a.value);
   }
-  frames_.push_back({Fr_Elem, e});
+  frames_.emplace_back(Fr_Elem, e);
 }
 
 int32_t Reader::slotFor(IdTable& table, std::vector<int32_t>& defined, std::string_view id) {
@@ -470,7 +470,7 @@ void Reader::startInElem(const Name& name, const Attrs& atts) {
   if (name.ns == NS::None && name.local == "XMI.extension") {
     const std::string_view* extender = attr(atts, "xmi.extender");
     if (extender && *extender == "Model_java") {
-      frames_.push_back({Fr_Ext, e});
+      frames_.emplace_back(Fr_Ext, e);
       return;
     }
   }
@@ -517,14 +517,14 @@ void Reader::startInFeature(const Name& name, const Attrs& atts) {
       ++fr.count;
       refs_.push_back(t);
       if (fi.kind == Kind::Contents) buffers(fr.elem).contents.push_back(-int32_t(refs_.size()));
-      frames_.push_back({Fr_Leaf});
+      frames_.emplace_back(Fr_Leaf);
       return;
     }
     case Kind::Mult:
       if (name.ns == NS::None && name.local == "XMI.field") {
         text_.clear();
         ++fr.count;
-        frames_.push_back({Fr_Field});
+        frames_.emplace_back(Fr_Field);
         return;
       }
       if (name.ns == NS::Model && name.local == "MultiplicityType") return multiplicityElement(fr, atts);
@@ -543,7 +543,7 @@ void Reader::startInFeature(const Name& name, const Attrs& atts) {
         }
         anys_.push_back(a);
         text_.clear();
-        frames_.push_back({Fr_Any});
+        frames_.emplace_back(Fr_Any);
         return;
       }
       return startIgnorable(name, fi.name);
@@ -575,7 +575,7 @@ void Reader::multiplicityElement(Frame& fr, const Attrs& atts) {
   for (const std::string_view* f : field)
     if (f) fields_.emplace_back(*f);
   if (fields_.size() != 4) return failHere(XMI_E_VALUE, "a multiplicity without its four fields");
-  frames_.push_back({Fr_Leaf});
+  frames_.emplace_back(Fr_Leaf);
 }
 
 }  // namespace reading

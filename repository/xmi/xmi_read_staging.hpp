@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +100,49 @@ struct OpenBuffers {
   std::vector<int32_t> contents;
 };
 
+// A sequence that grows in blocks of 4,096 records, never copying what it
+// holds (which keeps the peak low, and references stay valid), indexed by
+// a shift and a mask: std::deque does as much with a division per index.
+template <class T>
+class Blocks {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+  const T& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  T& back() { return (*this)[size_ - 1]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+  void push_back(const T& v) { slot() = v; }
+  template <class... A>
+  T& emplace_back(A&&... a) { return slot() = T{std::forward<A>(a)...}; }
+  template <class It>
+  void append(It first, It last) {
+    for (; first != last; ++first) push_back(*first);
+  }
+  template <class Q>
+  struct Iter {  // for range-for
+    Q* seq;
+    size_t i;
+    auto& operator*() const { return (*seq)[i]; }
+    Iter& operator++() { return ++i, *this; }
+    bool operator!=(const Iter& o) const { return i != o.i; }
+  };
+  Iter<Blocks> begin() { return {this, 0}; }
+  Iter<Blocks> end() { return {this, size_}; }
+  Iter<const Blocks> begin() const { return {this, 0}; }
+  Iter<const Blocks> end() const { return {this, size_}; }
+
+ private:
+  static constexpr size_t kShift = 12, kMask = (size_t(1) << kShift) - 1;
+  T& slot() {
+    if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size())
+      blocks_.emplace_back(new T[size_t(1) << kShift]);
+    return (*this)[size_++];
+  }
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  size_t size_ = 0;
+};
+
 // Texts kept NUL-terminated in blocks that never move.
 class TextStore {
  public:
@@ -124,7 +166,7 @@ class TextStore {
   static constexpr size_t kBlock = 64 * 1024;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = 0;
-  std::deque<const char*> index_;
+  Blocks<const char*> index_;
 };
 
 class IdTable {
@@ -256,6 +298,8 @@ enum FrameKind : uint8_t {
 };
 
 struct Frame {
+  // Built where it is pushed (emplace_back), not copied from a temporary.
+  Frame(FrameKind k, int32_t e = -1) : kind(k), elem(e) {}
   FrameKind kind;
   int32_t elem = -1;   // Fr_Elem, Fr_Feature, Fr_Ext: the element
   int32_t setting = -1;  // Fr_Feature: index into the element's settings

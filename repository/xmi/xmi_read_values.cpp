@@ -108,7 +108,7 @@ void Reader::startInTcNode(const Name& name, const Attrs& atts) {
         if (texts_.view(other) == texts_.view(label))
           return failHere(XMI_E_VALUE, "enumeration label '" + std::string(texts_.view(label)) + "' given twice");
       n.members.push_back({label, -1});
-      frames_.push_back({Fr_Leaf});
+      frames_.emplace_back(Fr_Leaf);
       return;
     }
   }
@@ -121,7 +121,7 @@ void Reader::startExtEntry(const Name& name, const Attrs& atts) {
   ExtEntry x{name.local == "link" ? ExtEntry::Link : name.local == "node" ? ExtEntry::Node : ExtEntry::Any, here(), {}};
   for (const Attr& a : atts) x.attrs.emplace_back(a.name, a.value);
   exts_.emplace_back(frames_.back().elem, std::move(x));
-  frames_.push_back({Fr_ExtEntry});
+  frames_.emplace_back(Fr_ExtEntry);
 }
 
 void Reader::text(std::string_view s) {
@@ -254,10 +254,10 @@ void Reader::endElement(int32_t e) {
   OpenBuffers& b = open_[el.level];
   el.firstSetting = int32_t(settings_.size());
   el.settingCount = int32_t(b.settings.size());
-  settings_.insert(settings_.end(), b.settings.begin(), b.settings.end());
+  settings_.append(b.settings.begin(), b.settings.end());
   el.firstContent = int32_t(contents_.size());
   el.contentCount = int32_t(b.contents.size());
-  contents_.insert(contents_.end(), b.contents.begin(), b.contents.end());
+  contents_.append(b.contents.begin(), b.contents.end());
   el.open = false;
   --openCount_;
   while (!exts_.empty() && exts_.back().first == e) {
