@@ -1,0 +1,1064 @@
+#include "xml_scanner.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xml {
+
+namespace {
+
+constexpr size_t kNone = SIZE_MAX;
+constexpr size_t kMinTake = 4096;   // bytes added at least to a cut token before it is scanned again
+constexpr ptrdiff_t kLongRun = 64;  // a run cut by the end and this long is not scanned again
+constexpr std::string_view kXmlUri = "http://www.w3.org/XML/1998/namespace";
+
+// What each byte is to the scanner's loops: a run goes on over the bytes
+// whose bit of its kind is clear (every byte from 0x80 stops a run, which
+// then checks its UTF-8 and goes on).
+enum : uint16_t {
+  kNameStart = 1,     // A-Z a-z _ :
+  kNameChar = 2,      // and - . 0-9
+  kSpace = 4,         // space, tab, LF, CR
+  kTextStop = 8,      // < & CR ] controls
+  kAposStop = 16,     // ' < & tab LF CR controls
+  kQuotStop = 32,     // " < & tab LF CR controls
+  kCommentStop = 64,  // - controls
+  kPIStop = 128,      // ? controls
+  kCDataStop = 256,   // ] CR controls
+};
+
+struct Classes {
+  uint16_t of[256] = {};
+  Classes() {
+    for (int c = 0; c < 256; ++c) {
+      uint16_t k = 0;
+      bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      if (alpha || c == '_' || c == ':') k |= kNameStart | kNameChar;
+      if (c == '-' || c == '.' || (c >= '0' && c <= '9')) k |= kNameChar;
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') k |= kSpace;
+      bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+      bool high = c >= 0x80;
+      if (control || high || c == '<' || c == '&' || c == '\r' || c == ']') k |= kTextStop;
+      bool valueStop = control || high || c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r';
+      if (valueStop || c == '\'') k |= kAposStop;
+      if (valueStop || c == '"') k |= kQuotStop;
+      if (control || high || c == '-') k |= kCommentStop;
+      if (control || high || c == '?') k |= kPIStop;
+      if (control || high || c == ']' || c == '\r') k |= kCDataStop;
+      of[c] = k;
+    }
+  }
+};
+const Classes kClasses;
+
+inline uint16_t classOf(char c) { return kClasses.of[uint8_t(c)]; }
+
+// A valid sequence of n bytes.
+uint32_t decode(const char* p, int n) {
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(p);
+  if (n == 2) return uint32_t(s[0] & 0x1F) << 6 | (s[1] & 0x3F);
+  if (n == 3) return uint32_t(s[0] & 0x0F) << 12 | uint32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
+  return uint32_t(s[0] & 0x07) << 18 | uint32_t(s[1] & 0x3F) << 12 | uint32_t(s[2] & 0x3F) << 6 | (s[3] & 0x3F);
+}
+
+bool isChar(uint32_t c) {
+  if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
+bool isNameStart(uint32_t c) {
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(uint32_t c) {
+  return isNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+// Line feeds in [p, p+n), eight bytes at a time.
+size_t countNewlines(const char* p, size_t n) {
+  size_t count = 0, i = 0;
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    uint64_t t = w ^ (kOnes * '\n');
+    uint64_t zero = ~(((t & kLow7) + kLow7) | t | kLow7);  // the high bit of each zero byte
+    count += size_t(__builtin_popcountll(zero));
+  }
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// 1: p starts with `s`; -1: the bytes up to end are a proper start of it; 0: neither.
+int startsWith(const char* p, const char* end, std::string_view s) {
+  size_t n = std::min(size_t(end - p), s.size());
+  if (std::memcmp(p, s.data(), n) != 0) return 0;
+  return n == s.size() ? 1 : -1;
+}
+
+}  // namespace
+
+// ---- the encodings ----
+
+namespace {
+
+enum class Family { Unknown, Utf8, Ascii, Latin1, Utf16 };
+
+Family familyNamed(std::string_view name) {
+  for (const char* n : {"UTF-8", "UTF8"})
+    if (sameLetters(name, n)) return Family::Utf8;
+  for (const char* n : {"US-ASCII", "ASCII"})
+    if (sameLetters(name, n)) return Family::Ascii;
+  for (const char* n : {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1", "L1"})
+    if (sameLetters(name, n)) return Family::Latin1;
+  for (const char* n : {"UTF-16", "UTF16", "UTF-16LE", "UTF-16BE"})
+    if (sameLetters(name, n)) return Family::Utf16;
+  return Family::Unknown;
+}
+
+// The value of the encoding pseudo-attribute of an XML declaration, or empty.
+std::string_view declaredEncoding(std::string_view decl) {
+  size_t at = decl.find("encoding");
+  if (at == std::string_view::npos) return {};
+  size_t i = at + 8;
+  auto skip = [&] {
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\n' || decl[i] == '\r')) ++i;
+  };
+  skip();
+  if (i >= decl.size() || decl[i] != '=') return {};
+  ++i;
+  skip();
+  if (i >= decl.size() || (decl[i] != '\'' && decl[i] != '"')) return {};
+  size_t close = decl.find(decl[i], i + 1);
+  if (close == std::string_view::npos) return {};
+  return decl.substr(i + 1, close - i - 1);
+}
+
+}  // namespace
+
+bool Scanner::feed(const char* data, size_t size, bool last) {
+  ++counts_.feeds;
+  if (stopped_ || failed_) return false;
+  if (encoding_ == Encoding::Unknown) return decideEncoding(data, size, last);
+  if (encoding_ == Encoding::Utf8) return feedUtf8(data, size, last);
+  return transcode(data, size, last);
+}
+
+// The byte order mark, the first bytes or the XML declaration tell the
+// encoding; until they are all there, the first bytes are kept.
+bool Scanner::decideEncoding(const char* data, size_t size, bool last) {
+  if (!head_.empty() || size < 4) head_.append(data, size);
+  std::string_view in = head_.empty() ? std::string_view(data, size) : std::string_view(head_);
+  auto at = [&](size_t i) { return i < in.size() ? uint8_t(in[i]) : 0x100; };
+  if (in.size() < 4 && !last) return true;
+  size_t skip = 0;
+  Encoding e = Encoding::Utf8;
+  if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    skip = 3;
+    bom_ = true;
+  } else if ((at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) ||
+             (at(0) == 0 && at(1) == 0 && (at(2) == 0xFE || at(2) == 0 || at(3) == 0)) ||
+             (at(0) == '<' && at(1) == 0 && at(2) == 0 && at(3) == 0)) {
+    return failAtEnd("UCS-4 (UTF-32), an encoding this reader does not decode");
+  } else if (at(0) == 0xFF && at(1) == 0xFE) {
+    e = Encoding::Utf16LE, skip = 2, bom_ = true;
+  } else if (at(0) == 0xFE && at(1) == 0xFF) {
+    e = Encoding::Utf16BE, skip = 2, bom_ = true;
+  } else if (at(0) == '<' && at(1) == 0 && at(2) == '?' && at(3) == 0) {
+    e = Encoding::Utf16LE;
+  } else if (at(0) == 0 && at(1) == '<' && at(2) == 0 && at(3) == '?') {
+    e = Encoding::Utf16BE;
+  } else if (in.substr(0, 5) == "<?xml") {
+    size_t close = in.find("?>");
+    if (close == std::string_view::npos && !last) {
+      if (head_.empty()) head_.assign(data, size);
+      return true;
+    }
+    std::string_view name = declaredEncoding(in.substr(0, close));
+    switch (name.empty() ? Family::Utf8 : familyNamed(name)) {
+      case Family::Utf8: break;
+      case Family::Ascii: e = Encoding::Ascii; break;
+      case Family::Latin1: e = Encoding::Latin1; break;
+      case Family::Utf16: return failAtEnd("a document declared '" + std::string(name) + "' that is not in UTF-16");
+      case Family::Unknown:
+        return failAtEnd("the encoding '" + std::string(name) +
+                         "', which this reader does not decode (it reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII)");
+    }
+  }
+  encoding_ = e;
+  std::string head = std::move(head_);
+  head_.clear();
+  if (!head.empty()) in = head;
+  in.remove_prefix(std::min(skip, in.size()));
+  return e == Encoding::Utf8 ? feedUtf8(in.data(), in.size(), last) : transcode(in.data(), in.size(), last);
+}
+
+bool Scanner::failAtEnd(std::string message) {
+  if (failed_ || stopped_) return false;
+  failed_ = stopped_ = true;
+  error_ = std::move(message);
+  errorPos_ = positionOf(consumed_ + uint64_t(end_ - begin_));
+  return false;
+}
+
+// Other encodings are made UTF-8, a feed at a time.
+bool Scanner::transcode(const char* data, size_t size, bool last) {
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(data);
+  decoded_.clear();
+  if (encoding_ == Encoding::Ascii) {
+    const uint8_t* bad = std::find_if(s, s + size, [](uint8_t b) { return b >= 0x80; });
+    if (bad == s + size) return feedUtf8(data, size, last);
+    if (!feedUtf8(data, size_t(bad - s), false)) return false;
+    return failAtEnd("a byte above 127 in a document declared US-ASCII");
+  }
+  if (encoding_ == Encoding::Latin1) {
+    decoded_.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) appendUtf8(decoded_, s[i]);
+    return feedUtf8(decoded_.data(), decoded_.size(), last);
+  }
+  decoded_.reserve(size / 2 * 3 + 4);
+  bool little = encoding_ == Encoding::Utf16LE;
+  size_t i = 0;
+  const char* bad = nullptr;
+  while (i < size) {
+    uint8_t a, b;
+    if (carryByte_ >= 0) {
+      a = uint8_t(carryByte_), b = s[i++], carryByte_ = -1;
+    } else if (i + 1 < size) {
+      a = s[i], b = s[i + 1], i += 2;
+    } else {
+      carryByte_ = s[i++];
+      break;
+    }
+    uint32_t u = little ? uint32_t(a | b << 8) : uint32_t(a << 8 | b);
+    if (high_) {
+      if (u < 0xDC00 || u > 0xDFFF) {
+        bad = "an unpaired surrogate in UTF-16";
+        break;
+      }
+      appendUtf8(decoded_, 0x10000 + ((high_ - 0xD800) << 10) + (u - 0xDC00));
+      high_ = 0;
+    } else if (u >= 0xD800 && u <= 0xDBFF) {
+      high_ = u;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      bad = "an unpaired surrogate in UTF-16";
+      break;
+    } else {
+      appendUtf8(decoded_, u);
+    }
+  }
+  if (!bad && last && (carryByte_ >= 0 || high_)) bad = "UTF-16 that ends inside a character";
+  if (!bad) return feedUtf8(decoded_.data(), decoded_.size(), last);
+  if (!feedUtf8(decoded_.data(), decoded_.size(), false)) return false;
+  return failAtEnd(bad);
+}
+
+// ---- the scan ----
+
+bool Scanner::feedUtf8(const char* data, size_t size, bool last) {
+  for (;;) {
+    if (pending_.empty()) {
+      size_t used = scan(data, data + size, last);
+      if (used == kNone) return false;
+      pending_.assign(data + used, size - used);
+      break;
+    }
+    // A token cut at the end of an earlier feed: completed in pending_ with
+    // as many bytes again (so that it grows by doubling), then the scan
+    // goes on in the feed itself.
+    size_t take = std::min(size, std::max(pending_.size(), kMinTake));
+    pending_.append(data, take);
+    data += take, size -= take;
+    bool lastHere = last && size == 0;
+    rescan_ = true;
+    size_t used = scan(pending_.data(), pending_.data() + pending_.size(), lastHere);
+    rescan_ = false;
+    if (used == kNone) return false;
+    size_t rest = pending_.size() - used;
+    if (rest <= take) {
+      data -= rest, size += rest;
+      pending_.clear();
+      if (size == 0) break;
+    } else {
+      pending_.erase(0, used);
+      if (size == 0) break;
+    }
+  }
+  begin_ = pending_.data();
+  end_ = begin_ + pending_.size();
+  return true;
+}
+
+size_t Scanner::scan(const char* begin, const char* end, bool last) {
+  if (stopped_ || failed_) return kNone;
+  begin_ = begin, end_ = end, last_ = last, skipped_ = 0;
+  const char* p = begin;
+  while (p < end) {
+    const char* next = *p == '<' ? markup(p) : text(p);
+    if (stopped_ || failed_) return kNone;
+    if (!next || next == p) {
+      if (last) return unfinished(p, "a tag"), kNone;
+      break;
+    }
+    p = next;
+  }
+  counts_.scanned += uint64_t(end - begin) - std::min<uint64_t>(skipped_, uint64_t(end - begin));
+  if (last && p == end) {
+    endDocument();
+    if (stopped_ || failed_) return kNone;
+  }
+  // The bytes before p go: what the positions need of them is kept.
+  uint64_t done = offsetOf(p);
+  if (tagAt_ != tagPosAt_ && tagAt_ >= consumed_ && tagAt_ < done) {
+    tagPos_ = positionOf(tagAt_);
+    tagPosAt_ = tagAt_;
+  }
+  countLines(done);
+  consumed_ = done;
+  begin_ = p;
+  return size_t(p - begin);
+}
+
+const char* Scanner::markup(const char* lt) {
+  tagAt_ = offsetOf(lt);
+  if (lt + 1 == end_) return nullptr;
+  switch (lt[1]) {
+    case '/': return endTag(lt);
+    case '?': return instruction(lt);
+    case '!': {
+      int comment = startsWith(lt, end_, "<!--"), section = startsWith(lt, end_, "<![CDATA["),
+          declaration = startsWith(lt, end_, "<!DOCTYPE");
+      if (comment == 1) return this->comment(lt);
+      if (section == 1) return cdata(lt);
+      if (declaration == 1) return doctype(lt);
+      if (comment < 0 || section < 0 || declaration < 0) return nullptr;
+      return fail(lt, "markup '<!' that is neither a comment, a CDATA section nor the DOCTYPE"), nullptr;
+    }
+    default: return startTag(lt);
+  }
+}
+
+bool Scanner::fail(const char* at, std::string message) {
+  if (failed_ || stopped_) return false;
+  failed_ = stopped_ = true;
+  error_ = std::move(message);
+  errorPos_ = positionOf(offsetOf(at));
+  return false;
+}
+
+bool Scanner::unfinished(const char* at, const char*) {
+  const char* what = "a start tag";
+  if (at + 1 < end_) {
+    if (at[1] == '/') what = "an end tag";
+    if (at[1] == '?') what = "a processing instruction";
+    if (at[1] == '!') what = startsWith(at, end_, "<!--") ? "a comment"
+                             : startsWith(at, end_, "<![") ? "a CDATA section"
+                                                           : "the DOCTYPE";
+  }
+  return fail(at, std::string("the input ends inside ") + what);
+}
+
+void Scanner::endDocument() {
+  if (state_ == State::Prolog)
+    fail(end_, offsetOf(end_) == 0 ? "the document is empty" : "no root element");
+  else if (state_ == State::InRoot)
+    fail(end_, "the input ends inside element '" +
+                   names_.substr(open_.back().nameAt, open_.back().nameLength) + "'");
+}
+
+// ---- runs, names ----
+
+// 2-4: a valid UTF-8 character of that many bytes (one XML allows); 0: not
+// one; -1: cut by the end of the bytes.
+int Scanner::utf8(const char* p) const {
+  uint8_t b = uint8_t(*p);
+  int n;
+  uint8_t lo = 0x80, hi = 0xBF;
+  if (b < 0xC2) return 0;
+  if (b < 0xE0) {
+    n = 2;
+  } else if (b < 0xF0) {
+    n = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b < 0xF5) {
+    n = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  ptrdiff_t avail = end_ - p;
+  for (int k = 1; k < n; ++k) {
+    if (k >= avail) return last_ ? 0 : -1;
+    uint8_t c = uint8_t(p[k]);
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return 0;
+  }
+  if (n == 3 && b == 0xEF && uint8_t(p[1]) == 0xBF && uint8_t(p[2]) >= 0xBE) return 0;  // U+FFFE, U+FFFF
+  return n;
+}
+
+// The bytes from p that need nothing: none of the `stop` class, UTF-8
+// checked on the way.
+const char* Scanner::run(const char* p, uint16_t stop, Run kind) {
+  const char* from = p;
+  p = resumed(p, kind);
+  for (;;) {
+    while (p < end_ && !(classOf(*p) & stop)) ++p;
+    if (p == end_ || uint8_t(*p) < 0x80) break;
+    int n = utf8(p);
+    if (n <= 0) break;
+    p += n;
+  }
+  if (end_ - p < 4 && p - from >= kLongRun) cut(from, p, kind);
+  return p;
+}
+
+const char* Scanner::space(const char* p) {
+  const char* from = p;
+  p = resumed(p, RunSpace);
+  while (p < end_ && (classOf(*p) & kSpace)) ++p;
+  if (p == end_ && p - from >= kLongRun) cut(from, p, RunSpace);
+  return p;
+}
+
+// A Name from p; nullptr when cut by the end of the bytes or failed.
+const char* Scanner::name(const char* from) {
+  if (from == end_) return nullptr;
+  const char* p = resumed(from, RunName);
+  if (p == from) {
+    if (uint8_t(*p) < 0x80) {
+      if (!(classOf(*p) & kNameStart)) return fail(p, "a name expected"), nullptr;
+      ++p;
+    } else {
+      int n = utf8(p);
+      if (n < 0) return nullptr;
+      if (n == 0 || !isNameStart(decode(p, n))) return fail(p, "a name expected"), nullptr;
+      p += n;
+    }
+  }
+  bool cutInside = false;
+  for (;;) {
+    while (p < end_ && (classOf(*p) & kNameChar)) ++p;
+    if (p == end_ || uint8_t(*p) < 0x80) break;
+    int n = utf8(p);
+    if (n < 0) {
+      cutInside = true;
+      break;
+    }
+    if (n == 0 || !isNameChar(decode(p, n))) break;
+    p += n;
+  }
+  if (size_t(p - from) > kMaxName) return fail(from, "a name longer than 10,000,000 bytes"), nullptr;
+  if (p == end_ || cutInside) {
+    if (p - from >= kLongRun) cut(from, p, RunName);
+    return nullptr;
+  }
+  return p;
+}
+
+// A qualified name: at most one colon, neither first nor last.
+const char* Scanner::qname(const char* p, uint32_t& colon) {
+  const char* e = name(p);
+  if (!e) return nullptr;
+  const char* c = static_cast<const char*>(std::memchr(p, ':', size_t(e - p)));
+  colon = c ? uint32_t(c - p) : 0;
+  if (c && (c == p || c + 1 == e || std::memchr(c + 1, ':', size_t(e - c - 1))))
+    return fail(p, "'" + std::string(p, size_t(e - p)) + "', which is no qualified name"), nullptr;
+  return e;
+}
+
+// ---- tags ----
+
+const char* Scanner::startTag(const char* lt) {
+  if (state_ == State::Epilog) return fail(lt, "an element after the root element"), nullptr;
+  const char* nm = lt + 1;
+  uint32_t colon;
+  const char* p = qname(nm, colon);
+  if (!p) return nullptr;
+  uint32_t length = uint32_t(p - nm);
+  raw_.clear();
+  values_.clear();
+  bool empty;
+  for (;;) {
+    const char* s = p;
+    p = space(p);
+    if (p == end_) return nullptr;
+    if (*p == '>') {
+      ++p, empty = false;
+      break;
+    }
+    if (*p == '/') {
+      if (p + 1 == end_) return nullptr;
+      if (p[1] != '>') return fail(p, "'>' expected after '/'"), nullptr;
+      p += 2, empty = true;
+      break;
+    }
+    if (p == s) return fail(p, "a space expected before an attribute"), nullptr;
+    RawAttr a;
+    a.name = p;
+    p = qname(p, a.colon);
+    if (!p) return nullptr;
+    a.nameLength = uint32_t(p - a.name);
+    p = space(p);
+    if (p == end_) return nullptr;
+    if (*p != '=') return fail(p, "'=' expected after attribute '" + std::string(a.name, a.nameLength) + "'"), nullptr;
+    p = space(p + 1);
+    if (p == end_) return nullptr;
+    if (*p != '\'' && *p != '"') return fail(p, "a quoted value expected"), nullptr;
+    p = value(p + 1, *p, a);
+    if (!p) return nullptr;
+    raw_.push_back(a);
+  }
+  return reportStartTag(lt, nm, length, colon, empty) ? p : nullptr;
+}
+
+// An attribute value from after its quote: as it stands when it needs no
+// change (the usual case), else normalized into values_.
+const char* Scanner::value(const char* p, char quote, RawAttr& a) {
+  const char* from = p;
+  uint16_t stop = quote == '\'' ? kAposStop : kQuotStop;
+  p = run(p, stop, RunValue);
+  if (p == end_) return nullptr;
+  if (*p == quote) {
+    a.value = from, a.valueLength = uint32_t(p - from);
+    return p + 1;
+  }
+  a.value = nullptr, a.valueAt = uint32_t(values_.size());
+  values_.append(from, size_t(p - from));
+  for (;;) {
+    if (p == end_) return nullptr;
+    char c = *p;
+    if (c == quote) break;
+    if (c == '&') {
+      p = reference(p, values_);
+      if (!p) return nullptr;
+    } else if (c == '<') {
+      return fail(p, "'<' in an attribute value"), nullptr;
+    } else if (c == '\t' || c == '\n') {
+      values_ += ' ', ++p;
+    } else if (c == '\r') {
+      if (p + 1 == end_ && !last_) return nullptr;
+      values_ += ' ';
+      p += p + 1 < end_ && p[1] == '\n' ? 2 : 1;
+    } else if (uint8_t(c) >= 0x80) {
+      if (utf8(p) < 0) return nullptr;
+      return fail(p, "bytes that are not UTF-8"), nullptr;
+    } else {
+      return fail(p, "a character XML does not allow (" + std::to_string(int(c)) + ")"), nullptr;
+    }
+    const char* s = p;
+    p = run(p, stop, RunValue);
+    values_.append(s, size_t(p - s));
+  }
+  a.valueLength = uint32_t(values_.size() - a.valueAt);
+  return p + 1;
+}
+
+std::string_view Scanner::uriOf(std::string_view prefix) const {
+  for (size_t i = bindings_.size(); i-- > 0;)
+    if (bindings_[i].prefix == prefix) return bindings_[i].uri;
+  if (prefix == "xml") return kXmlUri;
+  return {};
+}
+
+bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, uint32_t colon, bool empty) {
+  if (open_.size() >= kMaxDepth) return fail(lt, "nesting deeper than " + std::to_string(kMaxDepth));
+  auto valueOf = [&](const RawAttr& a) {
+    return a.value ? std::string_view(a.value, a.valueLength) : std::string_view(values_).substr(a.valueAt, a.valueLength);
+  };
+  auto isDeclaration = [](const RawAttr& a) {
+    return (a.nameLength == 5 || a.colon == 5) && std::memcmp(a.name, "xmlns", 5) == 0;
+  };
+  uint32_t before = uint32_t(bindings_.size());
+  bool declarations = false;
+  for (const RawAttr& a : raw_) {
+    if (!isDeclaration(a)) continue;
+    declarations = true;
+    std::string_view prefix = a.colon ? std::string_view(a.name + 6, a.nameLength - 6) : std::string_view();
+    std::string_view uri = valueOf(a);
+    if (prefix == "xmlns") return fail(lt, "the prefix xmlns declared");
+    if ((prefix == "xml") != (uri == kXmlUri)) return fail(lt, "the prefix xml bound to another namespace, or its namespace to another prefix");
+    if (a.colon && uri.empty()) return fail(lt, "the prefix '" + std::string(prefix) + "' declared with no namespace");
+    bindings_.push_back({std::string(prefix), std::string(uri)});
+  }
+  std::string_view qn(nm, length);
+  std::string_view prefix = colon ? qn.substr(0, colon) : std::string_view();
+  std::string_view local = colon ? qn.substr(colon + 1) : qn;
+  std::string_view uri = uriOf(prefix);
+  if (prefix == "xmlns") return fail(lt, "an element of the prefix xmlns");
+  if (colon && uri.empty()) return fail(lt, "unbound prefix '" + std::string(prefix) + "'");
+  attrs_.clear();
+  for (const RawAttr& a : raw_) {
+    if (declarations && isDeclaration(a)) continue;
+    Attribute x{{}, std::string_view(a.name, a.nameLength), {}, valueOf(a)};
+    if (a.colon) {
+      x.prefix = x.local.substr(0, a.colon);
+      x.local.remove_prefix(a.colon + 1);
+      x.uri = uriOf(x.prefix);
+      if (x.uri.empty()) return fail(lt, "unbound prefix '" + std::string(x.prefix) + "'");
+    }
+    attrs_.push_back(x);
+  }
+  if (raw_.size() > 1 && !unique()) return fail(lt, error_);
+  open_.push_back({uint32_t(names_.size()), length, before});
+  names_.append(nm, length);
+  state_ = State::InRoot;
+  handler_.onStartTag(uri, prefix, local, attrs_.data(), attrs_.size());
+  if (stopped_) return false;
+  if (empty) {
+    popElement();
+    handler_.onEndTag();
+    if (stopped_) return false;
+  }
+  return true;
+}
+
+// No attribute twice, by its name as written and by namespace and local
+// name; on failure error_ says which (and the caller fails).
+bool Scanner::unique() {
+  auto raw = [](const RawAttr& a) { return std::string_view(a.name, a.nameLength); };
+  size_t n = raw_.size();
+  if (n <= 16) {
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = i + 1; j < n; ++j)
+        if (raw(raw_[i]) == raw(raw_[j])) return error_ = "attribute '" + std::string(raw(raw_[i])) + "' given twice", false;
+    for (size_t i = 0; i < attrs_.size(); ++i)
+      for (size_t j = i + 1; j < attrs_.size(); ++j)
+        if (!attrs_[i].uri.empty() && attrs_[i].local == attrs_[j].local && attrs_[i].uri == attrs_[j].uri)
+          return error_ = "attribute '" + std::string(attrs_[i].local) + "' of one namespace given twice", false;
+    return true;
+  }
+  std::vector<std::pair<std::string_view, std::string_view>> names;
+  names.reserve(n);
+  for (const RawAttr& a : raw_) names.push_back({raw(a), {}});
+  std::sort(names.begin(), names.end());
+  for (size_t i = 1; i < names.size(); ++i)
+    if (names[i] == names[i - 1]) return error_ = "attribute '" + std::string(names[i].first) + "' given twice", false;
+  names.clear();
+  for (const Attribute& a : attrs_)
+    if (!a.uri.empty()) names.push_back({a.uri, a.local});
+  std::sort(names.begin(), names.end());
+  for (size_t i = 1; i < names.size(); ++i)
+    if (names[i] == names[i - 1])
+      return error_ = "attribute '" + std::string(names[i].second) + "' of one namespace given twice", false;
+  return true;
+}
+
+void Scanner::popElement() {
+  const Open& o = open_.back();
+  bindings_.resize(o.bindings);
+  names_.resize(o.nameAt);
+  open_.pop_back();
+  if (open_.empty()) state_ = State::Epilog;
+}
+
+const char* Scanner::endTag(const char* lt) {
+  const char* nm = lt + 2;
+  uint32_t colon;
+  const char* p = qname(nm, colon);
+  if (!p) return nullptr;
+  std::string_view written(nm, size_t(p - nm));
+  p = space(p);
+  if (p == end_) return nullptr;
+  if (*p != '>') return fail(p, "'>' expected at the end of an end tag"), nullptr;
+  if (open_.empty()) return fail(lt, "an end tag '" + std::string(written) + "' without its start tag"), nullptr;
+  std::string_view open = std::string_view(names_).substr(open_.back().nameAt, open_.back().nameLength);
+  if (open != written)
+    return fail(lt, "end tag '" + std::string(written) + "' for element '" + std::string(open) + "'"), nullptr;
+  popElement();
+  handler_.onEndTag();
+  return stopped_ ? nullptr : p + 1;
+}
+
+// ---- text and references ----
+
+const char* Scanner::outsideText(const char* p) {
+  const char* q = space(p);
+  if (q < end_ && *q != '<') return fail(q, "text outside the root element"), nullptr;
+  return q;
+}
+
+const char* Scanner::text(const char* p) {
+  if (state_ != State::InRoot) return outsideText(p);
+  const char* start = p;
+  const char* run = p;
+  bool changed = false;
+  auto change = [&] {
+    if (!changed) text_.clear(), changed = true;
+    text_.append(run, size_t(p - run));
+  };
+  for (;;) {
+    while (p < end_ && !(classOf(*p) & kTextStop)) ++p;
+    if (p == end_) break;
+    char c = *p;
+    if (c == '<') break;
+    if (c == '&') {
+      change();
+      size_t keep = text_.size();
+      const char* q = reference(p, text_);
+      if (!q) {
+        if (failed_ || stopped_) return nullptr;
+        text_.resize(keep);
+        break;  // cut: the reference is scanned with the next bytes
+      }
+      p = run = q;
+    } else if (c == '\r') {
+      if (p + 1 == end_ && !last_) break;
+      change();
+      text_ += '\n';
+      p += p + 1 < end_ && p[1] == '\n' ? 2 : 1;
+      run = p;
+    } else if (c == ']') {
+      if (end_ - p < 3) {
+        if (!last_) break;
+        ++p;
+        continue;
+      }
+      if (p[1] == ']' && p[2] == '>') return fail(p, "']]>' in text"), nullptr;
+      ++p;
+    } else if (uint8_t(c) >= 0x80) {
+      int n = utf8(p);
+      if (n < 0) break;
+      if (n == 0) return fail(p, "bytes that are not UTF-8"), nullptr;
+      p += n;
+    } else {
+      return fail(p, "a character XML does not allow (" + std::to_string(int(c)) + ")"), nullptr;
+    }
+  }
+  if (p == start) return p;
+  if (changed) {
+    text_.append(run, size_t(p - run));
+    handler_.onText(text_);
+  } else {
+    handler_.onText(std::string_view(start, size_t(p - start)));
+  }
+  return stopped_ ? nullptr : p;
+}
+
+// A reference at '&', its character appended to out; nullptr when cut by
+// the end of the bytes or failed.
+const char* Scanner::reference(const char* amp, std::string& out) {
+  const char* p = amp + 1;
+  if (p == end_) return last_ ? (fail(amp, "an unfinished reference"), nullptr) : nullptr;
+  if (*p == '#') {
+    ++p;
+    bool hex = p < end_ && *p == 'x';
+    if (hex) ++p;
+    const char* digits = p;
+    uint32_t c = 0;
+    for (; p < end_; ++p) {
+      char d = *p;
+      uint32_t v;
+      if (d >= '0' && d <= '9') v = uint32_t(d - '0');
+      else if (hex && d >= 'a' && d <= 'f') v = uint32_t(d - 'a' + 10);
+      else if (hex && d >= 'A' && d <= 'F') v = uint32_t(d - 'A' + 10);
+      else break;
+      c = std::min<uint32_t>(c * (hex ? 16 : 10) + v, 0x110000);
+    }
+    if (p == end_) return last_ ? (fail(amp, "an unfinished reference"), nullptr) : nullptr;
+    if (p == digits || *p != ';') return fail(amp, "a character reference that is not one"), nullptr;
+    if (!isChar(c)) return fail(amp, "a reference to a character XML does not allow"), nullptr;
+    appendUtf8(out, c);
+    return p + 1;
+  }
+  const char* n = p;
+  p = name(p);
+  if (!p) return failed_ || !last_ ? nullptr : (fail(amp, "an unfinished reference"), nullptr);
+  if (*p != ';') return fail(amp, "';' expected after an entity name"), nullptr;
+  std::string_view entity(n, size_t(p - n));
+  static constexpr struct { std::string_view name; char c; } kPredefined[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+  for (const auto& e : kPredefined)
+    if (entity == e.name) return out += e.c, p + 1;
+  handler_.onEntity(entity);
+  if (stopped_) return nullptr;
+  return fail(amp, "undefined entity '" + std::string(entity) + "'"), nullptr;
+}
+
+// ---- comments, instructions, CDATA, DOCTYPE ----
+
+const char* Scanner::comment(const char* lt) {
+  const char* p = lt + 4;
+  for (;;) {
+    p = run(p, kCommentStop, RunComment);
+    if (p == end_) return nullptr;
+    char c = *p;
+    if (c == '-') {
+      if (end_ - p < 3) return nullptr;
+      if (p[1] != '-') {
+        ++p;
+        continue;
+      }
+      if (p[2] == '>') return p + 3;
+      return fail(p, "'--' in a comment"), nullptr;
+    }
+    if (uint8_t(c) >= 0x80) {
+      if (utf8(p) < 0) return nullptr;
+      return fail(p, "bytes that are not UTF-8"), nullptr;
+    }
+    return fail(p, "a character XML does not allow (" + std::to_string(int(c)) + ")"), nullptr;
+  }
+}
+
+const char* Scanner::instruction(const char* lt) {
+  const char* t = lt + 2;
+  const char* p = name(t);
+  if (!p) return nullptr;
+  std::string_view target(t, size_t(p - t));
+  if (sameLetters(target, "xml")) {
+    if (offsetOf(lt) == 0 && target == "xml") return xmlDeclaration(lt, p);
+    return fail(lt, "an XML declaration that is not at the start"), nullptr;
+  }
+  if (*p == '?') {
+    if (p + 1 == end_) return nullptr;
+    if (p[1] == '>') return p + 2;
+  }
+  if (!(classOf(*p) & kSpace)) return fail(p, "a space expected after the target of an instruction"), nullptr;
+  for (;;) {
+    p = run(p, kPIStop, RunPI);
+    if (p == end_) return nullptr;
+    char c = *p;
+    if (c == '?') {
+      if (p + 1 == end_) return nullptr;
+      if (p[1] == '>') return p + 2;
+      ++p;
+      continue;
+    }
+    if (uint8_t(c) >= 0x80) {
+      if (utf8(p) < 0) return nullptr;
+      return fail(p, "bytes that are not UTF-8"), nullptr;
+    }
+    return fail(p, "a character XML does not allow (" + std::to_string(int(c)) + ")"), nullptr;
+  }
+}
+
+// <?xml version='1.x' encoding='...' standalone='yes|no'?>, in this order,
+// version required.  The encoding was chosen before (by the byte order
+// mark or this declaration); here it must agree.
+const char* Scanner::xmlDeclaration(const char* lt, const char* p) {
+  static constexpr std::string_view kKeys[] = {"version", "encoding", "standalone"};
+  int next = 0;
+  for (;;) {
+    const char* s = p;
+    p = space(p);
+    if (p == end_) return nullptr;
+    if (*p == '?') {
+      if (p + 1 == end_) return nullptr;
+      if (p[1] != '>') return fail(p, "'?>' expected"), nullptr;
+      if (next == 0) return fail(lt, "an XML declaration without version"), nullptr;
+      return p + 2;
+    }
+    if (p == s) return fail(p, "a space expected in the XML declaration"), nullptr;
+    const char* k = p;
+    p = name(p);
+    if (!p) return nullptr;
+    std::string_view key(k, size_t(p - k));
+    p = space(p);
+    if (p == end_) return nullptr;
+    if (*p != '=') return fail(p, "'=' expected in the XML declaration"), nullptr;
+    p = space(p + 1);
+    if (p == end_) return nullptr;
+    char quote = *p;
+    if (quote != '\'' && quote != '"') return fail(p, "a quoted value expected"), nullptr;
+    const char* v = p + 1;
+    const char* close = static_cast<const char*>(std::memchr(v, quote, size_t(end_ - v)));
+    if (!close) return nullptr;
+    std::string_view value(v, size_t(close - v));
+    p = close + 1;
+    int at = next;
+    while (at < 3 && key != kKeys[at]) ++at;
+    if (at == 3 || (next == 0 && at != 0)) return fail(k, "'" + std::string(key) + "' in the XML declaration"), nullptr;
+    next = at + 1;
+    bool ok = true;
+    if (at == 0) {
+      ok = value.size() >= 3 && value.substr(0, 2) == "1." &&
+           std::all_of(value.begin() + 2, value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    } else if (at == 1) {
+      ok = !value.empty() && ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z')) &&
+           std::all_of(value.begin(), value.end(), [](char c) {
+             return (classOf(c) & kNameChar) && c != ':';
+           });
+      Family f = familyNamed(value);
+      bool utf16 = encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE;
+      if (ok && utf16 != (f == Family::Utf16))
+        return fail(v, "a document in " + std::string(utf16 ? "UTF-16" : "UTF-8") + " declared '" + std::string(value) + "'"), nullptr;
+      if (ok && bom_ && !utf16 && f != Family::Utf8)
+        return fail(v, "a document with the UTF-8 byte order mark declared '" + std::string(value) + "'"), nullptr;
+    } else {
+      ok = value == "yes" || value == "no";
+    }
+    if (!ok) return fail(v, "'" + std::string(value) + "', no value of " + std::string(key)), nullptr;
+  }
+}
+
+const char* Scanner::cdata(const char* lt) {
+  if (state_ != State::InRoot) return fail(lt, "a CDATA section outside the root element"), nullptr;
+  const char* start = lt + 9;
+  const char* p = start;
+  const char* run = p;
+  bool changed = false;
+  for (;;) {
+    p = this->run(p, kCDataStop, RunCData);
+    if (p == end_) return nullptr;
+    char c = *p;
+    if (c == ']') {
+      if (end_ - p < 3) return nullptr;
+      if (p[1] == ']' && p[2] == '>') break;
+      ++p;
+    } else if (c == '\r') {
+      if (p + 1 == end_) return nullptr;
+      if (!changed) text_.clear(), changed = true;
+      text_.append(run, size_t(p - run));
+      text_ += '\n';
+      p += p[1] == '\n' ? 2 : 1;
+      run = p;
+    } else if (uint8_t(c) >= 0x80) {
+      if (utf8(p) < 0) return nullptr;
+      return fail(p, "bytes that are not UTF-8"), nullptr;
+    } else {
+      return fail(p, "a character XML does not allow (" + std::to_string(int(c)) + ")"), nullptr;
+    }
+  }
+  if (changed) {
+    text_.append(run, size_t(p - run));
+    handler_.onText(text_);
+  } else if (p > start) {
+    handler_.onText(std::string_view(start, size_t(p - start)));
+  }
+  return stopped_ ? nullptr : p + 3;
+}
+
+// A quoted literal of the DOCTYPE's external id.
+const char* Scanner::literal(const char* p, bool pubid) {
+  if (p == end_) return nullptr;
+  char quote = *p;
+  if (quote != '\'' && quote != '"') return fail(p, "a quoted literal expected"), nullptr;
+  for (++p; p < end_ && *p != quote; ++p) {
+    uint8_t b = uint8_t(*p);
+    if (b >= 0x80) {
+      int n = pubid ? 0 : utf8(p);
+      if (n < 0) return nullptr;
+      if (n == 0) return fail(p, pubid ? "a character a public id does not allow" : "bytes that are not UTF-8"), nullptr;
+      p += n - 1;
+    } else if (b < 0x20 && !(classOf(char(b)) & kSpace)) {
+      return fail(p, "a character XML does not allow (" + std::to_string(int(b)) + ")"), nullptr;
+    }
+  }
+  return p == end_ ? nullptr : p + 1;
+}
+
+// <!DOCTYPE name [SYSTEM 'x' | PUBLIC 'p' 'x'] [internal subset]>: no DTD is
+// read; an internal subset is reported and ends the scan.
+const char* Scanner::doctype(const char* lt) {
+  if (state_ != State::Prolog || sawDoctype_) return fail(lt, "a DOCTYPE out of place"), nullptr;
+  const char* p = space(lt + 9);
+  if (p == end_) return nullptr;
+  if (p == lt + 9) return fail(p, "a space expected after DOCTYPE"), nullptr;
+  const char* n = p;
+  p = name(p);
+  if (!p) return nullptr;
+  std::string_view root(n, size_t(p - n));
+  const char* s = p;
+  p = space(p);
+  if (p == end_) return nullptr;
+  bool external = false;
+  if (p > s && (*p == 'S' || *p == 'P')) {
+    int system = startsWith(p, end_, "SYSTEM"), pub = startsWith(p, end_, "PUBLIC");
+    if (system < 0 || pub < 0) return nullptr;
+    if (!system && !pub) return fail(p, "SYSTEM or PUBLIC expected"), nullptr;
+    external = true;
+    for (int literals = pub ? 2 : 1, i = 0; i < literals; ++i) {
+      const char* before = i == 0 ? p + 6 : p;
+      p = space(before);
+      if (p == end_) return nullptr;
+      if (p == before) return fail(p, "a space expected before a literal"), nullptr;
+      p = literal(p, pub && i == 0);
+      if (!p) return nullptr;
+    }
+    p = space(p);
+    if (p == end_) return nullptr;
+  }
+  if (*p == '[') {
+    sawDoctype_ = true;
+    handler_.onDoctype(root, external, true);
+    if (stopped_) return nullptr;
+    return fail(p, "a DOCTYPE with an internal subset, which is not read"), nullptr;
+  }
+  if (*p != '>') return fail(p, "'>' expected at the end of the DOCTYPE"), nullptr;
+  sawDoctype_ = true;
+  handler_.onDoctype(root, external, false);
+  return stopped_ ? nullptr : p + 1;
+}
+
+// ---- positions ----
+
+void Scanner::countLines(uint64_t upTo) {
+  if (upTo <= lineAt_ || !begin_ || lineAt_ < consumed_) return;
+  const char* p = begin_ + (lineAt_ - consumed_);
+  size_t n = size_t(std::min<uint64_t>(upTo - lineAt_, uint64_t(end_ - p)));
+  if (size_t lines = countNewlines(p, n)) {
+    line_ += uint32_t(lines);
+    const char* nl = static_cast<const char*>(memrchr(p, '\n', n));
+    lineStart_ = offsetOf(nl) + 1;
+  }
+  lineAt_ += n;
+}
+
+Position Scanner::positionOf(uint64_t offset) {
+  if (offset >= lineAt_) {
+    countLines(offset);
+    return {line_, uint32_t(offset - lineStart_ + 1)};
+  }
+  // Before the lines counted (rare: an error inside the tag at hand after
+  // a later position was asked): counted back within the bytes at hand.
+  if (!begin_ || offset < consumed_ || offset < lineStart_) return {line_, 0};
+  return {line_, uint32_t(offset - lineStart_ + 1)};
+}
+
+void Scanner::release() {
+  std::string().swap(pending_);
+  std::string().swap(head_);
+  std::string().swap(decoded_);
+  std::string().swap(values_);
+  std::string().swap(text_);
+  std::string().swap(names_);
+  std::vector<RawAttr>().swap(raw_);
+  std::vector<Attribute>().swap(attrs_);
+  std::vector<Open>().swap(open_);
+  std::vector<Binding>().swap(bindings_);
+  begin_ = end_ = nullptr;
+}
+
+}  // namespace xml
