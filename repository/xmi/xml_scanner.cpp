@@ -1,5 +1,7 @@
 #include "xml_scanner.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -96,16 +98,42 @@ void appendUtf8(std::string& out, uint32_t c) {
   }
 }
 
-// Line feeds in [p, p+n), eight bytes at a time.
+// Sixteen bytes at a time where sixteen are there: the bits of the bytes
+// that stop a run.  A signed compare below 0x20 finds the controls and,
+// with them, every byte from 0x80 (which the caller then checks as UTF-8).
+inline __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i eq(__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); }
+inline unsigned bits(__m128i m) { return unsigned(_mm_movemask_epi8(m)); }
+
+// < & CR ] and controls other than tab and LF
+inline unsigned textStops(__m128i x) {
+  __m128i control = _mm_andnot_si128(_mm_or_si128(eq(x, '\t'), eq(x, '\n')), _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));
+  return bits(_mm_or_si128(_mm_or_si128(eq(x, '<'), eq(x, '&')), _mm_or_si128(_mm_or_si128(eq(x, '\r'), eq(x, ']')), control)));
+}
+
+// the quote, < & and every control (tab, LF and CR are made spaces)
+inline unsigned valueStops(__m128i x, char quote) {
+  return bits(_mm_or_si128(_mm_or_si128(eq(x, quote), eq(x, '<')),
+                           _mm_or_si128(eq(x, '&'), _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)))));
+}
+
+// the bytes that are no ASCII name character (: included)
+inline unsigned nameStops(__m128i x) {
+  __m128i lower = _mm_or_si128(x, _mm_set1_epi8(0x20));
+  __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+  __m128i punct = _mm_andnot_si128(eq(x, '/'), _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(',')), _mm_cmplt_epi8(x, _mm_set1_epi8(';'))));
+  return ~bits(_mm_or_si128(_mm_or_si128(letter, punct), eq(x, '_'))) & 0xFFFF;
+}
+
+// Line feeds in [p, p+n), sixteen bytes at a time.
 size_t countNewlines(const char* p, size_t n) {
   size_t count = 0, i = 0;
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    uint64_t t = w ^ (kOnes * '\n');
-    uint64_t zero = ~(((t & kLow7) + kLow7) | t | kLow7);  // the high bit of each zero byte
-    count += size_t(__builtin_popcountll(zero));
+  while (i + 16 <= n) {
+    __m128i sum = _mm_setzero_si128();
+    size_t stop = std::min(n, i + 255 * 16);  // a byte of the sum holds 255 at most
+    for (; i + 16 <= stop; i += 16) sum = _mm_sub_epi8(sum, eq(load(p + i), '\n'));
+    __m128i total = _mm_sad_epu8(sum, _mm_setzero_si128());
+    count += size_t(_mm_cvtsi128_si32(total)) + size_t(_mm_extract_epi16(total, 4));
   }
   for (; i < n; ++i) count += p[i] == '\n';
   return count;
@@ -470,7 +498,13 @@ const char* Scanner::name(const char* from) {
   }
   bool cutInside = false;
   for (;;) {
+    for (; p + 16 <= end_; p += 16)
+      if (unsigned b = nameStops(load(p))) {
+        p += __builtin_ctz(b);
+        goto stopped;
+      }
     while (p < end_ && (classOf(*p) & kNameChar)) ++p;
+  stopped:
     if (p == end_ || uint8_t(*p) < 0x80) break;
     int n = utf8(p);
     if (n < 0) {
@@ -492,7 +526,13 @@ const char* Scanner::name(const char* from) {
 const char* Scanner::qname(const char* p, uint32_t& colon) {
   const char* e = name(p);
   if (!e) return nullptr;
-  const char* c = static_cast<const char*>(std::memchr(p, ':', size_t(e - p)));
+  const char* c;
+  if (e - p <= 16 && p + 16 <= end_) {
+    unsigned colons = bits(eq(load(p), ':')) & ((1u << (e - p)) - 1);
+    c = colons ? p + __builtin_ctz(colons) : nullptr;
+  } else {
+    c = static_cast<const char*>(std::memchr(p, ':', size_t(e - p)));
+  }
   colon = c ? uint32_t(c - p) : 0;
   if (c && (c == p || c + 1 == e || std::memchr(c + 1, ':', size_t(e - c - 1))))
     return fail(p, "'" + std::string(p, size_t(e - p)) + "', which is no qualified name"), nullptr;
@@ -510,10 +550,10 @@ const char* Scanner::startTag(const char* lt) {
   uint32_t length = uint32_t(p - nm);
   raw_.clear();
   values_.clear();
-  bool empty;
+  bool empty, special = false;
   for (;;) {
     const char* s = p;
-    p = space(p);
+    p = p + 1 < end_ && *p == ' ' && !(classOf(p[1]) & kSpace) ? p + 1 : space(p);
     if (p == end_) return nullptr;
     if (*p == '>') {
       ++p, empty = false;
@@ -526,22 +566,26 @@ const char* Scanner::startTag(const char* lt) {
       break;
     }
     if (p == s) return fail(p, "a space expected before an attribute"), nullptr;
-    RawAttr a;
+    RawAttr& a = raw_.emplace_back();
     a.name = p;
     p = qname(p, a.colon);
     if (!p) return nullptr;
     a.nameLength = uint32_t(p - a.name);
-    p = space(p);
-    if (p == end_) return nullptr;
-    if (*p != '=') return fail(p, "'=' expected after attribute '" + std::string(a.name, a.nameLength) + "'"), nullptr;
-    p = space(p + 1);
-    if (p == end_) return nullptr;
+    if (p + 1 < end_ && *p == '=' && (p[1] == '\'' || p[1] == '"')) {
+      ++p;
+    } else {
+      p = space(p);
+      if (p == end_) return nullptr;
+      if (*p != '=') return fail(p, "'=' expected after attribute '" + std::string(a.name, a.nameLength) + "'"), nullptr;
+      p = space(p + 1);
+      if (p == end_) return nullptr;
+    }
+    special |= a.colon != 0 || (a.nameLength == 5 && std::memcmp(a.name, "xmlns", 5) == 0);
     if (*p != '\'' && *p != '"') return fail(p, "a quoted value expected"), nullptr;
     p = value(p + 1, *p, a);
     if (!p) return nullptr;
-    raw_.push_back(a);
   }
-  return reportStartTag(lt, nm, length, colon, empty) ? p : nullptr;
+  return reportStartTag(lt, nm, length, colon, empty, special) ? p : nullptr;
 }
 
 // An attribute value from after its quote: as it stands when it needs no
@@ -549,7 +593,14 @@ const char* Scanner::startTag(const char* lt) {
 const char* Scanner::value(const char* p, char quote, RawAttr& a) {
   const char* from = p;
   uint16_t stop = quote == '\'' ? kAposStop : kQuotStop;
-  p = run(p, stop, RunValue);
+  p = resumed(p, RunValue);
+  for (; p + 16 <= end_; p += 16)
+    if (unsigned b = valueStops(load(p), quote)) {
+      p += __builtin_ctz(b);
+      break;
+    }
+  if (p + 16 > end_ || uint8_t(*p) >= 0x80) p = run(p, stop, RunNone);  // near the end of the bytes, UTF-8
+  if (end_ - p < 4 && p - from >= kLongRun) cut(from, p, RunValue);
   if (p == end_) return nullptr;
   if (*p == quote) {
     a.value = from, a.valueLength = uint32_t(p - from);
@@ -593,7 +644,7 @@ std::string_view Scanner::uriOf(std::string_view prefix) const {
   return {};
 }
 
-bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, uint32_t colon, bool empty) {
+bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, uint32_t colon, bool empty, bool special) {
   if (open_.size() >= kMaxDepth) return fail(lt, "nesting deeper than " + std::to_string(kMaxDepth));
   auto valueOf = [&](const RawAttr& a) {
     return a.value ? std::string_view(a.value, a.valueLength) : std::string_view(values_).substr(a.valueAt, a.valueLength);
@@ -604,6 +655,7 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
   uint32_t before = uint32_t(bindings_.size());
   bool declarations = false;
   for (const RawAttr& a : raw_) {
+    if (!special) break;
     if (!isDeclaration(a)) continue;
     declarations = true;
     std::string_view prefix = a.colon ? std::string_view(a.name + 6, a.nameLength - 6) : std::string_view();
@@ -619,19 +671,23 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
   std::string_view uri = uriOf(prefix);
   if (prefix == "xmlns") return fail(lt, "an element of the prefix xmlns");
   if (colon && uri.empty()) return fail(lt, "unbound prefix '" + std::string(prefix) + "'");
-  attrs_.clear();
+  attrs_.resize(raw_.size());
+  size_t count = 0;
   for (const RawAttr& a : raw_) {
     if (declarations && isDeclaration(a)) continue;
-    Attribute x{{}, std::string_view(a.name, a.nameLength), {}, valueOf(a)};
+    Attribute& x = attrs_[count++];
+    x.prefix = x.uri = {};
+    x.local = std::string_view(a.name, a.nameLength);
+    x.value = valueOf(a);
     if (a.colon) {
       x.prefix = x.local.substr(0, a.colon);
       x.local.remove_prefix(a.colon + 1);
       x.uri = uriOf(x.prefix);
       if (x.uri.empty()) return fail(lt, "unbound prefix '" + std::string(x.prefix) + "'");
     }
-    attrs_.push_back(x);
   }
-  if (raw_.size() > 1 && !unique()) return fail(lt, error_);
+  attrs_.resize(count);
+  if (raw_.size() > 1 && !unique(special)) return fail(lt, error_);
   open_.push_back({uint32_t(names_.size()), length, before});
   names_.append(nm, length);
   state_ = State::InRoot;
@@ -647,9 +703,21 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
 
 // No attribute twice, by its name as written and by namespace and local
 // name; on failure error_ says which (and the caller fails).
-bool Scanner::unique() {
+bool Scanner::unique(bool prefixed) {
   auto raw = [](const RawAttr& a) { return std::string_view(a.name, a.nameLength); };
   size_t n = raw_.size();
+  if (n <= 16 && !prefixed) {
+    // Names that differ in length or first or last byte differ: the pairs
+    // are compared only where a 64-bit mask of those finds one again.
+    uint64_t seen = 0;
+    bool again = false;
+    for (const RawAttr& a : raw_) {
+      uint64_t bit = uint64_t(1) << ((a.nameLength * 7 + uint8_t(a.name[0]) * 3 + uint8_t(a.name[a.nameLength - 1])) & 63);
+      again |= (seen & bit) != 0;
+      seen |= bit;
+    }
+    if (!again) return true;
+  }
   if (n <= 16) {
     for (size_t i = 0; i < n; ++i)
       for (size_t j = i + 1; j < n; ++j)
@@ -720,7 +788,13 @@ const char* Scanner::text(const char* p) {
     text_.append(run, size_t(p - run));
   };
   for (;;) {
+    for (; p + 16 <= end_; p += 16)
+      if (unsigned b = textStops(load(p))) {
+        p += __builtin_ctz(b);
+        goto stopped;
+      }
     while (p < end_ && !(classOf(*p) & kTextStop)) ++p;
+  stopped:
     if (p == end_) break;
     char c = *p;
     if (c == '<') break;

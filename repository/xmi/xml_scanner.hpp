@@ -125,7 +125,7 @@ class Scanner {
   size_t scan(const char* begin, const char* end, bool last);
   const char* markup(const char* lt);
   const char* startTag(const char* lt);
-  bool reportStartTag(const char* lt, const char* name, uint32_t length, uint32_t colon, bool empty);
+  bool reportStartTag(const char* lt, const char* name, uint32_t length, uint32_t colon, bool empty, bool special);
   const char* endTag(const char* lt);
   const char* comment(const char* lt);
   const char* instruction(const char* lt);
@@ -146,13 +146,13 @@ class Scanner {
   const char* value(const char* p, char quote, RawAttr& a);
   const char* literal(const char* p, bool pubid);
   std::string_view uriOf(std::string_view prefix) const;
-  bool unique();
+  bool unique(bool prefixed);
 
   // The hint: bytes [from, to) of the stream were found to be a run of the
   // kind at a scan that the end of the bytes cut; the scan of the same
   // token again goes on from `to`.
   const char* resumed(const char* p, Run kind) {
-    if (rescan_ && hint_.kind == kind && offsetOf(p) == hint_.from) {
+    if (rescan_ && kind != RunNone && hint_.kind == kind && offsetOf(p) == hint_.from) {
       skipped_ += hint_.to - hint_.from;
       return p + (hint_.to - hint_.from);
     }
