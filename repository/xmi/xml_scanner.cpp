@@ -373,6 +373,7 @@ size_t Scanner::scan(const char* begin, const char* end, bool last) {
     tagPosAt_ = tagAt_;
   }
   countLines(done);
+  keepNames();
   consumed_ = done;
   begin_ = p;
   return size_t(p - begin);
@@ -422,7 +423,7 @@ void Scanner::endDocument() {
     fail(end_, offsetOf(end_) == 0 ? "the document is empty" : "no root element");
   else if (state_ == State::InRoot)
     fail(end_, "the input ends inside element '" +
-                   names_.substr(open_.back().nameAt, open_.back().nameLength) + "'");
+                   std::string(openName(open_.back())) + "'");
 }
 
 // ---- runs, names ----
@@ -671,12 +672,13 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
   std::string_view uri = uriOf(prefix);
   if (prefix == "xmlns") return fail(lt, "an element of the prefix xmlns");
   if (colon && uri.empty()) return fail(lt, "unbound prefix '" + std::string(prefix) + "'");
-  attrs_.resize(raw_.size());
+  if (attrs_.size() < raw_.size()) attrs_.resize(raw_.size());
   size_t count = 0;
   for (const RawAttr& a : raw_) {
     if (declarations && isDeclaration(a)) continue;
     Attribute& x = attrs_[count++];
-    x.prefix = x.uri = {};
+    x.prefix = std::string_view();
+    x.uri = std::string_view();
     x.local = std::string_view(a.name, a.nameLength);
     x.value = valueOf(a);
     if (a.colon) {
@@ -686,12 +688,14 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
       if (x.uri.empty()) return fail(lt, "unbound prefix '" + std::string(x.prefix) + "'");
     }
   }
-  attrs_.resize(count);
+  attrCount_ = count;
   if (raw_.size() > 1 && !unique(special)) return fail(lt, error_);
-  open_.push_back({uint32_t(names_.size()), length, before});
-  names_.append(nm, length);
+  Open& o = open_.emplace_back();
+  o.name = nm;
+  o.nameLength = length;
+  o.bindings = before;
   state_ = State::InRoot;
-  handler_.onStartTag(uri, prefix, local, attrs_.data(), attrs_.size());
+  handler_.onStartTag(uri, prefix, local, attrs_.data(), count);
   if (stopped_) return false;
   if (empty) {
     popElement();
@@ -707,14 +711,16 @@ bool Scanner::unique(bool prefixed) {
   auto raw = [](const RawAttr& a) { return std::string_view(a.name, a.nameLength); };
   size_t n = raw_.size();
   if (n <= 16 && !prefixed) {
-    // Names that differ in length or first or last byte differ: the pairs
-    // are compared only where a 64-bit mask of those finds one again.
-    uint64_t seen = 0;
+    // Names that differ in length, first, middle or last byte differ: the
+    // pairs are compared only where a 128-bit mask of those finds one again.
+    uint64_t seen[2] = {0, 0};
     bool again = false;
     for (const RawAttr& a : raw_) {
-      uint64_t bit = uint64_t(1) << ((a.nameLength * 7 + uint8_t(a.name[0]) * 3 + uint8_t(a.name[a.nameLength - 1])) & 63);
-      again |= (seen & bit) != 0;
-      seen |= bit;
+      unsigned h = (a.nameLength * 7 + uint8_t(a.name[0]) * 3 + uint8_t(a.name[a.nameLength - 1]) +
+                    uint8_t(a.name[a.nameLength / 2]) * 13) & 127;
+      uint64_t bit = uint64_t(1) << (h & 63);
+      again |= (seen[h >> 6] & bit) != 0;
+      seen[h >> 6] |= bit;
     }
     if (!again) return true;
   }
@@ -722,8 +728,8 @@ bool Scanner::unique(bool prefixed) {
     for (size_t i = 0; i < n; ++i)
       for (size_t j = i + 1; j < n; ++j)
         if (raw(raw_[i]) == raw(raw_[j])) return error_ = "attribute '" + std::string(raw(raw_[i])) + "' given twice", false;
-    for (size_t i = 0; i < attrs_.size(); ++i)
-      for (size_t j = i + 1; j < attrs_.size(); ++j)
+    for (size_t i = 0; i < attrCount_; ++i)
+      for (size_t j = i + 1; j < attrCount_; ++j)
         if (!attrs_[i].uri.empty() && attrs_[i].local == attrs_[j].local && attrs_[i].uri == attrs_[j].uri)
           return error_ = "attribute '" + std::string(attrs_[i].local) + "' of one namespace given twice", false;
     return true;
@@ -735,8 +741,8 @@ bool Scanner::unique(bool prefixed) {
   for (size_t i = 1; i < names.size(); ++i)
     if (names[i] == names[i - 1]) return error_ = "attribute '" + std::string(names[i].first) + "' given twice", false;
   names.clear();
-  for (const Attribute& a : attrs_)
-    if (!a.uri.empty()) names.push_back({a.uri, a.local});
+  for (size_t i = 0; i < attrCount_; ++i)
+    if (!attrs_[i].uri.empty()) names.push_back({attrs_[i].uri, attrs_[i].local});
   std::sort(names.begin(), names.end());
   for (size_t i = 1; i < names.size(); ++i)
     if (names[i] == names[i - 1])
@@ -744,16 +750,36 @@ bool Scanner::unique(bool prefixed) {
   return true;
 }
 
+// Before the bytes at hand go, the names of the elements still open that
+// stand in them are copied: each name at most once.
+void Scanner::keepNames() {
+  for (; kept_ < open_.size(); ++kept_) {
+    Open& o = open_[kept_];
+    o.nameAt = uint32_t(names_.size());
+    names_.append(o.name, o.nameLength);
+    o.name = nullptr;
+  }
+}
+
 void Scanner::popElement() {
   const Open& o = open_.back();
-  bindings_.resize(o.bindings);
-  names_.resize(o.nameAt);
+  if (bindings_.size() != o.bindings) bindings_.resize(o.bindings);
+  if (!o.name) names_.resize(o.nameAt);
   open_.pop_back();
+  kept_ = std::min(kept_, open_.size());
   if (open_.empty()) state_ = State::Epilog;
 }
 
 const char* Scanner::endTag(const char* lt) {
   const char* nm = lt + 2;
+  if (!open_.empty()) {  // the usual case: the name of the open element, then '>'
+    std::string_view open = openName(open_.back());
+    if (size_t(end_ - nm) > open.size() && nm[open.size()] == '>' && std::memcmp(nm, open.data(), open.size()) == 0) {
+      popElement();
+      handler_.onEndTag();
+      return stopped_ ? nullptr : nm + open.size() + 1;
+    }
+  }
   uint32_t colon;
   const char* p = qname(nm, colon);
   if (!p) return nullptr;
@@ -762,7 +788,7 @@ const char* Scanner::endTag(const char* lt) {
   if (p == end_) return nullptr;
   if (*p != '>') return fail(p, "'>' expected at the end of an end tag"), nullptr;
   if (open_.empty()) return fail(lt, "an end tag '" + std::string(written) + "' without its start tag"), nullptr;
-  std::string_view open = std::string_view(names_).substr(open_.back().nameAt, open_.back().nameLength);
+  std::string_view open = openName(open_.back());
   if (open != written)
     return fail(lt, "end tag '" + std::string(written) + "' for element '" + std::string(open) + "'"), nullptr;
   popElement();

@@ -105,9 +105,12 @@ class Scanner {
     const char* value;           // or nullptr: at valueAt in values_
     uint32_t valueAt, valueLength;
   };
+  // An open element: its name where its start tag stands, until the bytes
+  // at hand go (then at nameAt in names_, and `name` null).
   struct Open {
-    uint32_t nameAt, nameLength;  // in names_
-    uint32_t bindings;            // bindings_ before its declarations
+    const char* name;
+    uint32_t nameAt, nameLength;
+    uint32_t bindings;  // bindings_ before its declarations
   };
   struct Binding {
     std::string prefix, uri;  // prefix empty: the default namespace; uri empty: none
@@ -136,6 +139,10 @@ class Scanner {
   const char* run(const char* p, uint16_t stop, Run kind);
   int utf8(const char* p) const;
   void popElement();
+  void keepNames();
+  std::string_view openName(const Open& o) const {
+    return o.name ? std::string_view(o.name, o.nameLength) : std::string_view(names_).substr(o.nameAt, o.nameLength);
+  }
   const char* outsideText(const char* p);
   const char* reference(const char* amp, std::string& out);
   void endDocument();
@@ -192,11 +199,13 @@ class Scanner {
   uint64_t tagAt_ = 0, tagPosAt_ = UINT64_MAX;
   Position tagPos_;
   std::vector<RawAttr> raw_;
-  std::vector<Attribute> attrs_;
+  std::vector<Attribute> attrs_;  // [0, attrCount_) those of the tag at hand
+  size_t attrCount_ = 0;
   std::string values_;     // attribute values that needed a change
   std::string text_;       // text that needed a change
   std::vector<Open> open_;
-  std::string names_;      // the names of the open elements
+  std::string names_;      // the names of the open elements whose tags are gone, outermost first
+  size_t kept_ = 0;        // open_[0, kept_) have their names in names_
   std::vector<Binding> bindings_;
 
   // Lines counted up to offset lineAt_: line_ is the line there, which
