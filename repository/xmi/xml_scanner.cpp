@@ -812,6 +812,7 @@ const char* Scanner::text(const char* p) {
   auto change = [&] {
     if (!changed) text_.clear(), changed = true;
     text_.append(run, size_t(p - run));
+    run = p;
   };
   for (;;) {
     for (; p + 16 <= end_; p += 16)

@@ -68,15 +68,14 @@ std::string utf16(const std::string& utf8, bool little) {
   return out;
 }
 
-// A document whose Class tag the end of the reader's first block (256 KiB)
-// cuts in the middle of an attribute value, after a comment that fills
+// A document whose content `body` the end of the reader's first block
+// (256 KiB) cuts `into` bytes after its start, after a comment that fills
 // the block.
-std::string cutAtTheFirstBlock() {
+std::string cutAtTheFirstBlock(const std::string& body, size_t into) {
   std::string head = document("");
   head = head.substr(0, head.find("</XMI.content>"));
-  std::string tag = "<Model:Class xmi.id='c' name='Cut&#x41;cross'/>";
-  size_t pad = 256 * 1024 - head.size() - 7 - 30;  // the cut falls 30 bytes into the tag
-  return head + "<!--" + std::string(pad, 'x') + "-->" + tag + "</XMI.content></XMI>";
+  size_t pad = 256 * 1024 - head.size() - 7 - into;
+  return head + "<!--" + std::string(pad, 'x') + "-->" + body + "</XMI.content></XMI>";
 }
 
 std::string mof14(const std::string& body) {
@@ -149,8 +148,12 @@ const std::vector<Form>& forms() {
       {"UTF-16 big-endian without byte order mark", "<Model:Class xmi.id='c' name='caf\xC3\xA9'/>",
        utf16(document("<Model:Class xmi.id='c' name='caf\xC3\xA9'/>", "xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'",
                       "<?xml version='1.0' encoding='UTF-16'?>\n"), false)},
-      {"a tag cut by the end of the reader's first block", "<Model:Class xmi.id='c' name='CutAcross'/>",
-       cutAtTheFirstBlock()},
+      {"a tag cut by the end of the reader's first block in an attribute value",
+       "<Model:Class xmi.id='c' name='CutAcross'/>", cutAtTheFirstBlock("<Model:Class xmi.id='c' name='Cut&#x41;cross'/>", 30)},
+      {"text cut by the end of the reader's first block in a reference",
+       "<Model:Class xmi.id='c' annotation='x &amp; y'/>",
+       cutAtTheFirstBlock("<Model:Class xmi.id='c'><Model:ModelElement.annotation>x &amp; y</Model:ModelElement.annotation>"
+                          "</Model:Class>", 59)},
       {"ids such as a3A6600C5031F and G.319", "<Model:Class xmi.id='a' supertypes='b'/><Model:Class xmi.id='b'/>",
        document("<Model:Class xmi.id='a3A6600C5031F' supertypes='G.319'/><Model:Class xmi.id='G.319'/>")},
       // ---- MOF 1.4 ----
