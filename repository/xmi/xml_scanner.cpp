@@ -206,10 +206,10 @@ bool Scanner::feed(const char* data, size_t size, bool last) {
 // The byte order mark, the first bytes or the XML declaration tell the
 // encoding; until they are all there, the first bytes are kept.
 bool Scanner::decideEncoding(const char* data, size_t size, bool last) {
-  if (!head_.empty() || size < 4) head_.append(data, size);
+  if (!head_.empty() || size < 5) head_.append(data, size);
   std::string_view in = head_.empty() ? std::string_view(data, size) : std::string_view(head_);
   auto at = [&](size_t i) { return i < in.size() ? uint8_t(in[i]) : 0x100; };
-  if (in.size() < 4 && !last) return true;
+  if (in.size() < 5 && !last) return true;  // enough for "<?xml" or a byte order mark
   size_t skip = 0;
   Encoding e = Encoding::Utf8;
   if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
@@ -398,7 +398,7 @@ const char* Scanner::markup(const char* lt) {
   }
 }
 
-bool Scanner::fail(const char* at, std::string message) {
+__attribute__((noinline, cold)) bool Scanner::fail(const char* at, std::string message) {
   if (failed_ || stopped_) return false;
   failed_ = stopped_ = true;
   error_ = std::move(message);
@@ -474,7 +474,7 @@ const char* Scanner::run(const char* p, uint16_t stop, Run kind) {
   return p;
 }
 
-const char* Scanner::space(const char* p) {
+__attribute__((always_inline)) inline const char* Scanner::space(const char* p) {
   const char* from = p;
   p = resumed(p, RunSpace);
   while (p < end_ && (classOf(*p) & kSpace)) ++p;
@@ -483,7 +483,7 @@ const char* Scanner::space(const char* p) {
 }
 
 // A Name from p; nullptr when cut by the end of the bytes or failed.
-const char* Scanner::name(const char* from) {
+__attribute__((always_inline)) inline const char* Scanner::name(const char* from) {
   if (from == end_) return nullptr;
   const char* p = resumed(from, RunName);
   if (p == from) {
@@ -524,7 +524,7 @@ const char* Scanner::name(const char* from) {
 }
 
 // A qualified name: at most one colon, neither first nor last.
-const char* Scanner::qname(const char* p, uint32_t& colon) {
+__attribute__((always_inline)) inline const char* Scanner::qname(const char* p, uint32_t& colon) {
   const char* e = name(p);
   if (!e) return nullptr;
   const char* c;
@@ -591,7 +591,7 @@ const char* Scanner::startTag(const char* lt) {
 
 // An attribute value from after its quote: as it stands when it needs no
 // change (the usual case), else normalized into values_.
-const char* Scanner::value(const char* p, char quote, RawAttr& a) {
+__attribute__((always_inline)) inline const char* Scanner::value(const char* p, char quote, RawAttr& a) {
   const char* from = p;
   uint16_t stop = quote == '\'' ? kAposStop : kQuotStop;
   p = resumed(p, RunValue);
