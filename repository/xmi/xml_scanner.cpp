@@ -1,11 +1,13 @@
 #include "xml_scanner.hpp"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "xml_chars.hpp"
+
 namespace xml {
+
+using namespace chars;
 
 namespace {
 
@@ -14,303 +16,7 @@ constexpr size_t kMinTake = 4096;   // bytes added at least to a cut token befor
 constexpr ptrdiff_t kLongRun = 64;  // a run cut by the end and this long is not scanned again
 constexpr std::string_view kXmlUri = "http://www.w3.org/XML/1998/namespace";
 
-// What each byte is to the scanner's loops: a run goes on over the bytes
-// whose bit of its kind is clear (every byte from 0x80 stops a run, which
-// then checks its UTF-8 and goes on).
-enum : uint16_t {
-  kNameStart = 1,     // A-Z a-z _ :
-  kNameChar = 2,      // and - . 0-9
-  kSpace = 4,         // space, tab, LF, CR
-  kTextStop = 8,      // < & CR ] controls
-  kAposStop = 16,     // ' < & tab LF CR controls
-  kQuotStop = 32,     // " < & tab LF CR controls
-  kCommentStop = 64,  // - controls
-  kPIStop = 128,      // ? controls
-  kCDataStop = 256,   // ] CR controls
-};
-
-struct Classes {
-  uint16_t of[256] = {};
-  Classes() {
-    for (int c = 0; c < 256; ++c) {
-      uint16_t k = 0;
-      bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-      if (alpha || c == '_' || c == ':') k |= kNameStart | kNameChar;
-      if (c == '-' || c == '.' || (c >= '0' && c <= '9')) k |= kNameChar;
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') k |= kSpace;
-      bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-      bool high = c >= 0x80;
-      if (control || high || c == '<' || c == '&' || c == '\r' || c == ']') k |= kTextStop;
-      bool valueStop = control || high || c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r';
-      if (valueStop || c == '\'') k |= kAposStop;
-      if (valueStop || c == '"') k |= kQuotStop;
-      if (control || high || c == '-') k |= kCommentStop;
-      if (control || high || c == '?') k |= kPIStop;
-      if (control || high || c == ']' || c == '\r') k |= kCDataStop;
-      of[c] = k;
-    }
-  }
-};
-const Classes kClasses;
-
-inline uint16_t classOf(char c) { return kClasses.of[uint8_t(c)]; }
-
-// A valid sequence of n bytes.
-uint32_t decode(const char* p, int n) {
-  const uint8_t* s = reinterpret_cast<const uint8_t*>(p);
-  if (n == 2) return uint32_t(s[0] & 0x1F) << 6 | (s[1] & 0x3F);
-  if (n == 3) return uint32_t(s[0] & 0x0F) << 12 | uint32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
-  return uint32_t(s[0] & 0x07) << 18 | uint32_t(s[1] & 0x3F) << 12 | uint32_t(s[2] & 0x3F) << 6 | (s[3] & 0x3F);
-}
-
-bool isChar(uint32_t c) {
-  if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
-  if (c >= 0xD800 && c <= 0xDFFF) return false;
-  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
-}
-
-bool isNameStart(uint32_t c) {
-  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
-         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
-         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
-}
-
-bool isNameChar(uint32_t c) {
-  return isNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-// Sixteen bytes at a time where sixteen are there: the bits of the bytes
-// that stop a run.  A signed compare below 0x20 finds the controls and,
-// with them, every byte from 0x80 (which the caller then checks as UTF-8).
-inline __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline __m128i eq(__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); }
-inline unsigned bits(__m128i m) { return unsigned(_mm_movemask_epi8(m)); }
-
-// < & CR ] and controls other than tab and LF
-inline unsigned textStops(__m128i x) {
-  __m128i control = _mm_andnot_si128(_mm_or_si128(eq(x, '\t'), eq(x, '\n')), _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));
-  return bits(_mm_or_si128(_mm_or_si128(eq(x, '<'), eq(x, '&')), _mm_or_si128(_mm_or_si128(eq(x, '\r'), eq(x, ']')), control)));
-}
-
-// the quote, < & and every control (tab, LF and CR are made spaces)
-inline unsigned valueStops(__m128i x, char quote) {
-  return bits(_mm_or_si128(_mm_or_si128(eq(x, quote), eq(x, '<')),
-                           _mm_or_si128(eq(x, '&'), _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)))));
-}
-
-// the bytes that are no ASCII name character (: included)
-inline unsigned nameStops(__m128i x) {
-  __m128i lower = _mm_or_si128(x, _mm_set1_epi8(0x20));
-  __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
-  __m128i punct = _mm_andnot_si128(eq(x, '/'), _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(',')), _mm_cmplt_epi8(x, _mm_set1_epi8(';'))));
-  return ~bits(_mm_or_si128(_mm_or_si128(letter, punct), eq(x, '_'))) & 0xFFFF;
-}
-
-// Line feeds in [p, p+n), sixteen bytes at a time.
-size_t countNewlines(const char* p, size_t n) {
-  size_t count = 0, i = 0;
-  while (i + 16 <= n) {
-    __m128i sum = _mm_setzero_si128();
-    size_t stop = std::min(n, i + 255 * 16);  // a byte of the sum holds 255 at most
-    for (; i + 16 <= stop; i += 16) sum = _mm_sub_epi8(sum, eq(load(p + i), '\n'));
-    __m128i total = _mm_sad_epu8(sum, _mm_setzero_si128());
-    count += size_t(_mm_cvtsi128_si32(total)) + size_t(_mm_extract_epi16(total, 4));
-  }
-  for (; i < n; ++i) count += p[i] == '\n';
-  return count;
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-// 1: p starts with `s`; -1: the bytes up to end are a proper start of it; 0: neither.
-int startsWith(const char* p, const char* end, std::string_view s) {
-  size_t n = std::min(size_t(end - p), s.size());
-  if (std::memcmp(p, s.data(), n) != 0) return 0;
-  return n == s.size() ? 1 : -1;
-}
-
 }  // namespace
-
-// ---- the encodings ----
-
-namespace {
-
-enum class Family { Unknown, Utf8, Ascii, Latin1, Utf16 };
-
-Family familyNamed(std::string_view name) {
-  for (const char* n : {"UTF-8", "UTF8"})
-    if (sameLetters(name, n)) return Family::Utf8;
-  for (const char* n : {"US-ASCII", "ASCII"})
-    if (sameLetters(name, n)) return Family::Ascii;
-  for (const char* n : {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1", "L1"})
-    if (sameLetters(name, n)) return Family::Latin1;
-  for (const char* n : {"UTF-16", "UTF16", "UTF-16LE", "UTF-16BE"})
-    if (sameLetters(name, n)) return Family::Utf16;
-  return Family::Unknown;
-}
-
-// The value of the encoding pseudo-attribute of an XML declaration, or empty.
-std::string_view declaredEncoding(std::string_view decl) {
-  size_t at = decl.find("encoding");
-  if (at == std::string_view::npos) return {};
-  size_t i = at + 8;
-  auto skip = [&] {
-    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\n' || decl[i] == '\r')) ++i;
-  };
-  skip();
-  if (i >= decl.size() || decl[i] != '=') return {};
-  ++i;
-  skip();
-  if (i >= decl.size() || (decl[i] != '\'' && decl[i] != '"')) return {};
-  size_t close = decl.find(decl[i], i + 1);
-  if (close == std::string_view::npos) return {};
-  return decl.substr(i + 1, close - i - 1);
-}
-
-}  // namespace
-
-bool Scanner::feed(const char* data, size_t size, bool last) {
-  ++counts_.feeds;
-  if (stopped_ || failed_) return false;
-  if (encoding_ == Encoding::Unknown) return decideEncoding(data, size, last);
-  if (encoding_ == Encoding::Utf8) return feedUtf8(data, size, last);
-  return transcode(data, size, last);
-}
-
-// The byte order mark, the first bytes or the XML declaration tell the
-// encoding; until they are all there, the first bytes are kept.
-bool Scanner::decideEncoding(const char* data, size_t size, bool last) {
-  if (!head_.empty() || size < 5) head_.append(data, size);
-  std::string_view in = head_.empty() ? std::string_view(data, size) : std::string_view(head_);
-  auto at = [&](size_t i) { return i < in.size() ? uint8_t(in[i]) : 0x100; };
-  if (in.size() < 5 && !last) return true;  // enough for "<?xml" or a byte order mark
-  size_t skip = 0;
-  Encoding e = Encoding::Utf8;
-  if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
-    skip = 3;
-    bom_ = true;
-  } else if ((at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) ||
-             (at(0) == 0 && at(1) == 0 && (at(2) == 0xFE || at(2) == 0 || at(3) == 0)) ||
-             (at(0) == '<' && at(1) == 0 && at(2) == 0 && at(3) == 0)) {
-    return failAtEnd("UCS-4 (UTF-32), an encoding this reader does not decode");
-  } else if (at(0) == 0xFF && at(1) == 0xFE) {
-    e = Encoding::Utf16LE, skip = 2, bom_ = true;
-  } else if (at(0) == 0xFE && at(1) == 0xFF) {
-    e = Encoding::Utf16BE, skip = 2, bom_ = true;
-  } else if (at(0) == '<' && at(1) == 0 && at(2) == '?' && at(3) == 0) {
-    e = Encoding::Utf16LE;
-  } else if (at(0) == 0 && at(1) == '<' && at(2) == 0 && at(3) == '?') {
-    e = Encoding::Utf16BE;
-  } else if (in.substr(0, 5) == "<?xml") {
-    size_t close = in.find("?>");
-    if (close == std::string_view::npos && !last) {
-      if (head_.empty()) head_.assign(data, size);
-      return true;
-    }
-    std::string_view name = declaredEncoding(in.substr(0, close));
-    switch (name.empty() ? Family::Utf8 : familyNamed(name)) {
-      case Family::Utf8: break;
-      case Family::Ascii: e = Encoding::Ascii; break;
-      case Family::Latin1: e = Encoding::Latin1; break;
-      case Family::Utf16: return failAtEnd("a document declared '" + std::string(name) + "' that is not in UTF-16");
-      case Family::Unknown:
-        return failAtEnd("the encoding '" + std::string(name) +
-                         "', which this reader does not decode (it reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII)");
-    }
-  }
-  encoding_ = e;
-  std::string head = std::move(head_);
-  head_.clear();
-  if (!head.empty()) in = head;
-  in.remove_prefix(std::min(skip, in.size()));
-  return e == Encoding::Utf8 ? feedUtf8(in.data(), in.size(), last) : transcode(in.data(), in.size(), last);
-}
-
-bool Scanner::failAtEnd(std::string message) {
-  if (failed_ || stopped_) return false;
-  failed_ = stopped_ = true;
-  error_ = std::move(message);
-  errorPos_ = positionOf(consumed_ + uint64_t(end_ - begin_));
-  return false;
-}
-
-// Other encodings are made UTF-8, a feed at a time.
-bool Scanner::transcode(const char* data, size_t size, bool last) {
-  const uint8_t* s = reinterpret_cast<const uint8_t*>(data);
-  decoded_.clear();
-  if (encoding_ == Encoding::Ascii) {
-    const uint8_t* bad = std::find_if(s, s + size, [](uint8_t b) { return b >= 0x80; });
-    if (bad == s + size) return feedUtf8(data, size, last);
-    if (!feedUtf8(data, size_t(bad - s), false)) return false;
-    return failAtEnd("a byte above 127 in a document declared US-ASCII");
-  }
-  if (encoding_ == Encoding::Latin1) {
-    decoded_.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) appendUtf8(decoded_, s[i]);
-    return feedUtf8(decoded_.data(), decoded_.size(), last);
-  }
-  decoded_.reserve(size / 2 * 3 + 4);
-  bool little = encoding_ == Encoding::Utf16LE;
-  size_t i = 0;
-  const char* bad = nullptr;
-  while (i < size) {
-    uint8_t a, b;
-    if (carryByte_ >= 0) {
-      a = uint8_t(carryByte_), b = s[i++], carryByte_ = -1;
-    } else if (i + 1 < size) {
-      a = s[i], b = s[i + 1], i += 2;
-    } else {
-      carryByte_ = s[i++];
-      break;
-    }
-    uint32_t u = little ? uint32_t(a | b << 8) : uint32_t(a << 8 | b);
-    if (high_) {
-      if (u < 0xDC00 || u > 0xDFFF) {
-        bad = "an unpaired surrogate in UTF-16";
-        break;
-      }
-      appendUtf8(decoded_, 0x10000 + ((high_ - 0xD800) << 10) + (u - 0xDC00));
-      high_ = 0;
-    } else if (u >= 0xD800 && u <= 0xDBFF) {
-      high_ = u;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      bad = "an unpaired surrogate in UTF-16";
-      break;
-    } else {
-      appendUtf8(decoded_, u);
-    }
-  }
-  if (!bad && last && (carryByte_ >= 0 || high_)) bad = "UTF-16 that ends inside a character";
-  if (!bad) return feedUtf8(decoded_.data(), decoded_.size(), last);
-  if (!feedUtf8(decoded_.data(), decoded_.size(), false)) return false;
-  return failAtEnd(bad);
-}
 
 // ---- the scan ----
 
@@ -474,7 +180,7 @@ const char* Scanner::run(const char* p, uint16_t stop, Run kind) {
   return p;
 }
 
-__attribute__((always_inline)) inline const char* Scanner::space(const char* p) {
+const char* Scanner::space(const char* p) {
   const char* from = p;
   p = resumed(p, RunSpace);
   while (p < end_ && (classOf(*p) & kSpace)) ++p;
@@ -483,7 +189,7 @@ __attribute__((always_inline)) inline const char* Scanner::space(const char* p) 
 }
 
 // A Name from p; nullptr when cut by the end of the bytes or failed.
-__attribute__((always_inline)) inline const char* Scanner::name(const char* from) {
+const char* Scanner::name(const char* from) {
   if (from == end_) return nullptr;
   const char* p = resumed(from, RunName);
   if (p == from) {
@@ -908,121 +614,7 @@ const char* Scanner::reference(const char* amp, std::string& out) {
   return fail(amp, "undefined entity '" + std::string(entity) + "'"), nullptr;
 }
 
-// ---- comments, instructions, CDATA, DOCTYPE ----
-
-const char* Scanner::comment(const char* lt) {
-  const char* p = lt + 4;
-  for (;;) {
-    p = run(p, kCommentStop, RunComment);
-    if (p == end_) return nullptr;
-    char c = *p;
-    if (c == '-') {
-      if (end_ - p < 3) return nullptr;
-      if (p[1] != '-') {
-        ++p;
-        continue;
-      }
-      if (p[2] == '>') return p + 3;
-      return fail(p, "'--' in a comment"), nullptr;
-    }
-    if (uint8_t(c) >= 0x80) {
-      if (utf8(p) < 0) return nullptr;
-      return fail(p, "bytes that are not UTF-8"), nullptr;
-    }
-    return fail(p, "a character XML does not allow (" + std::to_string(int(c)) + ")"), nullptr;
-  }
-}
-
-const char* Scanner::instruction(const char* lt) {
-  const char* t = lt + 2;
-  const char* p = name(t);
-  if (!p) return nullptr;
-  std::string_view target(t, size_t(p - t));
-  if (sameLetters(target, "xml")) {
-    if (offsetOf(lt) == 0 && target == "xml") return xmlDeclaration(lt, p);
-    return fail(lt, "an XML declaration that is not at the start"), nullptr;
-  }
-  if (*p == '?') {
-    if (p + 1 == end_) return nullptr;
-    if (p[1] == '>') return p + 2;
-  }
-  if (!(classOf(*p) & kSpace)) return fail(p, "a space expected after the target of an instruction"), nullptr;
-  for (;;) {
-    p = run(p, kPIStop, RunPI);
-    if (p == end_) return nullptr;
-    char c = *p;
-    if (c == '?') {
-      if (p + 1 == end_) return nullptr;
-      if (p[1] == '>') return p + 2;
-      ++p;
-      continue;
-    }
-    if (uint8_t(c) >= 0x80) {
-      if (utf8(p) < 0) return nullptr;
-      return fail(p, "bytes that are not UTF-8"), nullptr;
-    }
-    return fail(p, "a character XML does not allow (" + std::to_string(int(c)) + ")"), nullptr;
-  }
-}
-
-// <?xml version='1.x' encoding='...' standalone='yes|no'?>, in this order,
-// version required.  The encoding was chosen before (by the byte order
-// mark or this declaration); here it must agree.
-const char* Scanner::xmlDeclaration(const char* lt, const char* p) {
-  static constexpr std::string_view kKeys[] = {"version", "encoding", "standalone"};
-  int next = 0;
-  for (;;) {
-    const char* s = p;
-    p = space(p);
-    if (p == end_) return nullptr;
-    if (*p == '?') {
-      if (p + 1 == end_) return nullptr;
-      if (p[1] != '>') return fail(p, "'?>' expected"), nullptr;
-      if (next == 0) return fail(lt, "an XML declaration without version"), nullptr;
-      return p + 2;
-    }
-    if (p == s) return fail(p, "a space expected in the XML declaration"), nullptr;
-    const char* k = p;
-    p = name(p);
-    if (!p) return nullptr;
-    std::string_view key(k, size_t(p - k));
-    p = space(p);
-    if (p == end_) return nullptr;
-    if (*p != '=') return fail(p, "'=' expected in the XML declaration"), nullptr;
-    p = space(p + 1);
-    if (p == end_) return nullptr;
-    char quote = *p;
-    if (quote != '\'' && quote != '"') return fail(p, "a quoted value expected"), nullptr;
-    const char* v = p + 1;
-    const char* close = static_cast<const char*>(std::memchr(v, quote, size_t(end_ - v)));
-    if (!close) return nullptr;
-    std::string_view value(v, size_t(close - v));
-    p = close + 1;
-    int at = next;
-    while (at < 3 && key != kKeys[at]) ++at;
-    if (at == 3 || (next == 0 && at != 0)) return fail(k, "'" + std::string(key) + "' in the XML declaration"), nullptr;
-    next = at + 1;
-    bool ok = true;
-    if (at == 0) {
-      ok = value.size() >= 3 && value.substr(0, 2) == "1." &&
-           std::all_of(value.begin() + 2, value.end(), [](char c) { return c >= '0' && c <= '9'; });
-    } else if (at == 1) {
-      ok = !value.empty() && ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z')) &&
-           std::all_of(value.begin(), value.end(), [](char c) {
-             return (classOf(c) & kNameChar) && c != ':';
-           });
-      Family f = familyNamed(value);
-      bool utf16 = encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE;
-      if (ok && utf16 != (f == Family::Utf16))
-        return fail(v, "a document in " + std::string(utf16 ? "UTF-16" : "UTF-8") + " declared '" + std::string(value) + "'"), nullptr;
-      if (ok && bom_ && !utf16 && f != Family::Utf8)
-        return fail(v, "a document with the UTF-8 byte order mark declared '" + std::string(value) + "'"), nullptr;
-    } else {
-      ok = value == "yes" || value == "no";
-    }
-    if (!ok) return fail(v, "'" + std::string(value) + "', no value of " + std::string(key)), nullptr;
-  }
-}
+// ---- CDATA ----
 
 const char* Scanner::cdata(const char* lt) {
   if (state_ != State::InRoot) return fail(lt, "a CDATA section outside the root element"), nullptr;
@@ -1059,68 +651,6 @@ const char* Scanner::cdata(const char* lt) {
     handler_.onText(std::string_view(start, size_t(p - start)));
   }
   return stopped_ ? nullptr : p + 3;
-}
-
-// A quoted literal of the DOCTYPE's external id.
-const char* Scanner::literal(const char* p, bool pubid) {
-  if (p == end_) return nullptr;
-  char quote = *p;
-  if (quote != '\'' && quote != '"') return fail(p, "a quoted literal expected"), nullptr;
-  for (++p; p < end_ && *p != quote; ++p) {
-    uint8_t b = uint8_t(*p);
-    if (b >= 0x80) {
-      int n = pubid ? 0 : utf8(p);
-      if (n < 0) return nullptr;
-      if (n == 0) return fail(p, pubid ? "a character a public id does not allow" : "bytes that are not UTF-8"), nullptr;
-      p += n - 1;
-    } else if (b < 0x20 && !(classOf(char(b)) & kSpace)) {
-      return fail(p, "a character XML does not allow (" + std::to_string(int(b)) + ")"), nullptr;
-    }
-  }
-  return p == end_ ? nullptr : p + 1;
-}
-
-// <!DOCTYPE name [SYSTEM 'x' | PUBLIC 'p' 'x'] [internal subset]>: no DTD is
-// read; an internal subset is reported and ends the scan.
-const char* Scanner::doctype(const char* lt) {
-  if (state_ != State::Prolog || sawDoctype_) return fail(lt, "a DOCTYPE out of place"), nullptr;
-  const char* p = space(lt + 9);
-  if (p == end_) return nullptr;
-  if (p == lt + 9) return fail(p, "a space expected after DOCTYPE"), nullptr;
-  const char* n = p;
-  p = name(p);
-  if (!p) return nullptr;
-  std::string_view root(n, size_t(p - n));
-  const char* s = p;
-  p = space(p);
-  if (p == end_) return nullptr;
-  bool external = false;
-  if (p > s && (*p == 'S' || *p == 'P')) {
-    int system = startsWith(p, end_, "SYSTEM"), pub = startsWith(p, end_, "PUBLIC");
-    if (system < 0 || pub < 0) return nullptr;
-    if (!system && !pub) return fail(p, "SYSTEM or PUBLIC expected"), nullptr;
-    external = true;
-    for (int literals = pub ? 2 : 1, i = 0; i < literals; ++i) {
-      const char* before = i == 0 ? p + 6 : p;
-      p = space(before);
-      if (p == end_) return nullptr;
-      if (p == before) return fail(p, "a space expected before a literal"), nullptr;
-      p = literal(p, pub && i == 0);
-      if (!p) return nullptr;
-    }
-    p = space(p);
-    if (p == end_) return nullptr;
-  }
-  if (*p == '[') {
-    sawDoctype_ = true;
-    handler_.onDoctype(root, external, true);
-    if (stopped_) return nullptr;
-    return fail(p, "a DOCTYPE with an internal subset, which is not read"), nullptr;
-  }
-  if (*p != '>') return fail(p, "'>' expected at the end of the DOCTYPE"), nullptr;
-  sawDoctype_ = true;
-  handler_.onDoctype(root, external, false);
-  return stopped_ ? nullptr : p + 1;
 }
 
 // ---- positions ----
