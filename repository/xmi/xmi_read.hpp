@@ -6,43 +6,33 @@
 #ifndef XMI_READ_HPP
 #define XMI_READ_HPP
 
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
-
 #include "xmi.hpp"
 #include "xmi_read_staging.hpp"
+#include "xml_scanner.hpp"
 
 namespace xmi {
 namespace reading {
 
-class Reader {
+class Reader : private xml::Handler {
  public:
   Reader(int ns, int extent) : ns_(ns), extent_(extent) {}
-  ~Reader();
+  ~Reader() override;
 
-  // The parse; false on failure (see failure()).  No DTD is ever loaded
-  // (no DTDLOAD, no external subset handler, no network) and no entity can
-  // be declared (an internal subset stops the parse before it is read), so
-  // NOENT substitutes only the five predefined ones; without it libxml2
-  // would hand `&amp;` in attribute values on as `&#38;`.  HUGE lifts its
-  // length limits to 1 GB for texts (10 MB for names) and its depth limit
-  // above ours.
+  // The parse, by our XML scanner (xml_scanner.hpp): no DTD is ever read,
+  // no entity but the five predefined ones expanded.  False on failure
+  // (see failure()).
   bool begin();
 
-  // A parser may scan a token it could not finish again from its start at
-  // the next feed.  While a feed ends inside one token (no event came), the next
-  // feed is as large as all that token's bytes so far, so that a token of any
-  // size is scanned a bounded number of times: the time stays linear in the
-  // file whatever its shape.
-  size_t nextFeed() const { return std::max(kChunk, stalled_); }
-
-  void fed(size_t n);
+  // A token cut by the end of a feed is kept by the scanner; the next feed
+  // is at least as large as what it keeps, so that a token of any size
+  // grows by doubling and the time stays linear whatever the file's shape.
+  size_t nextFeed() const { return std::max(xml::Scanner::kBlock, scanner_.pending()); }
 
   bool feed(const char* data, size_t size, bool last);
 
   bool parseFile(int fd);
 
-  const ParseCounts& counts() const { return counts_; }
+  ParseCounts counts() const { return {scanner_.counts().feeds, scanner_.counts().scanned}; }
 
   // After the parse: the checks of the whole file.  False on failure.
   bool check();
@@ -66,40 +56,31 @@ class Reader {
 
   bool failAt(int code, std::string message, Pos pos);
 
-  // The line and column of the tag at hand: the parser stands after it, at
-  // its end, so the position is found back from the '<' that began it (no
-  // '<' can stand in a tag).
-  Pos here() const;
+  // The line and column of the '<' of the tag at hand.
+  Pos here() {
+    xml::Position p = scanner_.tagPosition();
+    return {p.line, p.col};
+  }
 
+  // A well-formedness error of the scanner ends the read.
   bool parseError();
 
-  // An error of the parser: the first one that is not a warning ends the
-  // read (XML well-formedness and namespace errors alike).
-  void parserError(const xmlError* e);
+  // ---- the scanner's events ----
 
-  // ---- parser callbacks ----
-
-  static Reader* self(void* ctx) { return static_cast<Reader*>(ctx); }
-  static void onStart(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
-                      int attributeCount, int, const xmlChar** attributes);
-  static void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) { self(ctx)->end(); }
-  static void onText(void* ctx, const xmlChar* s, int len);
-  // A DOCTYPE: an internal subset (the input goes on with '[') is refused
-  // before anything in it is parsed; an external DTD is never loaded.
-  static void onDoctype(void* ctx, const xmlChar*, const xmlChar* externalId, const xmlChar* systemId);
-  static void onEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*);
-  // A reference to an entity other than the five predefined ones.  Without
-  // a DTD it is not well-formed (the parser says so when it gets none); with
-  // an external DTD, which is never loaded, it is refused here, since the
-  // parser would drop it from an attribute value without a word.
-  static xmlEntityPtr onGetEntity(void* ctx, const xmlChar* name);
-  static void onError(void* ctx, xmlErrorPtr e) { self(ctx)->parserError(e); }
-
-  // An element as the parser gives it: the name by namespace, the
-  // attributes as (localname, prefix, URI, value, end) each, made into the
-  // views the handlers take, without copying but for the names of
-  // attributes of a namespace.
-  void startNs(const char* local, const char* prefix, const char* uri, int count, const char** attributes);
+  // An element as the scanner gives it, made into the name and the views
+  // the staging takes, without copying but for the names of attributes of
+  // a namespace ("URI local").
+  void onStartTag(std::string_view uri, std::string_view prefix, std::string_view local,
+                  const xml::Attribute* attributes, size_t count) override;
+  void onEndTag() override { end(); }
+  void onText(std::string_view s) override { text(s); }
+  // A DOCTYPE: an internal subset is refused before anything in it is read;
+  // an external DTD is never read.
+  void onDoctype(std::string_view name, bool externalDtd, bool internalSubset) override;
+  // A reference to an entity other than the five predefined ones: with an
+  // external DTD (never read) it is refused; without, it is not
+  // well-formed, as the scanner says.
+  void onEntity(std::string_view name) override;
 
   void start(const Name& name, const Attrs& atts);
 
@@ -274,13 +255,12 @@ class Reader {
   const char* textOf(int32_t t) const { return t < 0 ? nullptr : texts_.c_str(t); }
 
   int ns_, extent_;
-  xmlParserCtxtPtr ctxt_ = nullptr;
+  xml::Scanner scanner_{*this};
   std::string attrNames_;            // the names of the attributes of a namespace at hand
   std::vector<Attr> attrs_;          // the attributes of the element at hand
   std::vector<Frame> frames_;
   int depth_ = 0, skip_ = 0;
-  size_t events_ = 0, eventsBefore_ = 0, stalled_ = 0;  // parser events; bytes fed since the last one
-  ParseCounts counts_;
+  size_t events_ = 0;                // the scanner's events handed to the staging
   bool failed_ = false;
   Failure failure_{};
   bool sawContent_ = false;

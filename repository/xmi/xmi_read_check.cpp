@@ -25,8 +25,7 @@ bool Reader::check() {
 }
 
 void Reader::releaseParsing() {
-  if (ctxt_) xmlFreeParserCtxt(ctxt_);
-  ctxt_ = nullptr;
+  scanner_.release();
   ids_ = IdTable();
   uuids_ = IdTable();
   std::vector<int32_t>().swap(idElem_);

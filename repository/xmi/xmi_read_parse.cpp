@@ -1,11 +1,9 @@
-// The parse: libxml2's SAX2 push parser fed by the reader, its events made
-// into staging records (elements, their features, references).
-#include <libxml/parserInternals.h>
+// The parse: our XML scanner fed by the reader, its events made into
+// staging records (elements, their features, references).
 #include <unistd.h>
 
-#include <cerrno>
-#include <mutex>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -15,63 +13,34 @@
 namespace xmi {
 namespace reading {
 
-Reader::~Reader() {
-  if (ctxt_) xmlFreeParserCtxt(ctxt_);
-}
+Reader::~Reader() = default;
 
 bool Reader::begin() {
-  static std::once_flag initialized;
-  std::call_once(initialized, xmlInitParser);
-  xmlSAXHandler sax;
-  std::memset(&sax, 0, sizeof sax);
-  sax.initialized = XML_SAX2_MAGIC;
-  sax.startElementNs = &Reader::onStart;
-  sax.endElementNs = &Reader::onEnd;
-  sax.characters = &Reader::onText;
-  sax.cdataBlock = &Reader::onText;
-  sax.ignorableWhitespace = &Reader::onText;
-  sax.internalSubset = &Reader::onDoctype;
-  sax.entityDecl = &Reader::onEntityDecl;
-  sax.getEntity = &Reader::onGetEntity;
-  sax.serror = &Reader::onError;
-  ctxt_ = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
-  if (!ctxt_) return fail(XMI_E_MEMORY, "out of memory"), false;
-  xmlCtxtUseOptions(ctxt_, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOENT);
   frames_.push_back({Fr_Document});
   return true;
 }
 
-void Reader::fed(size_t n) {
-  ++counts_.feeds;
-  counts_.scanned += stalled_ + n;
-  stalled_ = events_ == eventsBefore_ ? stalled_ + n : 0;
-  eventsBefore_ = events_;
-}
-
 bool Reader::feed(const char* data, size_t size, bool last) {
-  int rc = xmlParseChunk(ctxt_, data, int(size), last);
-  if (failed_) return false;
-  if (rc != 0 || !ctxt_->wellFormed) return parseError();
-  fed(size);
-  return true;
+  if (scanner_.feed(data, size, last)) return true;
+  return failed_ ? false : parseError();
 }
 
 bool Reader::parseFile(int fd) {
-  std::vector<char> chunk;
+  std::vector<char> block;
   for (;;) {
     size_t want = std::min(nextFeed(), size_t(1) << 30);
-    if (chunk.size() < want) std::vector<char>(want).swap(chunk);
-    char* buffer = chunk.data();
+    if (block.size() < want) std::vector<char>(want).swap(block);
+    char* buffer = block.data();
     size_t got = 0;
-    while (got < want) {  // a whole feed, so that a long token gets its large feed
-      ssize_t n = ::read(fd, static_cast<char*>(buffer) + got, want - got);
+    while (got < want) {  // a whole block, so that a long token gets its large feed
+      ssize_t n = ::read(fd, buffer + got, want - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return fail(XMI_E_IO, std::string("reading failed: ") + std::strerror(errno)), false;
       if (n == 0) break;
       got += size_t(n);
     }
-    if (!feed(buffer, got, got == 0)) return false;
-    if (got == 0) return true;
+    if (!feed(buffer, got, got < want)) return false;
+    if (got < want) return true;
   }
 }
 
@@ -79,13 +48,14 @@ void Reader::fail(int code, std::string message) {
   if (failed_) return;
   failed_ = true;
   failure_ = {code, std::move(message), {}, false};
-  if (ctxt_) xmlStopParser(ctxt_);
+  scanner_.stop();
 }
 
 void Reader::failHere(int code, std::string message) {
   if (failed_) return;
+  Pos at = here();
   fail(code, std::move(message));
-  failure_.pos = here();
+  failure_.pos = at;
   failure_.hasPos = true;
 }
 
@@ -97,102 +67,47 @@ bool Reader::failAt(int code, std::string message, Pos pos) {
   return false;
 }
 
-Pos Reader::here() const {
-  if (!ctxt_ || !ctxt_->input) return {};
-  const xmlParserInputPtr in = ctxt_->input;
-  Pos at{uint32_t(in->line), uint32_t(in->col)};
-  if (!in->base || !in->cur || in->cur <= in->base) return at;
-  const char* base = reinterpret_cast<const char*>(in->base);
-  const char* cur = reinterpret_cast<const char*>(in->cur);
-  const char* lt = static_cast<const char*>(memrchr(base, '<', size_t(cur - base)));
-  if (!lt) return at;
-  uint32_t lines = 0;  // most tags hold no line end: one memchr
-  for (const char* p = lt; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(cur - p)))); ++p) ++lines;
-  if (lines == 0) return {at.line, at.col > uint32_t(cur - lt) ? at.col - uint32_t(cur - lt) : 1};
-  const char* nl = static_cast<const char*>(memrchr(base, '\n', size_t(lt - base)));
-  return {at.line - lines, uint32_t(nl ? lt - nl : lt - base + 1)};
-}
-
 bool Reader::parseError() {
   if (failed_) return false;
-  const xmlError* e = xmlCtxtGetLastError(ctxt_);
-  std::string message = e && e->message ? std::string(trimmed(e->message)) : "not well-formed";
-  if (e && e->code == XML_ERR_NO_MEMORY) return failAt(XMI_E_MEMORY, "out of memory", here());
-  return failAt(XMI_E_SYNTAX, "not well-formed XML: " + message, e ? Pos{uint32_t(e->line), uint32_t(e->int2)} : here());
+  xml::Position at = scanner_.errorPosition();
+  return failAt(XMI_E_SYNTAX, "not well-formed XML: " + scanner_.error(), {at.line, at.col});
 }
 
-void Reader::parserError(const xmlError* e) {
-  if (failed_ || !e || e->level < XML_ERR_ERROR) return;
-  std::string message = e->message ? std::string(trimmed(e->message)) : "not well-formed";
-  if (e->code == XML_ERR_NO_MEMORY) return (void)failAt(XMI_E_MEMORY, "out of memory", here());
-  failAt(XMI_E_SYNTAX, "not well-formed XML: " + message, {uint32_t(e->line), uint32_t(e->int2)});
+void Reader::onDoctype(std::string_view, bool externalDtd, bool internalSubset) {
+  externalSubset_ = externalDtd;
+  if (internalSubset) failHere(XMI_E_FORBIDDEN, "a DOCTYPE with an internal subset");
 }
 
-void Reader::onStart(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
-                    int attributeCount, int, const xmlChar** attributes) {
-  self(ctx)->startNs(reinterpret_cast<const char*>(local), reinterpret_cast<const char*>(prefix),
-                     reinterpret_cast<const char*>(uri), attributeCount, reinterpret_cast<const char**>(attributes));
+void Reader::onEntity(std::string_view name) {
+  if (externalSubset_)
+    failHere(XMI_E_FORBIDDEN, "a reference to entity '" + std::string(name) + "', which is never loaded");
 }
 
-void Reader::onText(void* ctx, const xmlChar* s, int len) {
-  self(ctx)->text(std::string_view(reinterpret_cast<const char*>(s), size_t(len)));
-}
-
-void Reader::onDoctype(void* ctx, const xmlChar*, const xmlChar* externalId, const xmlChar* systemId) {
-  Reader* r = self(ctx);
-  r->externalSubset_ = externalId || systemId;
-  const xmlParserInputPtr in = r->ctxt_->input;
-  const xmlChar* p = in ? in->cur : nullptr;
-  while (p && p < in->end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
-  if (!p || p >= in->end || *p == '[') r->failHere(XMI_E_FORBIDDEN, "a DOCTYPE with an internal subset");
-}
-
-void Reader::onEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*) {
-  self(ctx)->failHere(XMI_E_FORBIDDEN, std::string("an entity declaration '") + reinterpret_cast<const char*>(name) + "'");
-}
-
-xmlEntityPtr Reader::onGetEntity(void* ctx, const xmlChar* name) {
-  Reader* r = self(ctx);
-  if (r->externalSubset_)
-    r->failHere(XMI_E_FORBIDDEN, std::string("a reference to entity '") + reinterpret_cast<const char*>(name) +
-                                     "', which is never loaded");
-  return nullptr;
-}
-
-void Reader::startNs(const char* local, const char* prefix, const char* uri, int count, const char** attributes) {
+void Reader::onStartTag(std::string_view uri, std::string_view, std::string_view local, const xml::Attribute* attributes,
+                        size_t count) {
   ++events_;
   if (failed_) return;
-  if (prefix && !uri) return failHere(XMI_E_SYNTAX, std::string("not well-formed XML: unbound prefix '") + prefix + "'");
-  // At the end of the input the parser reports a start tag it could not
-  // finish before it says so.
-  const xmlParserInputPtr in = ctxt_->input;
-  if (in->cur >= in->end || (*in->cur != '>' && !(*in->cur == '/' && in->cur + 1 < in->end && in->cur[1] == '>')))
-    return failHere(XMI_E_SYNTAX, "not well-formed XML: a start tag without its end");
   // The names of attributes of a namespace are made first, in one string
   // that does not move, so that the views into it stay valid.
   size_t namesNeeded = 0;
-  for (int i = 0; i < count; ++i) {
-    const char** a = attributes + 5 * i;
-    if (a[1] && !a[2]) return failHere(XMI_E_SYNTAX, std::string("not well-formed XML: unbound prefix '") + a[1] + "'");
-    if (a[2]) namesNeeded += std::strlen(a[2]) + 1 + std::strlen(a[0]);
-  }
+  for (size_t i = 0; i < count; ++i)
+    if (!attributes[i].uri.empty()) namesNeeded += attributes[i].uri.size() + 1 + attributes[i].local.size();
   attrNames_.clear();
   attrNames_.reserve(namesNeeded);
   attrs_.clear();
-  for (int i = 0; i < count; ++i) {
-    const char** a = attributes + 5 * i;
-    std::string_view name(a[0]);
-    if (a[2]) {
+  for (size_t i = 0; i < count; ++i) {
+    const xml::Attribute& a = attributes[i];
+    std::string_view name = a.local;
+    if (!a.uri.empty()) {
       size_t at = attrNames_.size();
-      attrNames_.append(a[2]).append(1, kNamespaceSeparator).append(a[0]);
+      attrNames_.append(a.uri).append(1, kNamespaceSeparator).append(a.local);
       name = std::string_view(attrNames_).substr(at);
     }
-    attrs_.push_back({name, std::string_view(a[3], size_t(a[4] - a[3]))});
+    attrs_.push_back({name, a.value});
   }
-  std::string_view name(local);
-  Name n{NS::None, name};
-  if (uri) n.ns = isModelNamespace(uri) ? NS::Model : NS::Other;
-  else if (name.substr(0, 6) == "Model.") n = {NS::Model, name.substr(6)};  // XMI 1.0: Model.Class
+  Name n{NS::None, local};
+  if (!uri.empty()) n.ns = isModelNamespace(uri) ? NS::Model : NS::Other;
+  else if (local.substr(0, 6) == "Model.") n = {NS::Model, local.substr(6)};  // XMI 1.0: Model.Class
   start(n, Attrs{attrs_.data(), attrs_.data() + attrs_.size()});
 }
 

@@ -21,7 +21,6 @@ namespace {
 
 using reading::Failure;
 using reading::Reader;
-using reading::kChunk;
 
 int fail(std::string& reason, int code, const std::string& message) {
   reason = "internalize: " + message;

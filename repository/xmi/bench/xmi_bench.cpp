@@ -18,6 +18,7 @@
 #include "model_interface.h"
 #include "xmi.hpp"
 #include "xmi_support.hpp"
+#include "xml_scanner.hpp"
 
 namespace {
 
@@ -115,6 +116,30 @@ double libxml2Alone(const std::string& bytes) {
   });
 }
 
+// Our scanner with empty handlers, fed in the reader's blocks.
+struct NoHandler : xml::Handler {
+  void onStartTag(std::string_view, std::string_view, std::string_view, const xml::Attribute*, size_t) override {}
+  void onEndTag() override {}
+  void onText(std::string_view) override {}
+  void onDoctype(std::string_view, bool, bool) override {}
+  void onEntity(std::string_view) override {}
+};
+
+double scannerAlone(const std::string& bytes) {
+  return best(5, [&] {
+    NoHandler h;
+    xml::Scanner s(h);
+    for (size_t done = 0; done < bytes.size();) {
+      size_t n = std::min(std::max(xml::Scanner::kBlock, s.pending()), bytes.size() - done);
+      if (!s.feed(bytes.data() + done, n, done + n == bytes.size())) {
+        std::printf("the scanner failed: %s\n", s.error().c_str());
+        break;
+      }
+      done += n;
+    }
+  });
+}
+
 void measure(const char* what, int package, long modelKiB, int runs = 5) {
   std::string reason, path = xmi_test::tempPath("bench.xmi");
   int count = xmi::externalize(package, path.c_str(), reason);
@@ -134,12 +159,14 @@ void measure(const char* what, int package, long modelKiB, int runs = 5) {
       std::printf("%s: internalize failed: %s\n", what, reason.c_str());
   });
   const std::string bytes = xmi_test::readFile(path);
-  const double file = fileAlone(path, bytes), expat = expatAlone(bytes), libxml2 = libxml2Alone(bytes);
+  const double file = fileAlone(path, bytes), expat = expatAlone(bytes), libxml2 = libxml2Alone(bytes),
+               scanner = scannerAlone(bytes);
   std::printf("%-22s %7d elements  %9zu bytes\n"
-              "%22s write %.3f us/element (the file alone %.3f), read %.3f us/element (libxml2 alone %.3f, "
-              "expat alone %.3f)",
-              what, count, bytes.size(), "", write * 1e6 / count, file * 1e6 / count, read * 1e6 / count,
-              libxml2 * 1e6 / count, expat * 1e6 / count);
+              "%22s write %.3f us/element (the file alone %.3f), read %.3f us/element\n"
+              "%22s parse alone: the scanner %.3f us/element (%.2f GB/s), libxml2 %.3f (%.2f GB/s), expat %.3f (%.2f GB/s)",
+              what, count, bytes.size(), "", write * 1e6 / count, file * 1e6 / count, read * 1e6 / count, "",
+              scanner * 1e6 / count, bytes.size() / scanner / 1e9, libxml2 * 1e6 / count, bytes.size() / libxml2 / 1e9,
+              expat * 1e6 / count, bytes.size() / expat / 1e9);
   if (modelKiB > 0)
     std::printf("\n%22s read peak %ld KiB = %.2f x the memory of the model built (%ld KiB)", "", peak,
                 double(peak) / double(modelKiB), modelKiB);
@@ -193,7 +220,8 @@ void longAttribute() {
   std::remove(path.c_str());
 }
 
-// With an argument, `write` or `read`, repeats only that direction on
+// With an argument `scan`, the parse alone on the bytes of a read of that
+// many elements (our scanner, libxml2, expat).  With `write` or `read`, repeats only that direction on
 // 100,000 elements, or on as many as a second argument says, 20 times or as
 // many as a third says (for a profiler), and prints the best run.
 int profile(const std::string& direction, int elements, int runs) {
@@ -222,6 +250,19 @@ int profile(const std::string& direction, int elements, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "scan") {
+    int elements = argc > 2 ? std::atoi(argv[2]) : 100000;
+    int wide = xmi_test::buildWideModel(xmi_test::freshExtent(), elements / 3);
+    std::string reason, path = xmi_test::tempPath("bench-scan.xmi");
+    int count = xmi::externalize(wide, path.c_str(), reason);
+    const std::string bytes = xmi_test::readFile(path);
+    std::remove(path.c_str());
+    double scanner = scannerAlone(bytes), libxml2 = libxml2Alone(bytes), expat = expatAlone(bytes);
+    std::printf("%d elements, %zu bytes: the scanner alone %.3f us/element (%.2f GB/s), libxml2 alone %.3f (%.2f GB/s), "
+                "expat alone %.3f (%.2f GB/s)\n", count, bytes.size(), scanner * 1e6 / count, bytes.size() / scanner / 1e9,
+                libxml2 * 1e6 / count, bytes.size() / libxml2 / 1e9, expat * 1e6 / count, bytes.size() / expat / 1e9);
+    return 0;
+  }
   if (argc > 1) return profile(argv[1], argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 20);
   writeFigures();
   struct Size { const char* name; int classes; int runs; };

@@ -1,8 +1,11 @@
 // libFuzzer target of the reader: bytes in memory go through the parse, the
 // checks and the creation, as a file would.  Beyond crashes it looks for
-// two faults: a failure without a reason, and input that passed the checks
+// three faults: a failure without a reason, input that passed the checks
 // but met a rejection while being created (the repository traces every
-// rejection to stderr; the creation step must meet none).
+// rejection to stderr; the creation step must meet none), and an XML scan
+// that differs when the bytes come in small feeds instead of one (the
+// reader's blocks are far larger than the inputs, so the cuts are made
+// here).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,8 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "xmi.hpp"
+#include "xml_scanner.hpp"
 
 namespace {
 
@@ -33,6 +39,49 @@ bool silently(F f) {
   return lseek(traceFile, 0, SEEK_END) == 0;
 }
 
+// The scanner's events, consecutive texts joined.  Text just before an
+// error may or may not have been reported (a cut can end a piece of it),
+// so it is not compared.
+struct Recorder : xml::Handler {
+  std::vector<std::pair<char, std::string>> events;
+  void add(char kind, std::string e) {
+    if (kind == 'T' && !events.empty() && events.back().first == 'T') events.back().second += e;
+    else events.emplace_back(kind, std::move(e));
+  }
+  void onStartTag(std::string_view uri, std::string_view prefix, std::string_view local, const xml::Attribute* a,
+                  size_t count) override {
+    std::string e = "{" + std::string(uri) + "}" + std::string(prefix) + ":" + std::string(local);
+    for (size_t i = 0; i < count; ++i)
+      e += " {" + std::string(a[i].uri) + "}" + std::string(a[i].local) + "=" + std::string(a[i].value);
+    add('<', e);
+  }
+  void onEndTag() override { add('/', ""); }
+  void onText(std::string_view t) override { add('T', std::string(t)); }
+  void onDoctype(std::string_view name, bool external, bool subset) override {
+    add('D', std::string(name) + std::to_string(external) + std::to_string(subset));
+  }
+  void onEntity(std::string_view name) override { add('E', std::string(name)); }
+};
+
+std::string scanned(const char* data, size_t size, bool cut) {
+  Recorder r;
+  xml::Scanner s(r);
+  size_t done = 0, k = 0;
+  do {
+    size_t n = cut ? std::min(size - done, size_t(1) + (k++ * 7 + size) % 61) : size;
+    if (!s.feed(data + done, n, done + n == size)) break;
+    done += n;
+  } while (done < size);
+  std::string out;
+  size_t last = r.events.size();
+  if (s.failed())
+    while (last > 0 && (r.events[last - 1].first == 'T' || r.events[last - 1].first == 'E')) --last;
+  for (size_t i = 0; i < r.events.size(); ++i)
+    if (i < last || r.events[i].first == 'E') out += std::string(1, r.events[i].first) + r.events[i].second + "\x01";
+  xml::Position at = s.errorPosition();
+  return out + "|" + s.error() + "@" + std::to_string(at.line) + ":" + std::to_string(at.col);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -45,6 +94,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
+  std::string whole = scanned(bytes, size, false), cut = scanned(bytes, size, true);
+  if (whole != cut) {
+    fprintf(stderr, "the scan differs in small feeds:\n%s\n%s\n", whole.c_str(), cut.c_str());
+    __builtin_trap();
+  }
   std::string reason;
   // Extent 1 grows with what the inputs create; fuzzing keeps inputs small.
   int checked = xmi::internalize_bytes(0, bytes, size, 1, false, reason);

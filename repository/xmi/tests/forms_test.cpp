@@ -43,6 +43,41 @@ std::string dataType(const char* id, const char* name, const std::string& typeCo
          typeCode + "</XMI.CorbaTypeCode></Model:DataType.typeCode></Model:DataType>";
 }
 
+// The document in UTF-16, little-endian with its byte order mark or
+// big-endian without.
+std::string utf16(const std::string& utf8, bool little) {
+  std::string out = little ? "\xFF\xFE" : "";
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char b = utf8[i];
+    uint32_t c = b;
+    int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (n > 1) c = b & (0xFF >> (n + 1));
+    for (int k = 1; k < n; ++k) c = c << 6 | (utf8[i + k] & 0x3F);
+    i += n;
+    auto unit = [&](uint32_t u) {
+      out += char(little ? u & 0xFF : u >> 8);
+      out += char(little ? u >> 8 : u & 0xFF);
+    };
+    if (c < 0x10000) {
+      unit(c);
+    } else {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+// A document whose content `body` the end of the reader's first block
+// (256 KiB) cuts `into` bytes after its start, after a comment that fills
+// the block.
+std::string cutAtTheFirstBlock(const std::string& body, size_t into) {
+  std::string head = document("");
+  head = head.substr(0, head.find("</XMI.content>"));
+  size_t pad = 256 * 1024 - head.size() - 7 - into;
+  return head + "<!--" + std::string(pad, 'x') + "-->" + body + "</XMI.content></XMI>";
+}
+
 std::string mof14(const std::string& body) {
   return document(body, "xmi.version='1.2' xmlns:Model='org.omg.xmi.namespace.Model'");
 }
@@ -99,6 +134,26 @@ const std::vector<Form>& forms() {
        "<Model:Class xmi.id='c'/><Model:Tag xmi.id='t' tagId='k' elements='c'><Model:Tag.values>"
        "<XMI.any xmi.type='string'>v</XMI.any></Model:Tag.values></Model:Tag>",
        document("<Model:Class xmi.id='c'/><Model:Tag tagId='k' elements='c'><Model:Tag.values>v</Model:Tag.values></Model:Tag>")},
+      {"CRLF and lone CR: LF in text, one space in attribute values; &#13; kept",
+       "<Model:Class xmi.id='c' name='x y z' annotation='a&#10;b&#10;c&#13;d'/>",
+       document("<Model:Class xmi.id='c' name='x\r\ny\rz'><Model:ModelElement.annotation>a\r\nb\rc&#13;d"
+                "</Model:ModelElement.annotation></Model:Class>")},
+      {"character references, decimal and hex, the five entities and a CDATA section",
+       "<Model:Class xmi.id='c' name='AB&lt;&gt;&amp;&apos;&quot;' annotation='a&lt;b&amp;c'/>",
+       document("<Model:Class xmi.id='c' name='&#65;&#x42;&lt;&gt;&amp;&apos;&quot;'><Model:ModelElement.annotation>"
+                "<![CDATA[a<b]]>&amp;c</Model:ModelElement.annotation></Model:Class>")},
+      {"UTF-16 little-endian with its byte order mark", "<Model:Class xmi.id='c' name='caf\xC3\xA9 \xF0\x9D\x84\x9E'/>",
+       utf16(document("<Model:Class xmi.id='c' name='caf\xC3\xA9 \xF0\x9D\x84\x9E'/>", "xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'",
+                      "<?xml version='1.0' encoding='UTF-16'?>\n"), true)},
+      {"UTF-16 big-endian without byte order mark", "<Model:Class xmi.id='c' name='caf\xC3\xA9'/>",
+       utf16(document("<Model:Class xmi.id='c' name='caf\xC3\xA9'/>", "xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'",
+                      "<?xml version='1.0' encoding='UTF-16'?>\n"), false)},
+      {"a tag cut by the end of the reader's first block in an attribute value",
+       "<Model:Class xmi.id='c' name='CutAcross'/>", cutAtTheFirstBlock("<Model:Class xmi.id='c' name='Cut&#x41;cross'/>", 30)},
+      {"text cut by the end of the reader's first block in a reference",
+       "<Model:Class xmi.id='c' annotation='x &amp; y'/>",
+       cutAtTheFirstBlock("<Model:Class xmi.id='c'><Model:ModelElement.annotation>x &amp; y</Model:ModelElement.annotation>"
+                          "</Model:Class>", 59)},
       {"ids such as a3A6600C5031F and G.319", "<Model:Class xmi.id='a' supertypes='b'/><Model:Class xmi.id='b'/>",
        document("<Model:Class xmi.id='a3A6600C5031F' supertypes='G.319'/><Model:Class xmi.id='G.319'/>")},
       // ---- MOF 1.4 ----

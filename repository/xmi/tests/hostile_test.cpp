@@ -176,6 +176,18 @@ const Case kCases[] = {
     {"empty file", xmi::XMI_E_SYNTAX, "", true},
     {"mismatched tags", xmi::XMI_E_SYNTAX, "<Model:Class></Model:Package>"},
     {"undefined entity", xmi::XMI_E_SYNTAX, "<Model:Class name='&nope;'/>"},
+    {"bad name", xmi::XMI_E_SYNTAX, "<Model:Class 1x='a'/>"},
+    {"attribute given twice under two prefixes of one namespace", xmi::XMI_E_SYNTAX,
+     "<o:x xmlns:o='urn:o' xmlns:p='urn:o' o:a='1' p:a='2'/>"},
+    {"'<' in an attribute value", xmi::XMI_E_SYNTAX, "<Model:Class name='a<b'/>"},
+    {"']]>' in text", xmi::XMI_E_SYNTAX, "<Model:Class><Model:ModelElement.name>a]]>b</Model:ModelElement.name></Model:Class>"},
+    {"reference to a character XML does not allow", xmi::XMI_E_SYNTAX, "<Model:Class name='&#1;'/>"},
+    {"a second root element", xmi::XMI_E_SYNTAX,
+     "<XMI xmlns:Model='omg.org/mof.Model/1.3'><XMI.content/></XMI><XMI/>", true},
+    {"an encoding the reader does not decode", xmi::XMI_E_SYNTAX,
+     "<?xml version='1.0' encoding='EBCDIC-US'?><XMI><XMI.content/></XMI>", true},
+    {"UTF-16 with an unpaired surrogate", xmi::XMI_E_SYNTAX,
+     "\xFF\xFE<\0\x00\xD8X\0/\0>\0", true},
     // valid, but not ours to hold
     {"XMI.difference", xmi::XMI_E_UNSUPPORTED, "<XMI.difference/>"},
     {"link into another file", xmi::XMI_E_UNSUPPORTED,
@@ -208,6 +220,7 @@ const Case kCases[] = {
 };
 
 std::string document(const Case& c) {
+  if (c.whole && std::string_view(c.body).substr(0, 2) == "\xFF\xFE") return std::string(c.body, 12);  // holds NULs
   return c.whole ? std::string(c.body) : std::string(kHead) + c.body + kTail;
 }
 
@@ -237,6 +250,15 @@ TEST(Hostile, ReasonNamesTheReferenceTheFeatureAndThePlace) {
   writeFile(path, std::string(kHead) + "\n<Model:Class xmi.id='a'\n  supertypes='a12'/>" + kTail);
   EXPECT_EQ(xmi::internalize(0, path.c_str(), freshExtent(), reason), xmi::XMI_E_DANGLING);
   EXPECT_EQ(reason, "internalize: dangling reference 'a12' in supertypes at 3:1");
+  std::remove(path.c_str());
+}
+
+// A syntax error says what and where: the '<' of the tag at fault.
+TEST(Hostile, SyntaxErrorsSayWhatAndWhere) {
+  std::string path = tempPath("syntax.xmi"), reason;
+  writeFile(path, std::string(kHead) + "\r\n<Model:Package xmi.id='p'>\r\n  </Model:Class>" + kTail);
+  EXPECT_EQ(xmi::internalize(0, path.c_str(), freshExtent(), reason), xmi::XMI_E_SYNTAX);
+  EXPECT_EQ(reason, "internalize: not well-formed XML: end tag 'Model:Class' for element 'Model:Package' at 4:3");
   std::remove(path.c_str());
 }
 
