@@ -620,6 +620,89 @@ void constructFreshHeld(const char* fn, int cls, int h, const Arg* args, size_t 
   constructHeld(fn, cls, h, args, count, true);
 }
 
+// ---- bulk creation ----
+
+BulkCreation::BulkCreation(const char* fn, int extent) : fn_(fn), extent_(extent), rejectionsBefore_(tState.rejections) {
+  S().deferIndexEntries(true);
+}
+BulkCreation::~BulkCreation() { S().deferIndexEntries(false); }
+
+unsigned BulkCreation::refusals() const { return tState.rejections - rejectionsBefore_; }
+
+void BulkCreation::undo() {
+  S().deferIndexEntries(false);
+  S().remove(made_);
+  std::vector<int32_t>().swap(made_);
+  S().deferIndexEntries(true);
+}
+
+const char* BulkCreation::roomFor(int64_t objects, size_t bytes, int64_t collections) const {
+  const Store& s = S();
+  if (objects + collections > INT32_MAX) return "handle space is used up";
+  if (const char* why = s.handles.roomFor(int(objects + collections), std::max(bytes, sizeof(Collection)),
+                                          int(objects + collections)))
+    return why;
+  return nullptr;
+}
+
+size_t BulkCreation::objectBytes(int cls) { return S().mm.classes[cls].size; }
+
+int BulkCreation::create(int cls) {
+  if (S().mm.classes[cls].abstract) return reject(fn_, "class", "is abstract"), 0;
+  int32_t h = S().createObject(cls, extent_);
+  if (!h) return rejectNoRoom(fn_, tState.shortage), 0;
+  made_.push_back(h);
+  return h;
+}
+
+void BulkCreation::setValue(int h, int f, const Arg& value) {
+  Object* o = objectOf(fn_, "h", h, S().mm.features[f].owner);
+  if (!o) return;
+  if (const char* why = valueRefusal(h, f, value)) return reject(fn_, S().mm.features[f].name, why);
+  applyValue(h, o, f, value);
+}
+
+// The cheap checks of a link end: the rest the caller has made.
+bool BulkCreation::refused(int h, int f, int target) const {
+  const Store& s = S();
+  const FeatureInfo& fi = s.mm.features[f];
+  if (fi.target == kTargetInt) return false;
+  if (fi.target == kTargetCollection) {
+    if (target == 0 || s.collection(target)) return false;
+    return reject(fn_, fi.name, target, "names no collection"), true;
+  }
+  const Object* ob = s.object(target);
+  if (!ob) return reject(fn_, fi.name, target, "names no object"), true;
+  if (!s.mm.isA(ob->cls, fi.target)) return reject(fn_, fi.name, target, "is not of the feature's type"), true;
+  if (f == F_GeneralizableElement_supertypes && ob->cls != s.object(h)->cls)
+    return reject(fn_, fi.name, target, "is a supertype of another kind"), true;
+  return false;
+}
+
+void BulkCreation::setRef(int h, int f, int target) {
+  Store& s = S();
+  Object* o = objectOf(fn_, "h", h, s.mm.features[f].owner);
+  if (!o || refused(h, f, target)) return;
+  const FeatureInfo& fi = s.mm.features[f];
+  if (fi.opposite >= 0) s.link(h, f, target, -1);
+  else s.setRefRaw(h, o, f, target, true);
+}
+
+void BulkCreation::add(int h, int f, int target) {
+  if (!objectOf(fn_, "h", h, S().mm.features[f].owner) || refused(h, f, target)) return;
+  S().link(h, f, target, -1);
+}
+
+void BulkCreation::addString(int h, int f, const char* member) {
+  Object* o = objectOf(fn_, "h", h, S().mm.features[f].owner);
+  if (!o) return;
+  if (!member) return reject(fn_, "member", "is NULL");
+  std::vector<std::string>* m = S().strings(o, f, true);
+  if (std::find(m->begin(), m->end(), member) != m->end()) return reject(fn_, "member", "is already a member");
+  S().touch(h);
+  m->emplace_back(member);
+}
+
 // ---- typed collections ----
 
 int collectionInit(const char* fn, int type, CollectionKind kind, int first, const char* text, bool unique) {

@@ -44,6 +44,15 @@ class BasicHandleIndex {
   ~BasicHandleIndex() { clear(); }
 
   void add(uint32_t key, int32_t h, uint32_t record = 0);
+  struct Entry {
+    uint32_t key;
+    int32_t h;
+    uint32_t record;
+  };
+  // Adds them all, as add() one by one would, after one reserve; the slot
+  // of each is fetched ahead of its turn, so that in a table bigger than
+  // the caches the misses overlap instead of following one another.
+  void addAll(const Entry* entries, size_t count);
   // Makes room for `more` keys beyond those held at once, so that adding
   // many does not grow the table step by step.
   void reserve(size_t more);

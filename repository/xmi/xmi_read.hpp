@@ -9,6 +9,8 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <unordered_set>
+
 #include "xmi.hpp"
 #include "xmi_read_staging.hpp"
 
@@ -267,11 +269,14 @@ class Reader {
 
   // ---- creation ----
 
+  const char* roomForCreation() const;
+  int createAll();  // create()'s work; what it made is undone on failure
   int makeNode(int32_t i);
   int makeAny(const AnyRec& a);
   int makeMultiplicity(const Mult& m);
-  uint64_t construct(int32_t index);
+  void setValues(int32_t index, std::unordered_set<uint64_t>& constrained, std::vector<int32_t>& constraining);
   const char* textOf(int32_t t) const { return t < 0 ? nullptr : texts_.c_str(t); }
+  repo::BulkCreation* bulk_ = nullptr;  // while create() runs
 
   int ns_, extent_;
   xmlParserCtxtPtr ctxt_ = nullptr;
