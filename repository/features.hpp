@@ -117,6 +117,9 @@ class BulkCreation {
   // Why `objects` objects of up to `bytes` bytes each and `collections`
   // feature collections could not all be made now, or nullptr.
   const char* roomFor(int64_t objects, size_t bytes, int64_t collections) const;
+  // About how many objects it will make: room for their index entries is
+  // reserved as they come, not grown.
+  void expect(int64_t objects);
   // The bytes of an object of class cls.
   static size_t objectBytes(int cls);
 

@@ -465,7 +465,10 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
 
 void Store::indexValue(int32_t h, const Object* o, int f, const Scalar& v) {
   if (deferring_) {
-    if (deferredValues_[f].empty()) deferredFeatures_.push_back(f);
+    if (deferredValues_[f].empty()) {
+      deferredFeatures_.push_back(f);
+      deferredValues_[f].reserve(expectedDeferred_);
+    }
     deferredValues_[f].push_back({valueKey(o->extent, v), h, 0});
     ++deferredCount_;
     return;
@@ -488,6 +491,7 @@ void Store::enterDeferred() {
   }
   deferredFeatures_.clear();
   deferredCount_ = 0;
+  expectedDeferred_ = 0;
 }
 
 // A value shared by few objects loses its entry at once; one shared by many
@@ -530,6 +534,7 @@ void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32
 void Store::nameIndexAdd(int32_t h, int32_t container, const char* name) {
   uint32_t key = fold(mix(uint64_t(uint32_t(container)), hashText(name)));
   if (deferring_) {
+    if (deferredNames_.empty()) deferredNames_.reserve(expectedDeferred_);
     deferredNames_.push_back({key, h, handles.refOf(h)});
     ++deferredCount_;
     return;

@@ -451,6 +451,9 @@ class Store {
   // reads or removes index entries enters those waiting first, and turning
   // it off enters them: off again before the lock is let go.
   void deferIndexEntries(bool on);
+  // Room for `entries` waiting entries per index, reserved (not touched)
+  // as each index gets its first one: no copying as they grow.
+  void expectDeferred(size_t entries) { expectedDeferred_ = entries; }
 
  private:
   friend class Deletion;  // lifetime.cpp
@@ -489,6 +492,7 @@ class Store {
   RecordHandleIndex names_;           // (container, name) -> handle and its record
   bool deferring_ = false;
   size_t deferredCount_ = 0;          // entries waiting, all indexes
+  size_t expectedDeferred_ = 0;
   std::vector<RecordHandleIndex::Entry> deferredNames_;
   std::vector<HandleIndex::Entry> deferredValues_[kFeatureCount];
   std::vector<int> deferredFeatures_;  // those with entries waiting

@@ -15,23 +15,6 @@
 namespace xmi {
 namespace reading {
 
-namespace {
-
-const repo::FeatureInfo& repoFeature(int f) { return repo::metamodel().features[f]; }
-
-// Feature collections that linking `count` elements at feature f may make
-// (an upper bound): f's own end, and the other end of each when it is
-// multi-valued.
-int64_t collectionsFor(int f, int64_t count) {
-  const repo::FeatureInfo& fi = repoFeature(f);
-  int opposite = fi.opposite;
-  int64_t n = fi.multi() ? 1 : 0;
-  if (opposite >= 0 && repoFeature(opposite).multi()) n += count;
-  return n;
-}
-
-}  // namespace
-
 int Reader::makeNode(int32_t i) {
   const NodeRec& n = nodes_[size_t(i)];
   repo::BulkCreation& b = *bulk_;
@@ -128,30 +111,18 @@ int Reader::makeMultiplicity(const Mult& m) {
 }
 
 // Why what the file holds could not all be made, or nullptr: asked once,
-// for an upper bound of the objects and feature collections it makes.
+// for a bound of the objects and feature collections it makes that the
+// staging's sizes give at once: an object per element, multiplicity, any,
+// type node and struct member; a collection per setting and content (the
+// element's own end) and per reference and any (the other end).
 const char* Reader::roomForCreation() const {
-  int64_t objects = int64_t(mults_.size() + anys_.size() + nodes_.size());
-  for (const NodeRec& n : nodes_)
-    if (n.cls == N_Struct) objects += int64_t(n.members.size());
-  int64_t collections = ns_ ? 1 : 0;
-  for (const NodeRec& n : nodes_) collections += n.cls == N_Struct && !n.members.empty();
-  for (const Elem& e : elems_) {
-    if (storedAs(e.cls) == C_None) continue;
-    ++objects;
-    collections += e.contentCount > 0;
-    for (int32_t k = e.firstSetting; k < e.firstSetting + e.settingCount; ++k) {
-      const Setting& s = settings_[size_t(k)];
-      switch (kFeats[s.feat].kind) {
-        case Kind::Ref: collections += collectionsFor(s.feat, 1); break;
-        case Kind::Refs:
-        case Kind::Ignored:
-        case Kind::Anys: collections += collectionsFor(s.feat, s.count); break;
-        default: break;
-      }
-    }
-  }
+  int64_t members = 0;
+  for (const NodeRec& n : nodes_) members += int64_t(n.members.size());
+  int64_t objects = int64_t(elems_.size() + mults_.size() + anys_.size() + nodes_.size()) + members;
+  int64_t collections = int64_t(settings_.size() + elems_.size() + refs_.size() + anys_.size() + nodes_.size()) + 1;
   size_t bytes = 0;
   for (int k = 0; k < repo::kClassCount; ++k) bytes = std::max(bytes, repo::BulkCreation::objectBytes(k));
+  bulk_->expect(objects);
   return bulk_->roomFor(objects, bytes, collections);
 }
 
