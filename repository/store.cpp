@@ -356,7 +356,15 @@ Store::Store() : mm(metamodel()) {}
 
 Store& theStore = *new Store();
 
-int32_t Store::createObject(int cls, int32_t extent) {
+Extent& Store::extentFor(int32_t extent) {
+  std::unique_ptr<Extent>& e = extents_[extent];
+  if (!e) e = std::make_unique<Extent>(&handles);
+  return *e;
+}
+
+int32_t Store::createObject(int cls, int32_t extent) { return createObjectIn(cls, extent, extentFor(extent)); }
+
+int32_t Store::createObjectIn(int cls, int32_t extent, Extent& in) {
   int32_t h = handles.allocate();
   if (h == 0) return 0;
   const ClassInfo& c = mm.classes[cls];
@@ -365,9 +373,7 @@ int32_t Store::createObject(int cls, int32_t extent) {
   if (!o) return handles.giveBack(h), 0;
   o->cls = uint8_t(cls);
   o->extent = extent;
-  std::unique_ptr<Extent>& e = extents_[extent];
-  if (!e) e = std::make_unique<Extent>(&handles);
-  e->instances[cls].push_back(h);
+  in.instances[cls].push_back(h);
   touch(h);  // a handle is never an object twice, but a reader may have asked about it before
   handles.publish(h, ref);
   return h;

@@ -362,6 +362,12 @@ class Store {
 
   // Both return 0 when there is no room, with tState.shortage saying why.
   int32_t createObject(int cls, int32_t extent);  // exclusive lock
+  // The same in an extent the caller holds at hand (from extentFor), for
+  // many objects in a row.
+  int32_t createObjectIn(int cls, int32_t extent, Extent& in);
+  // The extent's instance lists, made on first use (exclusive lock); they
+  // stay where they are until the extent's last object is deleted.
+  Extent& extentFor(int32_t extent);
   // A new free collection (shared lock is enough: nobody sees it before its handle is returned).
   int32_t createCollection(int elementType, CollectionKind kind, std::vector<int32_t> items);
 
