@@ -583,41 +583,18 @@ void constructWith(const char* fn, int cls, int h, const Arg* args, size_t count
   constructWithHeld(fn, cls, h, args, count);
 }
 
-namespace {
-// A fresh record holds zeros: NULL texts, 0, false, +0.0.
-bool isFreshValue(int f, const Arg& a) {
-  static constexpr double kZero = 0.0;
-  return S().mm.features[f].kind == FeatureKind::Attr && a.i == 0 && !a.s &&
-         std::memcmp(&a.d, &kZero, sizeof a.d) == 0;
-}
-
-// Checks every value, then sets them all; with `skipFresh`, the values a
-// fresh object holds already are neither checked (none is ever refused)
-// nor set.
-void constructHeld(const char* fn, int cls, int h, const Arg* args, size_t count, bool skipFresh) {
+void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t count) {
   Store& s = S();
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   const std::vector<int>& features = s.mm.classes[cls].construct;
-  auto skipped = [&](size_t i) { return skipFresh && isFreshValue(features[i], args[i]); };
   int collections = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (skipped(i)) continue;
     if (const char* why = valueRefusal(h, features[i], args[i])) return reject(fn, s.mm.features[features[i]].name, why);
     collections += collectionsFor(h, features[i], args[i]);
   }
   if (const char* why = s.roomForCollections(collections)) return rejectNoRoom(fn, why);
-  for (size_t i = 0; i < count; ++i)
-    if (!skipped(i)) applyValue(h, o, features[i], args[i]);
-}
-}  // namespace
-
-void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t count) {
-  constructHeld(fn, cls, h, args, count, false);
-}
-
-void constructFreshHeld(const char* fn, int cls, int h, const Arg* args, size_t count) {
-  constructHeld(fn, cls, h, args, count, true);
+  for (size_t i = 0; i < count; ++i) applyValue(h, o, features[i], args[i]);
 }
 
 // ---- bulk creation ----

@@ -90,10 +90,6 @@ void multiAddHeld(const char* fn, int cls, int f, int h, int e, int location);
 void stringsAddHeld(const char* fn, int cls, int f, int h, const char* member, int location);
 int initHeld(const char* fn, int cls, int extent);
 void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t count);
-// The same for an object whose attributes are still as initHeld made them:
-// the attribute values it holds already (NULL, 0, false, +0.0) are not
-// written again.
-void constructFreshHeld(const char* fn, int cls, int h, const Arg* args, size_t count);
 
 // A creation of many objects at once under the writer lock held (a
 // package read), for a caller that has checked what it makes against the

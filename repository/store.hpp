@@ -444,8 +444,6 @@ class Store {
 
   // indexes
   int32_t lookupName(int32_t ns, const char* name) const;  // 0 when none
-  // Room in the index of names for `more` named elements (the writer lock held).
-  void reserveNames(size_t more) { names_.reserve(more); }
   // Handles whose attribute f may equal v in the extent (a superset: check each).
   void candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const;
 
