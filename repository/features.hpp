@@ -113,9 +113,9 @@ class BulkCreation {
   // Why `objects` objects of up to `bytes` bytes each and `collections`
   // feature collections could not all be made now, or nullptr.
   const char* roomFor(int64_t objects, size_t bytes, int64_t collections) const;
-  // About how many objects it will make: room for their index entries is
-  // reserved as they come, not grown.
-  void expect(int64_t objects);
+  // Room in the index of names for `named` elements that will have a name
+  // and a container, made at once rather than grown step by step.
+  void expectNamed(int64_t named);
   // The bytes of an object of class cls.
   static size_t objectBytes(int cls);
 

@@ -471,33 +471,34 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
 
 void Store::indexValue(int32_t h, const Object* o, int f, const Scalar& v) {
   if (deferring_) {
-    if (deferredValues_[f].empty()) {
-      deferredFeatures_.push_back(f);
-      deferredValues_[f].reserve(expectedDeferred_);
-    }
+    if (deferredValues_[f].empty()) deferredFeatures_.push_back(f);
     deferredValues_[f].push_back({valueKey(o->extent, v), h, 0});
-    ++deferredCount_;
+    if (++deferredCount_ == kDeferredEntries) enterDeferred();
     return;
   }
   values_[f].entries.add(valueKey(o->extent, v), h);
 }
 
 void Store::deferIndexEntries(bool on) {
-  if (!on) enterDeferred();
   deferring_ = on;
+  if (on) return;
+  enterDeferred();
+  std::vector<RecordHandleIndex::Entry>().swap(deferredNames_);
+  for (std::vector<HandleIndex::Entry>& v : deferredValues_)
+    if (v.capacity()) std::vector<HandleIndex::Entry>().swap(v);
 }
 
+// The vectors keep their room for the next entries to wait.
 void Store::enterDeferred() {
   if (deferredCount_ == 0) return;
   names_.addAll(deferredNames_.data(), deferredNames_.size());
-  std::vector<RecordHandleIndex::Entry>().swap(deferredNames_);
+  deferredNames_.clear();
   for (int f : deferredFeatures_) {
     values_[f].entries.addAll(deferredValues_[f].data(), deferredValues_[f].size());
-    std::vector<HandleIndex::Entry>().swap(deferredValues_[f]);
+    deferredValues_[f].clear();
   }
   deferredFeatures_.clear();
   deferredCount_ = 0;
-  expectedDeferred_ = 0;
 }
 
 // A value shared by few objects loses its entry at once; one shared by many
@@ -540,9 +541,8 @@ void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32
 void Store::nameIndexAdd(int32_t h, int32_t container, const char* name) {
   uint32_t key = fold(mix(uint64_t(uint32_t(container)), hashText(name)));
   if (deferring_) {
-    if (deferredNames_.empty()) deferredNames_.reserve(expectedDeferred_);
     deferredNames_.push_back({key, h, handles.refOf(h)});
-    ++deferredCount_;
+    if (++deferredCount_ == kDeferredEntries) enterDeferred();
     return;
   }
   names_.add(key, h, handles.refOf(h));

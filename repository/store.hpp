@@ -448,16 +448,17 @@ class Store {
   void candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const;
 
   // While on (a bulk creation, the writer lock held), the entries that
-  // writes add to the index of names and to the value indexes wait aside
-  // and are entered together, each index reserved once and its slots
-  // fetched ahead (HandleIndex::addAll): in an index bigger than the caches
-  // the misses then overlap instead of following one another.  Whatever
-  // reads or removes index entries enters those waiting first, and turning
-  // it off enters them: off again before the lock is let go.
+  // writes add to the index of names and to the value indexes wait aside,
+  // up to kDeferredEntries of them, and are entered together, each index
+  // reserved once for them and their slots fetched ahead
+  // (HandleIndex::addAll): in an index bigger than the caches the misses
+  // then overlap instead of following one another.  Whatever reads or
+  // removes index entries enters those waiting first, and turning it off
+  // enters them: off again before the lock is let go.
   void deferIndexEntries(bool on);
-  // Room for `entries` waiting entries per index, reserved (not touched)
-  // as each index gets its first one: no copying as they grow.
-  void expectDeferred(size_t entries) { expectedDeferred_ = entries; }
+  static constexpr size_t kDeferredEntries = size_t(1) << 16;
+  // Room in the index of names for `more` entries, made at once.
+  void reserveNames(size_t more) { names_.reserve(more); }
 
  private:
   friend class Deletion;  // lifetime.cpp
@@ -496,7 +497,6 @@ class Store {
   RecordHandleIndex names_;           // (container, name) -> handle and its record
   bool deferring_ = false;
   size_t deferredCount_ = 0;          // entries waiting, all indexes
-  size_t expectedDeferred_ = 0;
   std::vector<RecordHandleIndex::Entry> deferredNames_;
   std::vector<HandleIndex::Entry> deferredValues_[kFeatureCount];
   std::vector<int> deferredFeatures_;  // those with entries waiting

@@ -122,7 +122,6 @@ const char* Reader::roomForCreation() const {
   int64_t collections = int64_t(settings_.size() + elems_.size() + refs_.size() + anys_.size() + nodes_.size()) + 1;
   size_t bytes = 0;
   for (int k = 0; k < repo::kClassCount; ++k) bytes = std::max(bytes, repo::BulkCreation::objectBytes(k));
-  bulk_->expect(objects);
   return bulk_->roomFor(objects, bytes, collections);
 }
 
@@ -196,6 +195,9 @@ int Reader::create() {
     bulk_ = nullptr;
     return fail(XMI_E_MEMORY, std::string("the repository has no room for the model: ") + why), XMI_E_MEMORY;
   }
+  size_t named = 0;  // elements that will have both a name and a container
+  for (const Elem& e : elems_) named += (e.seen & featBit(F_ModelElement_name)) != 0 && (e.parent >= 0 || ns_);
+  bulk.expectNamed(int64_t(named));
   int first = 0;
   try {
     first = createAll();
