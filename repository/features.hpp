@@ -124,8 +124,9 @@ class BulkCreation {
   void setRef(int h, int f, int target);          // a single-valued reference
   void add(int h, int f, int target);             // appended to a multi-valued feature
   void addString(int h, int f, const char* member);  // appended to a list of Strings
-  // How many of its calls were rejected so far.
+  // How many of its calls were rejected so far, and why the last was.
   unsigned refusals() const;
+  static const char* lastRefusal() { return tState.reason ? tState.reason : ""; }
   // Deletes what it made, with every link and index entry of it.
   void undo();
 

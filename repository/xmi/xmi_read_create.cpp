@@ -242,7 +242,8 @@ int Reader::createAll() {
     if (!first) first = e.handle;
     if (ns_) held::add(repo::K_Namespace, repo::F_Namespace_contents, ns_, e.handle);  // checked: ns_ is not new
   }
-  if (b.refusals()) return fail(XMI_E_VALUE, "the repository refused part of the model"), XMI_E_VALUE;
+  if (b.refusals())
+    return fail(XMI_E_VALUE, std::string("the repository refused part of the model: ") + b.lastRefusal()), XMI_E_VALUE;
   return first;
 }
 
