@@ -583,41 +583,105 @@ void constructWith(const char* fn, int cls, int h, const Arg* args, size_t count
   constructWithHeld(fn, cls, h, args, count);
 }
 
-namespace {
-// A fresh record holds zeros: NULL texts, 0, false, +0.0.
-bool isFreshValue(int f, const Arg& a) {
-  static constexpr double kZero = 0.0;
-  return S().mm.features[f].kind == FeatureKind::Attr && a.i == 0 && !a.s &&
-         std::memcmp(&a.d, &kZero, sizeof a.d) == 0;
-}
-
-// Checks every value, then sets them all; with `skipFresh`, the values a
-// fresh object holds already are neither checked (none is ever refused)
-// nor set.
-void constructHeld(const char* fn, int cls, int h, const Arg* args, size_t count, bool skipFresh) {
+void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t count) {
   Store& s = S();
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   const std::vector<int>& features = s.mm.classes[cls].construct;
-  auto skipped = [&](size_t i) { return skipFresh && isFreshValue(features[i], args[i]); };
   int collections = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (skipped(i)) continue;
     if (const char* why = valueRefusal(h, features[i], args[i])) return reject(fn, s.mm.features[features[i]].name, why);
     collections += collectionsFor(h, features[i], args[i]);
   }
   if (const char* why = s.roomForCollections(collections)) return rejectNoRoom(fn, why);
-  for (size_t i = 0; i < count; ++i)
-    if (!skipped(i)) applyValue(h, o, features[i], args[i]);
-}
-}  // namespace
-
-void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t count) {
-  constructHeld(fn, cls, h, args, count, false);
+  for (size_t i = 0; i < count; ++i) applyValue(h, o, features[i], args[i]);
 }
 
-void constructFreshHeld(const char* fn, int cls, int h, const Arg* args, size_t count) {
-  constructHeld(fn, cls, h, args, count, true);
+// ---- bulk creation ----
+
+BulkCreation::BulkCreation(const char* fn, int extent) : fn_(fn), extent_(extent), rejectionsBefore_(tState.rejections) {
+  S().deferIndexEntries(true);
+}
+BulkCreation::~BulkCreation() { S().deferIndexEntries(false); }
+
+unsigned BulkCreation::refusals() const { return tState.rejections - rejectionsBefore_; }
+
+void BulkCreation::undo() {
+  S().deferIndexEntries(false);
+  S().remove(made_);
+  std::vector<int32_t>().swap(made_);
+  extentAtHand_ = nullptr;  // the delete may have dropped it
+  S().deferIndexEntries(true);
+}
+
+const char* BulkCreation::roomFor(int64_t objects, size_t bytes, int64_t collections) const {
+  const Store& s = S();
+  if (objects + collections > INT32_MAX) return "handle space is used up";
+  if (const char* why = s.handles.roomFor(int(objects + collections), std::max(bytes, sizeof(Collection)),
+                                          int(objects + collections)))
+    return why;
+  return nullptr;
+}
+
+void BulkCreation::expectNamed(int64_t named) { S().reserveNames(size_t(std::max<int64_t>(named, 0))); }
+
+size_t BulkCreation::objectBytes(int cls) { return S().mm.classes[cls].size; }
+
+int BulkCreation::create(int cls) {
+  if (S().mm.classes[cls].abstract) return reject(fn_, "class", "is abstract"), 0;
+  if (!extentAtHand_) extentAtHand_ = &S().extentFor(extent_);
+  int32_t h = S().createObjectIn(cls, extent_, *extentAtHand_);
+  if (!h) return rejectNoRoom(fn_, tState.shortage), 0;
+  made_.push_back(h);
+  return h;
+}
+
+void BulkCreation::setValue(int h, int f, const Arg& value) {
+  Object* o = objectOf(fn_, "h", h, S().mm.features[f].owner);
+  if (!o) return;
+  if (const char* why = valueRefusal(h, f, value)) return reject(fn_, S().mm.features[f].name, why);
+  applyValue(h, o, f, value);
+}
+
+// The cheap checks of a link end: the rest the caller has made.
+bool BulkCreation::refused(int h, int f, int target) const {
+  const Store& s = S();
+  const FeatureInfo& fi = s.mm.features[f];
+  if (fi.target == kTargetInt) return false;
+  if (fi.target == kTargetCollection) {
+    if (target == 0 || s.collection(target)) return false;
+    return reject(fn_, fi.name, target, "names no collection"), true;
+  }
+  const Object* ob = s.object(target);
+  if (!ob) return reject(fn_, fi.name, target, "names no object"), true;
+  if (!s.mm.isA(ob->cls, fi.target)) return reject(fn_, fi.name, target, "is not of the feature's type"), true;
+  if (f == F_GeneralizableElement_supertypes && ob->cls != s.object(h)->cls)
+    return reject(fn_, fi.name, target, "is a supertype of another kind"), true;
+  return false;
+}
+
+void BulkCreation::setRef(int h, int f, int target) {
+  Store& s = S();
+  Object* o = objectOf(fn_, "h", h, s.mm.features[f].owner);
+  if (!o || refused(h, f, target)) return;
+  const FeatureInfo& fi = s.mm.features[f];
+  if (fi.opposite >= 0) s.link(h, f, target, -1);
+  else s.setRefRaw(h, o, f, target, true);
+}
+
+void BulkCreation::add(int h, int f, int target) {
+  if (!objectOf(fn_, "h", h, S().mm.features[f].owner) || refused(h, f, target)) return;
+  S().link(h, f, target, -1);
+}
+
+void BulkCreation::addString(int h, int f, const char* member) {
+  Object* o = objectOf(fn_, "h", h, S().mm.features[f].owner);
+  if (!o) return;
+  if (!member) return reject(fn_, "member", "is NULL");
+  std::vector<std::string>* m = S().strings(o, f, true);
+  if (std::find(m->begin(), m->end(), member) != m->end()) return reject(fn_, "member", "is already a member");
+  S().touch(h);
+  m->emplace_back(member);
 }
 
 // ---- typed collections ----

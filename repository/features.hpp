@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "call.hpp"
 
@@ -89,10 +90,54 @@ void multiAddHeld(const char* fn, int cls, int f, int h, int e, int location);
 void stringsAddHeld(const char* fn, int cls, int f, int h, const char* member, int location);
 int initHeld(const char* fn, int cls, int extent);
 void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t count);
-// The same for an object whose attributes are still as initHeld made them:
-// the attribute values it holds already (NULL, 0, false, +0.0) are not
-// written again.
-void constructFreshHeld(const char* fn, int cls, int h, const Arg* args, size_t count);
+
+// A creation of many objects at once under the writer lock held (a
+// package read), for a caller that has checked what it makes against the
+// rules that need the whole model (containment and generalization cycles,
+// repeated elements, the classes of link ends, codes, characters) and has
+// asked for the room once (roomFor).  So its writes skip the per-call
+// checks the single operations make, and never the work that keeps the
+// store consistent: both ends of every link, the holders of values, the
+// indexes, the write stamps.  The few checks that are cheap (an end that
+// names an object of the feature's type, a code in range, a supertype of
+// the same kind) stay, as rejections.  While it lives, the entries its
+// writes add to the indexes wait and go in together when it ends, which
+// must be before the lock is let go (Store::deferIndexEntries).
+class BulkCreation {
+ public:
+  BulkCreation(const char* fn, int extent);
+  ~BulkCreation();
+  BulkCreation(const BulkCreation&) = delete;
+  BulkCreation& operator=(const BulkCreation&) = delete;
+
+  // Why `objects` objects of up to `bytes` bytes each and `collections`
+  // feature collections could not all be made now, or nullptr.
+  const char* roomFor(int64_t objects, size_t bytes, int64_t collections) const;
+  // Room in the index of names for `named` elements that will have a name
+  // and a container, made at once rather than grown step by step.
+  void expectNamed(int64_t named);
+  // The bytes of an object of class cls.
+  static size_t objectBytes(int cls);
+
+  int create(int cls);  // 0 when there was no room after all (noted)
+  void setValue(int h, int f, const Arg& value);  // a plain attribute
+  void setRef(int h, int f, int target);          // a single-valued reference
+  void add(int h, int f, int target);             // appended to a multi-valued feature
+  void addString(int h, int f, const char* member);  // appended to a list of Strings
+  // How many of its calls were rejected so far, and why the last was.
+  unsigned refusals() const;
+  static const char* lastRefusal() { return tState.reason ? tState.reason : ""; }
+  // Deletes what it made, with every link and index entry of it.
+  void undo();
+
+ private:
+  bool refused(int h, int f, int target) const;
+  const char* fn_;
+  int extent_;
+  unsigned rejectionsBefore_;
+  std::vector<int32_t> made_;
+  Extent* extentAtHand_ = nullptr;
+};
 
 // typed collections; `type` is the ClassId of the function's element type
 int collectionInit(const char* fn, int type, CollectionKind kind, int first, const char* text, bool unique);

@@ -65,6 +65,17 @@ void BasicHandleIndex<kRecords>::add(uint32_t key, int32_t h, uint32_t record) {
   }
 }
 
+template <bool kRecords>
+void BasicHandleIndex<kRecords>::addAll(const Entry* entries, size_t count) {
+  if (count == 0) return;
+  reserve(count);
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(&slots_[home(entries[i + kAhead].key)], 1);
+    add(entries[i].key, entries[i].h, entries[i].record);
+  }
+}
+
 // Backward-shift deletion: later slots of the probe run move up, so no
 // tombstones are needed.
 template <bool kRecords>

@@ -44,6 +44,15 @@ class BasicHandleIndex {
   ~BasicHandleIndex() { clear(); }
 
   void add(uint32_t key, int32_t h, uint32_t record = 0);
+  struct Entry {
+    uint32_t key;
+    int32_t h;
+    uint32_t record;
+  };
+  // Adds them all, as add() one by one would, after one reserve, in the
+  // order of their slots: in a table bigger than the caches that is one
+  // pass through it instead of a miss for each.
+  void addAll(const Entry* entries, size_t count);
   // Makes room for `more` keys beyond those held at once, so that adding
   // many does not grow the table step by step.
   void reserve(size_t more);

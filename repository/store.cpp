@@ -356,7 +356,15 @@ Store::Store() : mm(metamodel()) {}
 
 Store& theStore = *new Store();
 
-int32_t Store::createObject(int cls, int32_t extent) {
+Extent& Store::extentFor(int32_t extent) {
+  std::unique_ptr<Extent>& e = extents_[extent];
+  if (!e) e = std::make_unique<Extent>(&handles);
+  return *e;
+}
+
+int32_t Store::createObject(int cls, int32_t extent) { return createObjectIn(cls, extent, extentFor(extent)); }
+
+int32_t Store::createObjectIn(int cls, int32_t extent, Extent& in) {
   int32_t h = handles.allocate();
   if (h == 0) return 0;
   const ClassInfo& c = mm.classes[cls];
@@ -365,9 +373,7 @@ int32_t Store::createObject(int cls, int32_t extent) {
   if (!o) return handles.giveBack(h), 0;
   o->cls = uint8_t(cls);
   o->extent = extent;
-  std::unique_ptr<Extent>& e = extents_[extent];
-  if (!e) e = std::make_unique<Extent>(&handles);
-  e->instances[cls].push_back(h);
+  in.instances[cls].push_back(h);
   touch(h);  // a handle is never an object twice, but a reader may have asked about it before
   handles.publish(h, ref);
   return h;
@@ -464,13 +470,42 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
 }
 
 void Store::indexValue(int32_t h, const Object* o, int f, const Scalar& v) {
+  if (deferring_) {
+    if (deferredValues_[f].empty()) deferredFeatures_.push_back(f);
+    deferredValues_[f].push_back({valueKey(o->extent, v), h, 0});
+    if (++deferredCount_ == kDeferredEntries) enterDeferred();
+    return;
+  }
   values_[f].entries.add(valueKey(o->extent, v), h);
+}
+
+void Store::deferIndexEntries(bool on) {
+  deferring_ = on;
+  if (on) return;
+  enterDeferred();
+  std::vector<RecordHandleIndex::Entry>().swap(deferredNames_);
+  for (std::vector<HandleIndex::Entry>& v : deferredValues_)
+    if (v.capacity()) std::vector<HandleIndex::Entry>().swap(v);
+}
+
+// The vectors keep their room for the next entries to wait.
+void Store::enterDeferred() {
+  if (deferredCount_ == 0) return;
+  names_.addAll(deferredNames_.data(), deferredNames_.size());
+  deferredNames_.clear();
+  for (int f : deferredFeatures_) {
+    values_[f].entries.addAll(deferredValues_[f].data(), deferredValues_[f].size());
+    deferredValues_[f].clear();
+  }
+  deferredFeatures_.clear();
+  deferredCount_ = 0;
 }
 
 // A value shared by few objects loses its entry at once; one shared by many
 // (a flag, a common code) keeps it until the next sweep.
 void Store::dropValue(int32_t h, const Object* o, int f, const Scalar& old) {
   constexpr size_t kSearchedGroup = 64;
+  enterDeferred();
   ValueIndex& index = values_[f];
   if (index.entries.remove(valueKey(o->extent, old), h, kSearchedGroup)) return;
   if (++index.stale > index.entries.entries() / 2 + 1024) sweep(f);
@@ -495,6 +530,7 @@ void Store::sweep(int f) {
 }
 
 void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const {
+  settle();
   values_[f].entries.forEach(valueKey(extent, v), [&](int32_t h, uint32_t) {
     if (object(h)) out.push_back(h);  // a stale entry may name a deleted object
   });
@@ -503,15 +539,23 @@ void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32
 // ---- names within a namespace ----
 
 void Store::nameIndexAdd(int32_t h, int32_t container, const char* name) {
-  names_.add(fold(mix(uint64_t(uint32_t(container)), hashText(name))), h, handles.refOf(h));
+  uint32_t key = fold(mix(uint64_t(uint32_t(container)), hashText(name)));
+  if (deferring_) {
+    deferredNames_.push_back({key, h, handles.refOf(h)});
+    if (++deferredCount_ == kDeferredEntries) enterDeferred();
+    return;
+  }
+  names_.add(key, h, handles.refOf(h));
 }
 
 void Store::nameIndexRemove(int32_t h, int32_t container, const char* name) {
+  enterDeferred();
   names_.remove(fold(mix(uint64_t(uint32_t(container)), hashText(name))), h);
 }
 
 int32_t Store::lookupName(int32_t ns, const char* name) const {
   if (!name) return 0;
+  settle();
   int32_t found = 0;
   names_.forEach(fold(mix(uint64_t(uint32_t(ns)), hashText(name))), [&](int32_t h, uint32_t record) {
     // The slot's record reference spares the walk through the handle table.

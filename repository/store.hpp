@@ -362,6 +362,12 @@ class Store {
 
   // Both return 0 when there is no room, with tState.shortage saying why.
   int32_t createObject(int cls, int32_t extent);  // exclusive lock
+  // The same in an extent the caller holds at hand (from extentFor), for
+  // many objects in a row.
+  int32_t createObjectIn(int cls, int32_t extent, Extent& in);
+  // The extent's instance lists, made on first use (exclusive lock); they
+  // stay where they are until the extent's last object is deleted.
+  Extent& extentFor(int32_t extent);
   // A new free collection (shared lock is enough: nobody sees it before its handle is returned).
   int32_t createCollection(int elementType, CollectionKind kind, std::vector<int32_t> items);
 
@@ -438,10 +444,21 @@ class Store {
 
   // indexes
   int32_t lookupName(int32_t ns, const char* name) const;  // 0 when none
-  // Room in the index of names for `more` named elements (the writer lock held).
-  void reserveNames(size_t more) { names_.reserve(more); }
   // Handles whose attribute f may equal v in the extent (a superset: check each).
   void candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const;
+
+  // While on (a bulk creation, the writer lock held), the entries that
+  // writes add to the index of names and to the value indexes wait aside,
+  // up to kDeferredEntries of them, and are entered together, each index
+  // reserved once for them and their slots fetched ahead
+  // (HandleIndex::addAll): in an index bigger than the caches the misses
+  // then overlap instead of following one another.  Whatever reads or
+  // removes index entries enters those waiting first, and turning it off
+  // enters them: off again before the lock is let go.
+  void deferIndexEntries(bool on);
+  static constexpr size_t kDeferredEntries = size_t(1) << 16;
+  // Room in the index of names for `more` entries, made at once.
+  void reserveNames(size_t more) { names_.reserve(more); }
 
  private:
   friend class Deletion;  // lifetime.cpp
@@ -451,6 +468,13 @@ class Store {
   void indexValue(int32_t h, const Object* o, int f, const Scalar& v);
   void dropValue(int32_t h, const Object* o, int f, const Scalar& old);
   void sweep(int f);
+  void enterDeferred();
+  // For the readers of the indexes (const): what waits is entered first.
+  // Entries wait only inside an exclusive section, so no reader that holds
+  // the shared lock ever gets here with work to do.
+  void settle() const {
+    if (__builtin_expect(deferredCount_ != 0, 0)) const_cast<Store*>(this)->enterDeferred();
+  }
   void nameIndexAdd(int32_t h, int32_t container, const char* name);
   void nameIndexRemove(int32_t h, int32_t container, const char* name);
   void endAdd(int32_t a, int f, int32_t b, int location);
@@ -471,6 +495,11 @@ class Store {
   std::unordered_map<int32_t, std::unique_ptr<Extent>> extents_;
   ValueIndex values_[kFeatureCount];  // plain attributes: (extent, value) -> handles
   RecordHandleIndex names_;           // (container, name) -> handle and its record
+  bool deferring_ = false;
+  size_t deferredCount_ = 0;          // entries waiting, all indexes
+  std::vector<RecordHandleIndex::Entry> deferredNames_;
+  std::vector<HandleIndex::Entry> deferredValues_[kFeatureCount];
+  std::vector<int> deferredFeatures_;  // those with entries waiting
   std::deque<Links> linkRecords_;     // numbered from 1 by the objects' links slots; never moved
   TextStore texts_;
 };

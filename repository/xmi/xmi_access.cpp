@@ -33,11 +33,4 @@ NodeCls nodeClassOf(const Object* o) {
   }
 }
 
-int newElement(Cls c, int extent) { return isModelCls(c) && !cls(c).abstract ? held::init(classId(c), extent) : 0; }
-
-void setText(int h, Feat f, const char* value) { held::set(classId(kFeats[f].declaring), f, h, value); }
-void setInt(int h, Feat f, int value) { held::set(classId(kFeats[f].declaring), f, h, value); }
-void setRef(int h, Feat f, int target) { held::setRef(classId(kFeats[f].declaring), f, h, target); }
-void append(int h, Feat f, int target) { held::add(classId(kFeats[f].declaring), f, h, target); }
-
 }  // namespace xmi

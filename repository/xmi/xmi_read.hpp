@@ -6,6 +6,8 @@
 #ifndef XMI_READ_HPP
 #define XMI_READ_HPP
 
+#include <unordered_set>
+
 #include "xmi.hpp"
 #include "xmi_read_staging.hpp"
 #include "xml_scanner.hpp"
@@ -248,11 +250,14 @@ class Reader : private xml::Handler {
 
   // ---- creation ----
 
+  const char* roomForCreation() const;
+  int createAll();  // create()'s work; what it made is undone on failure
   int makeNode(int32_t i);
   int makeAny(const AnyRec& a);
   int makeMultiplicity(const Mult& m);
-  uint64_t construct(int32_t index);
+  void setValues(int32_t index, std::unordered_set<uint64_t>& constrained, std::vector<int32_t>& constraining);
   const char* textOf(int32_t t) const { return t < 0 ? nullptr : texts_.c_str(t); }
+  repo::BulkCreation* bulk_ = nullptr;  // while create() runs
 
   int ns_, extent_;
   xml::Scanner scanner_{*this};

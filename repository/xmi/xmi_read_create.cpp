@@ -1,6 +1,9 @@
-// The creation, under the one writer lock, through the bodies of the
-// repository's generic operations: elements in file order, then their
-// values, records, anys, type nodes, links and contents.
+// The creation, under the one writer lock, through the repository's bulk
+// creation (repo::BulkCreation): the room asked once, elements in file
+// order, then their values, records, anys, type nodes, links and contents.
+// The checks before cover the rules of every link and value made here, so
+// nothing is refused; should anything fail all the same, what was made is
+// deleted again before the lock is let go.
 #include <unordered_set>
 #include <algorithm>
 #include <cstring>
@@ -14,56 +17,66 @@ namespace reading {
 
 int Reader::makeNode(int32_t i) {
   const NodeRec& n = nodes_[size_t(i)];
+  repo::BulkCreation& b = *bulk_;
+  auto text = [&](int h, int f, int32_t t) {
+    if (t >= 0) b.setValue(h, f, repo::argOf(textOf(t)));
+  };
+  auto number = [&](int h, int f, int v) {
+    if (v) b.setValue(h, f, repo::argOf(v));
+  };
+  auto node = [&](int h, int f, int32_t child) {
+    if (int c = makeNode(child)) b.setRef(h, f, c);
+  };
   int h = 0;
   switch (n.cls) {
-    case N_TcNode: h = held::init(repo::K_TcNode, extent_); break;
+    case N_TcNode: h = b.create(repo::K_TcNode); break;
     case N_Primitive:
-      h = held::init(repo::K_PrimitiveNode, extent_);
-      held::set(repo::K_PrimitiveNode, repo::F_PrimitiveNode_tkId, h, n.tkId);
+      h = b.create(repo::K_PrimitiveNode);
+      number(h, repo::F_PrimitiveNode_tkId, n.tkId);
       break;
     case N_String:
-      h = held::init(repo::K_StringNode, extent_);
-      held::set(repo::K_StringNode, repo::F_StringNode_length, h, n.length);
-      held::set(repo::K_StringNode, repo::F_StringNode_isWide, h, n.isWide);
+      h = b.create(repo::K_StringNode);
+      number(h, repo::F_StringNode_length, n.length);
+      number(h, repo::F_StringNode_isWide, n.isWide);
       break;
     case N_Integer:
-      h = held::init(repo::K_IntegerNode, extent_);
-      held::set(repo::K_IntegerNode, repo::F_IntegerNode_minValue, h, n.minValue);
-      held::set(repo::K_IntegerNode, repo::F_IntegerNode_maxValue, h, n.maxValue);
+      h = b.create(repo::K_IntegerNode);
+      number(h, repo::F_IntegerNode_minValue, n.minValue);
+      number(h, repo::F_IntegerNode_maxValue, n.maxValue);
       break;
     case N_Sequence:
-      h = held::init(repo::K_SequenceNode, extent_);
-      if (n.name >= 0) held::set(repo::K_SequenceNode, repo::F_SequenceNode_name, h, textOf(n.name));
-      held::set(repo::K_SequenceNode, repo::F_SequenceNode_length, h, n.length);
-      held::setRef(repo::K_SequenceNode, repo::F_SequenceNode_type, h, makeNode(n.type));
+      h = b.create(repo::K_SequenceNode);
+      text(h, repo::F_SequenceNode_name, n.name);
+      number(h, repo::F_SequenceNode_length, n.length);
+      node(h, repo::F_SequenceNode_type, n.type);
       break;
     case N_Alias:
-      h = held::init(repo::K_AliasNode, extent_);
-      if (n.id >= 0) held::set(repo::K_AliasNode, repo::F_AliasNode_id, h, textOf(n.id));
-      if (n.name >= 0) held::set(repo::K_AliasNode, repo::F_AliasNode_name, h, textOf(n.name));
-      held::setRef(repo::K_AliasNode, repo::F_AliasNode_type, h, makeNode(n.type));
+      h = b.create(repo::K_AliasNode);
+      text(h, repo::F_AliasNode_id, n.id);
+      text(h, repo::F_AliasNode_name, n.name);
+      node(h, repo::F_AliasNode_type, n.type);
       break;
     case N_ObjRef:
-      h = held::init(repo::K_ObjRefNode, extent_);
-      if (n.id >= 0) held::set(repo::K_ObjRefNode, repo::F_ObjRefNode_id, h, textOf(n.id));
-      if (n.name >= 0) held::set(repo::K_ObjRefNode, repo::F_ObjRefNode_name, h, textOf(n.name));
+      h = b.create(repo::K_ObjRefNode);
+      text(h, repo::F_ObjRefNode_id, n.id);
+      text(h, repo::F_ObjRefNode_name, n.name);
       break;
     case N_Struct:
-      h = held::init(repo::K_StructNode, extent_);
-      if (n.id >= 0) held::set(repo::K_StructNode, repo::F_StructNode_id, h, textOf(n.id));
-      if (n.name >= 0) held::set(repo::K_StructNode, repo::F_StructNode_name, h, textOf(n.name));
+      h = b.create(repo::K_StructNode);
+      text(h, repo::F_StructNode_id, n.id);
+      text(h, repo::F_StructNode_name, n.name);
       for (auto [name, type] : n.members) {
-        int m = held::init(repo::K_StructMember, extent_);
-        if (name >= 0) held::set(repo::K_StructMember, repo::F_StructMember_name, m, textOf(name));
-        held::setRef(repo::K_StructMember, repo::F_StructMember_type, m, makeNode(type));
-        held::add(repo::K_StructNode, repo::F_StructNode_members, h, m);
+        int m = b.create(repo::K_StructMember);
+        text(m, repo::F_StructMember_name, name);
+        node(m, repo::F_StructMember_type, type);
+        b.add(h, repo::F_StructNode_members, m);
       }
       break;
     case N_Enum:
-      h = held::init(repo::K_EnumNode, extent_);
-      if (n.id >= 0) held::set(repo::K_EnumNode, repo::F_EnumNode_id, h, textOf(n.id));
-      if (n.name >= 0) held::set(repo::K_EnumNode, repo::F_EnumNode_name, h, textOf(n.name));
-      for (auto [label, unused] : n.members) held::add(repo::K_EnumNode, repo::F_EnumNode_members, h, textOf(label));
+      h = b.create(repo::K_EnumNode);
+      text(h, repo::F_EnumNode_id, n.id);
+      text(h, repo::F_EnumNode_name, n.name);
+      for (auto [label, unused] : n.members) b.addString(h, repo::F_EnumNode_members, textOf(label));
       break;
     case N_None: break;
   }
@@ -71,109 +84,102 @@ int Reader::makeNode(int32_t i) {
 }
 
 int Reader::makeAny(const AnyRec& a) {
-  int h = held::init(repo::K_any, extent_);
-  if (a.type >= 0) held::set(repo::K_any, repo::F_any_type, h, textOf(a.type));
-  if (a.boolVal) held::set(repo::K_any, repo::F_any_boolVal, h, 1);
-  if (a.intVal) held::set(repo::K_any, repo::F_any_intVal, h, a.intVal);
-  if (!isPositiveZero(a.floatVal)) held::set(repo::K_any, repo::F_any_floatVal, h, a.floatVal);
-  if (a.charVal >= 0) held::set(repo::K_any, repo::F_any_charVal, h, textOf(a.charVal));
-  if (a.strVal >= 0) held::set(repo::K_any, repo::F_any_strVal, h, textOf(a.strVal));
-  if (a.textVal) held::set(repo::K_any, repo::F_any_textVal, h, a.textVal);
-  if (a.hasEnum) held::setRef(repo::K_any, repo::F_any_enumVal, h, a.enumVal);
-  if (a.objRef >= 0) held::setRef(repo::K_any, repo::F_any_objRefVal, h, elems_[refs_[size_t(a.objRef)].target].handle);
-  if (a.sequenceVal) held::setRef(repo::K_any, repo::F_any_sequenceVal, h, a.sequenceVal);
-  if (a.structVal) held::setRef(repo::K_any, repo::F_any_structVal, h, a.structVal);
+  repo::BulkCreation& b = *bulk_;
+  int h = b.create(repo::K_any);
+  if (a.type >= 0) b.setValue(h, repo::F_any_type, repo::argOf(textOf(a.type)));
+  if (a.boolVal) b.setValue(h, repo::F_any_boolVal, repo::argOf(1));
+  if (a.intVal) b.setValue(h, repo::F_any_intVal, repo::argOf(a.intVal));
+  if (!isPositiveZero(a.floatVal)) b.setValue(h, repo::F_any_floatVal, repo::argOf(a.floatVal));
+  if (a.charVal >= 0) b.setValue(h, repo::F_any_charVal, repo::argOf(textOf(a.charVal)));
+  if (a.strVal >= 0) b.setValue(h, repo::F_any_strVal, repo::argOf(textOf(a.strVal)));
+  if (a.textVal) b.setValue(h, repo::F_any_textVal, repo::argOf(a.textVal));
+  if (a.hasEnum) b.setRef(h, repo::F_any_enumVal, a.enumVal);
+  if (a.objRef >= 0) b.setRef(h, repo::F_any_objRefVal, elems_[refs_[size_t(a.objRef)].target].handle);
+  if (a.sequenceVal) b.setRef(h, repo::F_any_sequenceVal, a.sequenceVal);
+  if (a.structVal) b.setRef(h, repo::F_any_structVal, a.structVal);
   return h;
 }
 
 int Reader::makeMultiplicity(const Mult& m) {
-  int record = held::init(repo::K_MultiplicityType, extent_);
-  held::construct(repo::K_MultiplicityType, record, m.lower, m.upper, (unsigned char)m.ordered, (unsigned char)m.unique);
+  repo::BulkCreation& b = *bulk_;
+  int record = b.create(repo::K_MultiplicityType);
+  if (m.lower) b.setValue(record, repo::F_MultiplicityType_lower, repo::argOf(m.lower));
+  if (m.upper) b.setValue(record, repo::F_MultiplicityType_upper, repo::argOf(m.upper));
+  if (m.ordered) b.setValue(record, repo::F_MultiplicityType_is_ordered, repo::argOf(1));
+  if (m.unique) b.setValue(record, repo::F_MultiplicityType_is_unique, repo::argOf(1));
   return record;
 }
 
-// Sets the attributes of the element's construct list in one call; an
-// attribute the file does not give gets the value of a fresh object (NULL,
-// 0, false, no record).  Returns the features so set.
-uint64_t Reader::construct(int32_t index) {
+// Why what the file holds could not all be made, or nullptr: asked once,
+// for a bound of the objects and feature collections it makes that the
+// staging's sizes give at once: an object per element, multiplicity, any,
+// type node and struct member; a collection per setting and content (the
+// element's own end) and per reference and any (the other end).
+const char* Reader::roomForCreation() const {
+  int64_t members = 0;
+  for (const NodeRec& n : nodes_) members += int64_t(n.members.size());
+  int64_t objects = int64_t(elems_.size() + mults_.size() + anys_.size() + nodes_.size()) + members;
+  int64_t collections = int64_t(settings_.size() + elems_.size() + refs_.size() + anys_.size() + nodes_.size()) + 1;
+  size_t bytes = 0;
+  for (int k = 0; k < repo::kClassCount; ++k) bytes = std::max(bytes, repo::BulkCreation::objectBytes(k));
+  return bulk_->roomFor(objects, bytes, collections);
+}
+
+// The element's values and the records, anys and type nodes it holds:
+// each feature the file gives; the others keep a fresh object's value
+// (NULL, 0, false, no record).  Links from the element side of
+// constraints are gathered in `constraining`, those the constraints give
+// in `constrained`, to go in once each after all.
+void Reader::setValues(int32_t index, std::unordered_set<uint64_t>& constrained, std::vector<int32_t>& constraining) {
+  repo::BulkCreation& b = *bulk_;
   const Elem& e = elems_[size_t(index)];
-  const Setting* given[F_Count] = {};
-  for (int32_t i = e.firstSetting; i < e.firstSetting + e.settingCount; ++i)
-    given[settings_[size_t(i)].feat] = &settings_[size_t(i)];
-  uint64_t done = 0;
-  auto text = [&](Feat f) {
-    done |= featBit(f);
-    return given[f] ? textOf(given[f]->first) : nullptr;
-  };
-  auto value = [&](Feat f) {  // booleans and enumerations
-    done |= featBit(f);
-    return scalarOf(e, f);
-  };
-  auto flag = [&](Feat f) { return (unsigned char)value(f); };
-  auto mult = [&](Feat f) {
-    done |= featBit(f);
-    return given[f] ? makeMultiplicity(mults_[size_t(given[f]->first)]) : 0;
-  };
-  auto any = [&](Feat f) {
-    done |= featBit(f);
-    return given[f] ? makeAny(anys_[size_t(given[f]->first)]) : 0;
-  };
-  int h = e.handle;
-  switch (storedAs(e.cls)) {
-    case C_Package:
-      held::construct(repo::K_Package, h, text(F_ModelElement_name), text(F_ModelElement_annotation), flag(F_GeneralizableElement_isRoot), flag(F_GeneralizableElement_isLeaf),
-                             flag(F_GeneralizableElement_isAbstract), value(F_GeneralizableElement_visibility));
-      break;
-    case C_Class:
-      held::construct(repo::K_Class, h, text(F_ModelElement_name), text(F_ModelElement_annotation), flag(F_GeneralizableElement_isRoot), flag(F_GeneralizableElement_isLeaf),
-                           flag(F_GeneralizableElement_isAbstract), value(F_GeneralizableElement_visibility), flag(F_Class_isSingleton));
-      break;
-    case C_Association:
-      held::construct(repo::K_Association, h, text(F_ModelElement_name), text(F_ModelElement_annotation), flag(F_GeneralizableElement_isRoot), flag(F_GeneralizableElement_isLeaf),
-                                 flag(F_GeneralizableElement_isAbstract), value(F_GeneralizableElement_visibility), flag(F_Association_isDerived));
-      break;
-    case C_DataType: {
-      int32_t code = typeCodeOf(index);
-      int node = code >= 0 ? makeNode(code) : 0;
-      done |= featBit(F_DataType_typeCode);
-      held::construct(repo::K_DataType, h, text(F_ModelElement_name), text(F_ModelElement_annotation), flag(F_GeneralizableElement_isRoot), flag(F_GeneralizableElement_isLeaf),
-                              flag(F_GeneralizableElement_isAbstract), value(F_GeneralizableElement_visibility), node);
-      break;
-    }
-    case C_Attribute:
-      held::construct(repo::K_Attribute, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Feature_scope), value(F_Feature_visibility),
-                               mult(F_StructuralFeature_multiplicity), flag(F_StructuralFeature_isChangeable), flag(F_Attribute_isDerived));
-      break;
-    case C_Reference:
-      held::construct(repo::K_Reference, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Feature_scope), value(F_Feature_visibility),
-                               mult(F_StructuralFeature_multiplicity), flag(F_StructuralFeature_isChangeable));
-      break;
-    case C_AssociationEnd:
-      held::construct(repo::K_AssociationEnd, h, text(F_ModelElement_name), text(F_ModelElement_annotation), flag(F_AssociationEnd_isNavigable),
-                                    value(F_AssociationEnd_aggregation), mult(F_AssociationEnd_multiplicity), flag(F_AssociationEnd_isChangeable));
-      break;
-    case C_Parameter:
-      held::construct(repo::K_Parameter, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Parameter_direction), mult(F_Parameter_multiplicity));
-      break;
-    case C_Operation:
-      held::construct(repo::K_Operation, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Feature_scope), value(F_Feature_visibility),
-                               flag(F_Operation_isQuery));
-      break;
-    case C_Exception:
-      held::construct(repo::K_Exception, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Feature_scope), value(F_Feature_visibility));
-      break;
-    case C_Constant: held::construct(repo::K_Constant, h, text(F_ModelElement_name), text(F_ModelElement_annotation), any(F_Constant_value)); break;
-    case C_TypeAlias: held::construct(repo::K_TypeAlias, h, text(F_ModelElement_name), text(F_ModelElement_annotation)); break;
-    case C_Import:
-      held::construct(repo::K_Import, h, text(F_ModelElement_name), text(F_ModelElement_annotation), value(F_Import_visibility), flag(F_Import_isClustered));
-      break;
-    case C_Constraint:
-      held::construct(repo::K_Constraint, h, text(F_ModelElement_name), text(F_ModelElement_annotation), any(F_Constraint_expression), text(F_Constraint_language),
-                                value(F_Constraint_evaluationPolicy));
-      break;
-    default: break;  // Tag: its construct takes the values as a collection
+  const int h = e.handle;
+  const Cls stored = storedAs(e.cls);
+  if (uint64_t scalars = e.seen & scalarFeats())  // booleans and enumerations
+    for (Feat f : cls(stored).features)
+      if (scalars & featBit(f))
+        if (int v = scalarOf(e, f)) b.setValue(h, f, repo::argOf(v));
+  if (stored == C_DataType) {
+    int32_t code = typeCodeOf(index);
+    if (int node = code >= 0 ? makeNode(code) : 0) b.setRef(h, F_DataType_typeCode, node);
   }
-  return done;
+  auto key = [](int32_t c, int32_t el) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(el); };
+  for (int32_t k = e.firstSetting; k < e.firstSetting + e.settingCount; ++k) {
+    const Setting& s = settings_[size_t(k)];
+    const FeatInfo& fi = kFeats[s.feat];
+    if (!isA(stored, fi.declaring)) continue;  // a MOF 1.4 feature, read into the type code
+    switch (fi.kind) {
+      case Kind::Text:
+        if (const char* t = textOf(s.first)) b.setValue(h, s.feat, repo::argOf(t));
+        break;
+      case Kind::Ref:
+        if (s.count) b.setRef(h, s.feat, elems_[refs_[size_t(s.first)].target].handle);
+        break;
+      case Kind::Refs:
+      case Kind::Ignored:  // requiredElements from the extension
+        if (s.feat == F_ModelElement_constraints) {
+          constraining.push_back(index);
+          break;
+        }
+        if (s.feat == F_Constraint_constrainedElements)
+          for (int32_t r = s.first; r < s.first + s.count; ++r) constrained.insert(key(index, refs_[size_t(r)].target));
+        for (int32_t r = s.first; r < s.first + s.count; ++r) b.add(h, s.feat, elems_[refs_[size_t(r)].target].handle);
+        break;
+      case Kind::Mult: b.setRef(h, s.feat, makeMultiplicity(mults_[size_t(s.first)])); break;
+      case Kind::Any: b.setRef(h, s.feat, makeAny(anys_[size_t(s.first)])); break;
+      case Kind::Anys:
+        for (int32_t a = s.first; a < s.first + s.count; ++a) b.add(h, s.feat, makeAny(anys_[size_t(a)]));
+        break;
+      case Kind::TypeCode:
+        if (s.feat != F_DataType_typeCode)  // a DataType's is made above
+          if (int node = makeNode(s.first)) b.setRef(h, s.feat, node);
+        break;
+      case Kind::Bool:  // in the element's scalars
+      case Kind::Enum:
+      case Kind::Contents:
+      case Kind::Label: break;
+    }
+  }
 }
 
 int Reader::create() {
@@ -183,79 +189,61 @@ int Reader::create() {
     return fail(XMI_E_ARGUMENT, "not a Namespace: " + std::to_string(ns_)), XMI_E_ARGUMENT;
   for (const AnyRec& a : anys_)
     if ((a.sequenceVal || a.structVal) && !collectionsThere(a)) return failure_.code;
+  repo::BulkCreation bulk("internalize", extent_);
+  bulk_ = &bulk;
+  if (const char* why = roomForCreation()) {
+    bulk_ = nullptr;
+    return fail(XMI_E_MEMORY, std::string("the repository has no room for the model: ") + why), XMI_E_MEMORY;
+  }
   size_t named = 0;  // elements that will have both a name and a container
   for (const Elem& e : elems_) named += (e.seen & featBit(F_ModelElement_name)) != 0 && (e.parent >= 0 || ns_);
-  held::reserveNames(named);
+  bulk.expectNamed(int64_t(named));
+  int first = 0;
+  try {
+    first = createAll();
+  } catch (...) {
+    bulk.undo();
+    bulk_ = nullptr;
+    throw;
+  }
+  if (first < 0) bulk.undo();
+  bulk_ = nullptr;
+  return first;
+}
+
+int Reader::createAll() {
+  repo::BulkCreation& b = *bulk_;
   // Elements first, in file order, so that their handles follow the file.
   for (Elem& e : elems_) {
     if (storedAs(e.cls) == C_None) continue;  // a StructureField: a member of its structure's code
-    e.handle = newElement(storedAs(e.cls), extent_);
+    e.handle = b.create(classId(storedAs(e.cls)));
     if (!e.handle) return failAt(XMI_E_MEMORY, "the repository made no element", e.pos), XMI_E_MEMORY;
   }
-  // Links from the element side of constraints go in after those the
-  // constraints give, once each: the pairs given, and the elements that
-  // name constraints, are gathered on the way.
   std::unordered_set<uint64_t> constrained;
   std::vector<int32_t> constraining;
-  auto key = [](int32_t c, int32_t e) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(e); };
-
   for (int32_t i = 0; i < int32_t(elems_.size()); ++i) {
-    Elem& e = elems_[i];
-    int h = e.handle;
-    if (!h) continue;
-    Cls stored = storedAs(e.cls);
-    uint64_t done = construct(i);
-    if (uint64_t rest = e.seen & scalarFeats() & ~done)  // booleans and enumerations outside the construct
-      for (Feat f : cls(stored).features)
-        if (rest & featBit(f)) setInt(h, f, scalarOf(e, f));
-    for (int32_t k = e.firstSetting; k < e.firstSetting + e.settingCount; ++k) {
-      const Setting& s = settings_[size_t(k)];
-      if (done & featBit(s.feat)) continue;
-      const FeatInfo& fi = kFeats[s.feat];
-      if (!isA(stored, fi.declaring)) continue;  // a MOF 1.4 feature, read into the type code
-      switch (fi.kind) {
-        case Kind::Text: setText(h, s.feat, textOf(s.first)); break;
-        case Kind::Bool:
-        case Kind::Enum: setInt(h, s.feat, s.first); break;
-        case Kind::Ref:
-          if (s.count) setRef(h, s.feat, elems_[refs_[size_t(s.first)].target].handle);
-          break;
-        case Kind::Refs:
-        case Kind::Ignored:  // requiredElements from the extension
-          if (s.feat == F_ModelElement_constraints) {
-            constraining.push_back(i);
-            break;
-          }
-          if (s.feat == F_Constraint_constrainedElements)
-            for (int32_t r = s.first; r < s.first + s.count; ++r) constrained.insert(key(i, refs_[size_t(r)].target));
-          for (int32_t r = s.first; r < s.first + s.count; ++r) append(h, s.feat, elems_[refs_[size_t(r)].target].handle);
-          break;
-        case Kind::Mult: setRef(h, s.feat, makeMultiplicity(mults_[size_t(s.first)])); break;
-        case Kind::Any: setRef(h, s.feat, makeAny(anys_[size_t(s.first)])); break;
-        case Kind::Anys:
-          for (int32_t a = s.first; a < s.first + s.count; ++a) append(h, s.feat, makeAny(anys_[size_t(a)]));
-          break;
-        case Kind::TypeCode: setRef(h, s.feat, makeNode(s.first)); break;
-        case Kind::Contents:
-        case Kind::Label: break;
-      }
-    }
+    const Elem& e = elems_[size_t(i)];
+    if (!e.handle) continue;
+    setValues(i, constrained, constraining);
     for (int32_t k = e.firstContent; k < e.firstContent + e.contentCount; ++k)
-      if (int child = elems_[size_t(contents_[size_t(k)])].handle) append(h, F_Namespace_contents, child);
+      if (int child = elems_[size_t(contents_[size_t(k)])].handle) b.add(e.handle, F_Namespace_contents, child);
   }
+  auto key = [](int32_t c, int32_t el) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(el); };
   for (int32_t i : constraining)
     if (const Setting* s = find(i, F_ModelElement_constraints))
       for (int32_t r = s->first; r < s->first + s->count; ++r) {
         int32_t c = refs_[size_t(r)].target;
-        if (constrained.insert(key(c, i)).second) append(elems_[c].handle, F_Constraint_constrainedElements, elems_[i].handle);
+        if (constrained.insert(key(c, i)).second) b.add(elems_[c].handle, F_Constraint_constrainedElements, elems_[i].handle);
       }
-  for (auto [reference, end] : derivedExposed_) setRef(elems_[reference].handle, F_Reference_exposedEnd, elems_[end].handle);
+  for (auto [reference, end] : derivedExposed_) b.setRef(elems_[reference].handle, F_Reference_exposedEnd, elems_[end].handle);
   int first = 0;
   for (const Elem& e : elems_) {
     if (e.parent >= 0) continue;
     if (!first) first = e.handle;
-    if (ns_) held::add(repo::K_Namespace, repo::F_Namespace_contents, ns_, e.handle);
+    if (ns_) held::add(repo::K_Namespace, repo::F_Namespace_contents, ns_, e.handle);  // checked: ns_ is not new
   }
+  if (b.refusals())
+    return fail(XMI_E_VALUE, std::string("the repository refused part of the model: ") + b.lastRefusal()), XMI_E_VALUE;
   return first;
 }
 

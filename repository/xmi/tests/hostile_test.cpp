@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "model_interface.h"
+#include "repository_extensions.h"
+#include "store.hpp"
 #include "xmi.hpp"
 #include "xmi_support.hpp"
 
@@ -375,6 +377,23 @@ TEST(Hostile, ChecksAloneFromMemoryCreateNothing) {
   std::string broken = whole.substr(0, whole.size() / 2);
   EXPECT_EQ(xmi::internalize_bytes(0, broken.data(), broken.size(), x, false, reason), xmi::XMI_E_SYNTAX);
   EXPECT_EQ(census(x), before);
+  EXPECT_GT(xmi::internalize_bytes(0, whole.data(), whole.size(), x, true, reason), 0) << reason;
+}
+
+// The room for all a read makes is asked for before its first element:
+// without it, nothing is made.
+TEST(Hostile, NoRoomForTheModelCreatesNothing) {
+  repo::HandleTable& table = repo::store().handles;
+  table.limitHandles(table.drawn());
+  std::vector<int> taken;  // every handle left
+  for (int c; (c = initOrvoSet_ModelClass(0, nullptr)) != 0;) taken.push_back(c);
+  int x = freshExtent();
+  std::string whole = readFile(metamodelPath()), reason;
+  EXPECT_EQ(xmi::internalize_bytes(0, whole.data(), whole.size(), x, true, reason), xmi::XMI_E_MEMORY);
+  EXPECT_NE(reason.find("handle space is used up"), std::string::npos) << reason;
+  EXPECT_EQ(census(x), census(freshExtent()));
+  table.limitHandles(INT32_MAX);
+  for (int c : taken) ModelRepository_release(c);
   EXPECT_GT(xmi::internalize_bytes(0, whole.data(), whole.size(), x, true, reason), 0) << reason;
 }
 

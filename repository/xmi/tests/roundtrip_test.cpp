@@ -39,6 +39,29 @@ TEST(RoundTrip, FullModelReadsBackIdenticalAndWritesTheSameBytes) {
   std::remove(second.c_str());
 }
 
+// Big enough that the index entries of the read are entered in several
+// rounds while it creates: every element is found by name afterwards.
+TEST(RoundTrip, WideModelReadsBackIdenticalAndFoundByName) {
+  int x = freshExtent();
+  int p = buildWideModel(x, 12000);
+  std::string reason, path = tempPath("wide.xmi");
+  ASSERT_GT(xmi::externalize(p, path.c_str(), reason), 36000) << reason;
+  int y = freshExtent();
+  int q = xmi::internalize(0, path.c_str(), y, reason);
+  ASSERT_GT(q, 0) << reason;
+  EXPECT_EQ(snapshot({p}), snapshot({q}));
+  for (int i : {0, 1, 5000, 11999}) {
+    std::string name = "C" + std::to_string(i);
+    int c = ModelNamespace_lookupElement(q, name.c_str());
+    ASSERT_GT(c, 0) << name;
+    EXPECT_EQ(ModelModelElement_find_name(y, name.c_str()), c) << name;
+    int a = ModelNamespace_lookupElement(c, "b");
+    ASSERT_GT(a, 0) << name;
+    EXPECT_EQ(ModelModelElement_get_container(a), c);
+  }
+  std::remove(path.c_str());
+}
+
 TEST(RoundTrip, ReadIntoANamespaceAppendsTheOutermostElementsInFileOrder) {
   int x = freshExtent();
   int p = buildFullModel(x);
