@@ -2,33 +2,15 @@
 
 #include <cstdint>
 
+#include "xml_chars.hpp"
+
 namespace xmi {
 
 namespace {
 
-bool xmlChar(uint32_t c) {
-  if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
-  if (c >= 0xD800 && c <= 0xDFFF) return false;
-  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
+// The XML characters and UTF-8 as the scanner knows them.
+using xml::chars::appendUtf8;
+using xml::chars::isChar;
 
 // Decodes one sequence at s[i] (overlong two-byte U+0000 included); false
 // on bytes that are no UTF-8.
@@ -83,7 +65,7 @@ bool appendEscaped(std::string& out, std::string_view s) {
       c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
       i = j;
     }
-    if (!xmlChar(c)) return false;
+    if (!isChar(c)) return false;
     switch (c) {
       case 0x9: out += "&#9;"; break;
       case 0xA: out += "&#10;"; break;
