@@ -247,21 +247,28 @@ TEST(Hostile, EachCaseIsRejectedWithItsCodeAndChangesNothing) {
   EXPECT_EQ(census(x), before);
 }
 
-TEST(Hostile, ReasonNamesTheReferenceTheFeatureAndThePlace) {
-  std::string path = tempPath("reason.xmi"), reason;
-  writeFile(path, std::string(kHead) + "\n<Model:Class xmi.id='a'\n  supertypes='a12'/>" + kTail);
-  EXPECT_EQ(xmi::internalize(0, path.c_str(), freshExtent(), reason), xmi::XMI_E_DANGLING);
-  EXPECT_EQ(reason, "internalize: dangling reference 'a12' in supertypes at 3:1");
-  std::remove(path.c_str());
-}
-
-// A syntax error says what and where: the '<' of the tag at fault.
-TEST(Hostile, SyntaxErrorsSayWhatAndWhere) {
-  std::string path = tempPath("syntax.xmi"), reason;
-  writeFile(path, std::string(kHead) + "\r\n<Model:Package xmi.id='p'>\r\n  </Model:Class>" + kTail);
-  EXPECT_EQ(xmi::internalize(0, path.c_str(), freshExtent(), reason), xmi::XMI_E_SYNTAX);
-  EXPECT_EQ(reason, "internalize: not well-formed XML: end tag 'Model:Class' for element 'Model:Package' at 4:3");
-  std::remove(path.c_str());
+// A reason says what and where: the feature and the reference at fault, or
+// for a syntax error the '<' of the tag at fault.
+TEST(Hostile, ReasonsSayWhatAndWhere) {
+  struct Case {
+    const char* name;
+    std::string body;
+    int code;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a dangling reference", "\n<Model:Class xmi.id='a'\n  supertypes='a12'/>", xmi::XMI_E_DANGLING,
+       "internalize: dangling reference 'a12' in supertypes at 3:1"},
+      {"a syntax error", "\r\n<Model:Package xmi.id='p'>\r\n  </Model:Class>", xmi::XMI_E_SYNTAX,
+       "internalize: not well-formed XML: end tag 'Model:Class' for element 'Model:Package' at 4:3"},
+  };
+  for (const Case& c : cases) {
+    std::string path = tempPath("reason.xmi"), reason;
+    writeFile(path, std::string(kHead) + c.body + kTail);
+    EXPECT_EQ(xmi::internalize(0, path.c_str(), freshExtent(), reason), c.code) << c.name;
+    EXPECT_EQ(reason, c.reason) << c.name;
+    std::remove(path.c_str());
+  }
 }
 
 TEST(Hostile, DeepNestingIsRefused) {
