@@ -639,7 +639,14 @@ int BulkCreation::create(int cls) {
 void BulkCreation::setValue(int h, int f, const Arg& value) {
   Object* o = objectOf(fn_, "h", h, S().mm.features[f].owner);
   if (!o) return;
-  if (const char* why = valueRefusal(h, f, value)) return reject(fn_, S().mm.features[f].name, why);
+  const FeatureInfo& fi = S().mm.features[f];
+  if (const char* why = valueRefusal(h, f, value)) return reject(fn_, fi.name, why);
+  if (fi.kind == FeatureKind::Attr) {
+    Scalar v{fi.type};
+    v.i = fi.type == VType::BOOL ? value.i != 0 : value.i;
+    v.s = value.s;
+    if (fi.type != VType::REAL && S().writeOverDefault(h, o, f, v)) return;
+  }
   applyValue(h, o, f, value);
 }
 
@@ -672,6 +679,15 @@ void BulkCreation::setRef(int h, int f, int target) {
 void BulkCreation::add(int h, int f, int target) {
   if (!objectOf(fn_, "h", h, S().mm.features[f].owner) || refused(h, f, target)) return;
   S().link(h, f, target, -1);
+}
+
+void BulkCreation::reserve(int h, int f, size_t more) {
+  if (more < 2) return;  // the first element's room is made for it alone anyway
+  Store& s = S();
+  Object* o = objectOf(fn_, "h", h, s.mm.features[f].owner);
+  if (!o || s.mm.features[f].single()) return;
+  Collection* c = s.ensureFeatureCollection(h, o, f);  // its room was asked for in roomFor
+  c->items.reserve(c->items.size() + more);
 }
 
 void BulkCreation::addString(int h, int f, const char* member) {

@@ -123,6 +123,9 @@ class BulkCreation {
   void setValue(int h, int f, const Arg& value);  // a plain attribute
   void setRef(int h, int f, int target);          // a single-valued reference
   void add(int h, int f, int target);             // appended to a multi-valued feature
+  // Room in h's collection of f for `more` elements to be added, so that
+  // adding them does not grow it step by step.
+  void reserve(int h, int f, size_t more);
   void addString(int h, int f, const char* member);  // appended to a list of Strings
   // How many of its calls were rejected so far, and why the last was.
   unsigned refusals() const;

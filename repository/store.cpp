@@ -469,14 +469,65 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
   if (indexed(now)) indexValue(h, o, f, now);
 }
 
+// The fresh object's case of write(): a code or flag is its bits, a text of
+// up to 7 bytes its slot, and a name's hash serves both indexes.
+bool Store::writeOverDefault(int32_t h, Object* o, int f, const Scalar& v) {
+  const ClassInfo& c = mm.classes[o->cls];
+  switch (v.type) {
+    case VType::INT:
+    case VType::BOOL:
+      if (c.width[f]) {
+        uint32_t field = ((1u << c.width[f]) - 1) << c.bit[f];
+        if (o->flagWord() & field) return false;
+        touch(h);
+        o->setFlagWord(o->flagWord() | ((uint32_t(v.i) << c.bit[f]) & field));
+      } else {
+        int32_t& held = slot<int32_t>(o, c.offset[f]);
+        if (held) return false;
+        touch(h);
+        held = v.i;
+      }
+      if (v.type == VType::INT && v.i != 0) indexValue(h, o, f, v);  // flags are in no index
+      return true;
+    case VType::STRING:
+    case VType::CHAR: {
+      constexpr size_t kInline = sizeof(char*);
+      uint32_t mark = 1u << c.bit[f];
+      if ((o->flagWord() & mark) || slot<char*>(o, c.offset[f]) || !v.s) return false;
+      touch(h);
+      size_t n = std::strlen(v.s) + 1;
+      if (n > kInline) {
+        slot<char*>(o, c.offset[f]) = texts_.copy(v.s);
+      } else {
+        char held[kInline] = {};
+        std::memcpy(held, v.s, n);
+        std::memcpy(&slot<char>(o, c.offset[f]), held, kInline);
+        o->setFlagWord(o->flagWord() | mark);
+      }
+      int32_t container = f == F_ModelElement_name ? ref(o, F_ModelElement_container) : 0;
+      if (!container && n == 1) return true;  // "" is in no value index
+      uint64_t hash = hashText(v.s);
+      if (container) nameIndexAddHashed(h, container, hash);
+      if (n > 1) indexValueKey(h, f, fold(mix(uint64_t(uint32_t(o->extent)), hash)));
+      return true;
+    }
+    case VType::REAL: return false;
+  }
+  return false;
+}
+
 void Store::indexValue(int32_t h, const Object* o, int f, const Scalar& v) {
+  indexValueKey(h, f, valueKey(o->extent, v));
+}
+
+void Store::indexValueKey(int32_t h, int f, uint32_t key) {
   if (deferring_) {
     if (deferredValues_[f].empty()) deferredFeatures_.push_back(f);
-    deferredValues_[f].push_back({valueKey(o->extent, v), h, 0});
+    deferredValues_[f].push_back({key, h, 0});
     if (++deferredCount_ == kDeferredEntries) enterDeferred();
     return;
   }
-  values_[f].entries.add(valueKey(o->extent, v), h);
+  values_[f].entries.add(key, h);
 }
 
 void Store::deferIndexEntries(bool on) {
@@ -539,7 +590,11 @@ void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32
 // ---- names within a namespace ----
 
 void Store::nameIndexAdd(int32_t h, int32_t container, const char* name) {
-  uint32_t key = fold(mix(uint64_t(uint32_t(container)), hashText(name)));
+  nameIndexAddHashed(h, container, hashText(name));
+}
+
+void Store::nameIndexAddHashed(int32_t h, int32_t container, uint64_t nameHash) {
+  uint32_t key = fold(mix(uint64_t(uint32_t(container)), nameHash));
   if (deferring_) {
     deferredNames_.push_back({key, h, handles.refOf(h)});
     if (++deferredCount_ == kDeferredEntries) enterDeferred();

@@ -411,6 +411,10 @@ class Store {
   // plain attributes
   Scalar read(const Object* o, int f) const;
   void write(int32_t h, Object* o, int f, const Scalar& v);  // keeps the indexes in step
+  // write() for a feature that holds its default (as in a fresh object):
+  // nothing old to take out of the indexes or to free.  False, and nothing
+  // done, when it holds something else.
+  bool writeOverDefault(int32_t h, Object* o, int f, const Scalar& v);
   static bool isDefault(const Scalar& v);
   // Whether the value index holds v (else a find walks the instances).
   static bool indexed(const Scalar& v);
@@ -466,6 +470,7 @@ class Store {
   const Links* links(const Object* o) const;  // nullptr until one is needed
   Links& linksFor(Object* o);
   void indexValue(int32_t h, const Object* o, int f, const Scalar& v);
+  void indexValueKey(int32_t h, int f, uint32_t key);
   void dropValue(int32_t h, const Object* o, int f, const Scalar& old);
   void sweep(int f);
   void enterDeferred();
@@ -476,6 +481,7 @@ class Store {
     if (__builtin_expect(deferredCount_ != 0, 0)) const_cast<Store*>(this)->enterDeferred();
   }
   void nameIndexAdd(int32_t h, int32_t container, const char* name);
+  void nameIndexAddHashed(int32_t h, int32_t container, uint64_t nameHash);
   void nameIndexRemove(int32_t h, int32_t container, const char* name);
   void endAdd(int32_t a, int f, int32_t b, int location);
   void endRemove(int32_t a, int f, int32_t b);

@@ -163,6 +163,7 @@ void Reader::setValues(int32_t index, std::unordered_set<uint64_t>& constrained,
         }
         if (s.feat == F_Constraint_constrainedElements)
           for (int32_t r = s.first; r < s.first + s.count; ++r) constrained.insert(key(index, refs_[size_t(r)].target));
+        b.reserve(h, s.feat, size_t(s.count));
         for (int32_t r = s.first; r < s.first + s.count; ++r) b.add(h, s.feat, elems_[refs_[size_t(r)].target].handle);
         break;
       case Kind::Mult: b.setRef(h, s.feat, makeMultiplicity(mults_[size_t(s.first)])); break;
@@ -225,6 +226,7 @@ int Reader::createAll() {
     const Elem& e = elems_[size_t(i)];
     if (!e.handle) continue;
     setValues(i, constrained, constraining);
+    b.reserve(e.handle, F_Namespace_contents, size_t(e.contentCount));
     for (int32_t k = e.firstContent; k < e.firstContent + e.contentCount; ++k)
       if (int child = elems_[size_t(contents_[size_t(k)])].handle) b.add(e.handle, F_Namespace_contents, child);
   }

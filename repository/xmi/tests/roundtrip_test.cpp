@@ -2,6 +2,9 @@
 // writer's refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "model_interface.h"
 #include "xmi.hpp"
 #include "xmi_support.hpp"
@@ -106,6 +109,45 @@ TEST(RoundTrip, NestedPackageIsWrittenFirstAndPulledBackIntoItsContainer) {
   ASSERT_EQ(tops.size(), 1u);
   EXPECT_EQ(snapshot({outer}), snapshot(tops));
   std::remove(path.c_str());
+}
+
+// A read writes its values into fresh objects by a path of its own: the
+// entries it makes are those a set makes, so lookups and finds answer
+// them and a later set replaces them.  Names of every length the object
+// holds inline or not, "" among them, a code and a long annotation.
+TEST(RoundTrip, ReadValuesAreIndexedAsSetValuesAre) {
+  const char* kNames[] = {"", "x", "abcdefg", "abcdefgh", "a name longer than its slot"};
+  std::string doc = "<?xml version='1.0'?>\n<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'>"
+                    "<XMI.header><XMI.model xmi.name='x'/></XMI.header><XMI.content>"
+                    "<Model:Package xmi.id='p' name='P'><Model:Namespace.contents>";
+  for (size_t i = 0; i < std::size(kNames); ++i)
+    doc += "<Model:Class xmi.id='c" + std::to_string(i) + "' name='" + kNames[i] +
+           "' annotation='an annotation of some length' visibility='private_vis'/>";
+  doc += "</Model:Namespace.contents></Model:Package></XMI.content></XMI>";
+  int y = freshExtent();
+  std::string reason;
+  int p = xmi::internalize_bytes(0, doc.data(), doc.size(), y, true, reason);
+  ASSERT_GT(p, 0) << reason;
+  std::vector<int> classes;
+  for (const char* name : kNames) {
+    int c = ModelNamespace_lookupElement(p, name);
+    ASSERT_GT(c, 0) << '"' << name << '"';
+    if (*name) EXPECT_EQ(all(ModelModelElement_find_string(y, "name", name, 1)), std::vector<int>{c}) << name;
+    classes.push_back(c);
+  }
+  std::sort(classes.begin(), classes.end());
+  EXPECT_EQ(all(ModelModelElement_find_string(y, "annotation", "an annotation of some length", 1)), classes);
+  EXPECT_EQ(all(ModelGeneralizableElement_find_integer(y, "visibility", 2, 1)), classes);
+  for (const char* name : kNames) {
+    int c = ModelNamespace_lookupElement(p, name);
+    std::string renamed = std::string("renamed ") + name;
+    ModelModelElement_set_name(c, renamed.c_str());
+    ModelGeneralizableElement_set_visibility(c, 0);
+    EXPECT_EQ(ModelNamespace_lookupElement(p, name), 0) << '"' << name << '"';
+    if (*name) EXPECT_EQ(ModelModelElement_find_name(y, name), 0) << name;
+    EXPECT_EQ(ModelNamespace_lookupElement(p, renamed.c_str()), c) << renamed;
+  }
+  EXPECT_EQ(all(ModelGeneralizableElement_find_integer(y, "visibility", 2, 1)), std::vector<int>{});
 }
 
 TEST(RoundTrip, FileWithoutElementsChangesNothing) {
