@@ -229,8 +229,36 @@ const char* Scanner::name(const char* from) {
   return p;
 }
 
+// The usual qualified name, decided sixteen bytes at a time: ASCII, shorter
+// than 64 bytes, at most one colon, neither first nor last, and followed by
+// an ASCII byte within the bytes at hand.  nullptr: not that case, which
+// the general scan then decides (a failure included).
+__attribute__((always_inline)) inline const char* Scanner::shortQname(const char* p, uint32_t& colon) {
+  if (!(classOf(*p) & kNameStart) || *p == ':') return nullptr;
+  const char* q = p;
+  const char* c = nullptr;
+  for (int chunk = 0; chunk < 4; ++chunk, q += 16) {
+    if (end_ - q < 16) return nullptr;
+    __m128i x = load(q);
+    unsigned stops = nameStops(x), colons = bits(eq(x, ':'));
+    if (stops) colons &= (1u << __builtin_ctz(stops)) - 1;
+    if (colons) {
+      if (c || (colons & (colons - 1))) return nullptr;
+      c = q + __builtin_ctz(colons);
+    }
+    if (stops) {
+      const char* e = q + __builtin_ctz(stops);
+      if (uint8_t(*e) >= 0x80 || (c && c + 1 == e)) return nullptr;
+      colon = c ? uint32_t(c - p) : 0;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
 // A qualified name: at most one colon, neither first nor last.
 __attribute__((always_inline)) inline const char* Scanner::qname(const char* p, uint32_t& colon) {
+  if (const char* e = p < end_ ? shortQname(p, colon) : nullptr) return e;
   const char* e = name(p);
   if (!e) return nullptr;
   const char* c;
@@ -258,6 +286,11 @@ const char* Scanner::startTag(const char* lt) {
   raw_.clear();
   values_.clear();
   bool empty, special = false;
+  // Names that differ in length, first, middle or last byte differ: the
+  // pairs are compared (unique()) only where a 128-bit mask of those finds
+  // one again.
+  uint64_t seen[2] = {0, 0};
+  bool again = false;
   for (;;) {
     const char* s = p;
     p = p + 1 < end_ && *p == ' ' && !(classOf(p[1]) & kSpace) ? p + 1 : space(p);
@@ -278,6 +311,9 @@ const char* Scanner::startTag(const char* lt) {
     p = qname(p, a.colon);
     if (!p) return nullptr;
     a.nameLength = uint32_t(p - a.name);
+    unsigned h = (a.nameLength * 7 + uint8_t(a.name[0]) * 3 + uint8_t(p[-1]) + uint8_t(a.name[a.nameLength / 2]) * 13) & 127;
+    again |= (seen[h >> 6] >> (h & 63)) & 1;
+    seen[h >> 6] |= uint64_t(1) << (h & 63);
     if (p + 1 < end_ && *p == '=' && (p[1] == '\'' || p[1] == '"')) {
       ++p;
     } else {
@@ -292,7 +328,7 @@ const char* Scanner::startTag(const char* lt) {
     p = value(p + 1, *p, a);
     if (!p) return nullptr;
   }
-  return reportStartTag(lt, nm, length, colon, empty, special) ? p : nullptr;
+  return reportStartTag(lt, nm, length, colon, empty, special, again) ? p : nullptr;
 }
 
 // An attribute value from after its quote: as it stands when it needs no
@@ -351,7 +387,8 @@ std::string_view Scanner::uriOf(std::string_view prefix) const {
   return {};
 }
 
-bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, uint32_t colon, bool empty, bool special) {
+bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, uint32_t colon, bool empty, bool special,
+                             bool again) {
   if (open_.size() >= kMaxDepth) return fail(lt, "nesting deeper than " + std::to_string(kMaxDepth));
   auto valueOf = [&](const RawAttr& a) {
     return a.value ? std::string_view(a.value, a.valueLength) : std::string_view(values_).substr(a.valueAt, a.valueLength);
@@ -362,7 +399,7 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
   uint32_t before = uint32_t(bindings_.size());
   bool declarations = false;
   for (const RawAttr& a : raw_) {
-    if (!special) break;
+    if (!special) break;  // no prefix, no xmlns: no declaration
     if (!isDeclaration(a)) continue;
     declarations = true;
     std::string_view prefix = a.colon ? std::string_view(a.name + 6, a.nameLength - 6) : std::string_view();
@@ -381,6 +418,10 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
   if (attrs_.size() < raw_.size()) attrs_.resize(raw_.size());
   size_t count = 0;
   for (const RawAttr& a : raw_) {
+    if (!special) {  // the usual case: no prefix, no declaration
+      attrs_[count++] = {{}, {a.name, a.nameLength}, {}, valueOf(a)};
+      continue;
+    }
     if (declarations && isDeclaration(a)) continue;
     Attribute& x = attrs_[count++];
     x.prefix = std::string_view();
@@ -395,7 +436,7 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
     }
   }
   attrCount_ = count;
-  if (raw_.size() > 1 && !unique(special)) return fail(lt, error_);
+  if ((special || again) && raw_.size() > 1 && !unique()) return fail(lt, error_);
   Open& o = open_.emplace_back();
   o.name = nm;
   o.nameLength = length;
@@ -413,23 +454,9 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
 
 // No attribute twice, by its name as written and by namespace and local
 // name; on failure error_ says which (and the caller fails).
-bool Scanner::unique(bool prefixed) {
+bool Scanner::unique() {
   auto raw = [](const RawAttr& a) { return std::string_view(a.name, a.nameLength); };
   size_t n = raw_.size();
-  if (n <= 16 && !prefixed) {
-    // Names that differ in length, first, middle or last byte differ: the
-    // pairs are compared only where a 128-bit mask of those finds one again.
-    uint64_t seen[2] = {0, 0};
-    bool again = false;
-    for (const RawAttr& a : raw_) {
-      unsigned h = (a.nameLength * 7 + uint8_t(a.name[0]) * 3 + uint8_t(a.name[a.nameLength - 1]) +
-                    uint8_t(a.name[a.nameLength / 2]) * 13) & 127;
-      uint64_t bit = uint64_t(1) << (h & 63);
-      again |= (seen[h >> 6] & bit) != 0;
-      seen[h >> 6] |= bit;
-    }
-    if (!again) return true;
-  }
   if (n <= 16) {
     for (size_t i = 0; i < n; ++i)
       for (size_t j = i + 1; j < n; ++j)
