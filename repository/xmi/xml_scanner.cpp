@@ -289,8 +289,7 @@ const char* Scanner::startTag(const char* lt) {
   // Names that differ in length, first, middle or last byte differ: the
   // pairs are compared (unique()) only where a 128-bit mask of those finds
   // one again.
-  uint64_t seen[2] = {0, 0};
-  bool again = false;
+  uint64_t seenLow = 0, seenHigh = 0, again = 0;  // in registers, not an array in memory
   for (;;) {
     const char* s = p;
     p = p + 1 < end_ && *p == ' ' && !(classOf(p[1]) & kSpace) ? p + 1 : space(p);
@@ -307,13 +306,24 @@ const char* Scanner::startTag(const char* lt) {
     }
     if (p == s) return fail(p, "a space expected before an attribute"), nullptr;
     RawAttr& a = raw_.emplace_back();
+    if (const char* next = shortAttribute(p, a)) {
+      p = next;
+      unsigned h = (a.nameLength * 7 + uint8_t(a.name[0]) * 3 + uint8_t(a.name[a.nameLength - 1]) +
+                    uint8_t(a.name[a.nameLength / 2]) * 13) & 127;
+      uint64_t bit = uint64_t(1) << (h & 63), low = h & 64 ? 0 : bit, high = h & 64 ? bit : 0;
+      again |= (seenLow & low) | (seenHigh & high);
+      seenLow |= low, seenHigh |= high;
+      special |= a.colon != 0 || (a.nameLength == 5 && std::memcmp(a.name, "xmlns", 5) == 0);
+      continue;
+    }
     a.name = p;
     p = qname(p, a.colon);
     if (!p) return nullptr;
     a.nameLength = uint32_t(p - a.name);
     unsigned h = (a.nameLength * 7 + uint8_t(a.name[0]) * 3 + uint8_t(p[-1]) + uint8_t(a.name[a.nameLength / 2]) * 13) & 127;
-    again |= (seen[h >> 6] >> (h & 63)) & 1;
-    seen[h >> 6] |= uint64_t(1) << (h & 63);
+    uint64_t bit = uint64_t(1) << (h & 63), low = h & 64 ? 0 : bit, high = h & 64 ? bit : 0;
+    again |= (seenLow & low) | (seenHigh & high);
+    seenLow |= low, seenHigh |= high;
     if (p + 1 < end_ && *p == '=' && (p[1] == '\'' || p[1] == '"')) {
       ++p;
     } else {
@@ -328,7 +338,35 @@ const char* Scanner::startTag(const char* lt) {
     p = value(p + 1, *p, a);
     if (!p) return nullptr;
   }
-  return reportStartTag(lt, nm, length, colon, empty, special, again) ? p : nullptr;
+  return reportStartTag(lt, nm, length, colon, empty, special, again != 0) ? p : nullptr;
+}
+
+// The usual attribute, decided on the 32 bytes from its name at once: an
+// ASCII qualified name (as shortQname), '=' and a quote right after it, a
+// value that needs no change, its closing quote, all within the 32 bytes.
+// The next byte, or nullptr: not that case, and the general scan decides.
+__attribute__((always_inline)) inline const char* Scanner::shortAttribute(const char* p, RawAttr& a) {
+  if (end_ - p < 32 || !(classOf(*p) & kNameStart) || *p == ':') return nullptr;
+  __m128i x0 = load(p), x1 = load(p + 16);
+  auto both = [](unsigned low, unsigned high) { return low | high << 16; };
+  unsigned stops = both(nameStops(x0), nameStops(x1));
+  unsigned k = unsigned(__builtin_ctz(stops | 0x80000000u));  // the name's length
+  if (k > 29 || p[k] != '=' || (p[k + 1] != '\'' && p[k + 1] != '"')) return nullptr;
+  unsigned colons = both(bits(eq(x0, ':')), bits(eq(x1, ':'))) & ((1u << k) - 1);
+  if (colons & (colons - 1)) return nullptr;
+  unsigned colon = colons ? unsigned(__builtin_ctz(colons)) : 0;
+  if (colons && colon + 1 == k) return nullptr;
+  char quote = p[k + 1];
+  // Both quotes' masks, so that none waits for the quote's byte.
+  unsigned others = both(valueStops(x0, 0), valueStops(x1, 0));
+  unsigned quotes = quote == '"' ? both(bits(eq(x0, '"')), bits(eq(x1, '"'))) : both(bits(eq(x0, '\'')), bits(eq(x1, '\'')));
+  unsigned ends = (others | quotes) >> (k + 2);
+  if (!ends) return nullptr;
+  const char* close = p + k + 2 + __builtin_ctz(ends);
+  if (*close != quote) return nullptr;
+  a.name = p, a.nameLength = k, a.colon = colon;
+  a.value = p + k + 2, a.valueLength = uint32_t(close - a.value);
+  return close + 1;
 }
 
 // An attribute value from after its quote: as it stands when it needs no

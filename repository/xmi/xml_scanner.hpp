@@ -153,6 +153,7 @@ class Scanner {
   const char* name(const char* p);
   const char* space(const char* p);
   const char* value(const char* p, char quote, RawAttr& a);
+  const char* shortAttribute(const char* p, RawAttr& a);
   const char* literal(const char* p, bool pubid);
   std::string_view uriOf(std::string_view prefix) const;
   bool unique();
