@@ -113,11 +113,13 @@ inline unsigned textStops(__m128i x) {
   return bits(_mm_or_si128(_mm_or_si128(eq(x, '<'), eq(x, '&')), _mm_or_si128(_mm_or_si128(eq(x, '\r'), eq(x, ']')), control)));
 }
 
-// the quote, < & and every control (tab, LF and CR are made spaces)
-inline unsigned valueStops(__m128i x, char quote) {
-  return bits(_mm_or_si128(_mm_or_si128(eq(x, quote), eq(x, '<')),
-                           _mm_or_si128(eq(x, '&'), _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)))));
+// < & and every control (tab, LF and CR are made spaces)
+inline __m128i valueSpecials(__m128i x) {
+  return _mm_or_si128(_mm_or_si128(eq(x, '<'), eq(x, '&')), _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));
 }
+
+// and the quote
+inline unsigned valueStops(__m128i x, char quote) { return bits(_mm_or_si128(eq(x, quote), valueSpecials(x))); }
 
 // x in [lo, lo + n), unsigned, for each byte: moved so that the range
 // starts at -128, one signed compare.

@@ -358,7 +358,7 @@ __attribute__((always_inline)) inline const char* Scanner::shortAttribute(const 
   if (colons && colon + 1 == k) return nullptr;
   char quote = p[k + 1];
   // Both quotes' masks, so that none waits for the quote's byte.
-  unsigned others = both(valueStops(x0, 0), valueStops(x1, 0));
+  unsigned others = both(bits(valueSpecials(x0)), bits(valueSpecials(x1)));
   unsigned quotes = quote == '"' ? both(bits(eq(x0, '"')), bits(eq(x1, '"'))) : both(bits(eq(x0, '\'')), bits(eq(x1, '\'')));
   unsigned ends = (others | quotes) >> (k + 2);
   if (!ends) return nullptr;
@@ -577,6 +577,13 @@ const char* Scanner::outsideText(const char* p) {
 
 const char* Scanner::text(const char* p) {
   if (state_ != State::InRoot) return outsideText(p);
+  if (end_ - p >= 16) {  // the usual text: short, as it stands, up to a tag
+    unsigned b = textStops(load(p));
+    if (b && p[__builtin_ctz(b)] == '<') {
+      handler_.onText(std::string_view(p, size_t(__builtin_ctz(b))));
+      return stopped_ ? nullptr : p + __builtin_ctz(b);
+    }
+  }
   const char* start = p;
   const char* run = p;
   bool changed = false;
