@@ -292,7 +292,8 @@ const char* Scanner::startTag(const char* lt) {
   uint64_t seenLow = 0, seenHigh = 0, again = 0;  // in registers, not an array in memory
   for (;;) {
     const char* s = p;
-    p = p + 1 < end_ && *p == ' ' && !(classOf(p[1]) & kSpace) ? p + 1 : space(p);
+    if (p + 1 < end_ && *p == ' ' && !(classOf(p[1]) & kSpace)) ++p;
+    else if (p < end_ && (classOf(*p) & kSpace)) p = space(p);
     if (p == end_) return nullptr;
     if (*p == '>') {
       ++p, empty = false;
@@ -532,7 +533,7 @@ void Scanner::keepNames() {
   }
 }
 
-void Scanner::popElement() {
+__attribute__((always_inline)) inline void Scanner::popElement() {
   const Open& o = open_.back();
   if (bindings_.size() != o.bindings) bindings_.resize(o.bindings);
   if (!o.name) names_.resize(o.nameAt);
