@@ -60,7 +60,7 @@ size_t Scanner::scan(const char* begin, const char* end, bool last) {
   const char* p = begin;
   while (p < end) {
     const char* next = *p == '<' ? markup(p) : text(p);
-    if (stopped_ || failed_) return kNone;
+    if (stopped_) return kNone;  // a failure stops too
     if (!next || next == p) {
       if (last) return unfinished(p, "a tag"), kNone;
       break;
@@ -420,8 +420,13 @@ __attribute__((always_inline)) inline const char* Scanner::value(const char* p, 
 }
 
 std::string_view Scanner::uriOf(std::string_view prefix) const {
-  for (size_t i = bindings_.size(); i-- > 0;)
-    if (bindings_[i].prefix == prefix) return bindings_[i].uri;
+  for (size_t i = bindings_.size(); i-- > 0;) {
+    const std::string& bound = bindings_[i].prefix;
+    if (bound.size() != prefix.size()) continue;
+    size_t k = 0;  // prefixes are short: byte by byte, without a call
+    while (k < prefix.size() && bound[k] == prefix[k]) ++k;
+    if (k == prefix.size()) return bindings_[i].uri;
+  }
   if (prefix == "xml") return kXmlUri;
   return {};
 }
