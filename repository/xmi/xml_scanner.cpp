@@ -547,11 +547,23 @@ __attribute__((always_inline)) inline void Scanner::popElement() {
   if (open_.empty()) state_ = State::Epilog;
 }
 
+// The name at nm (more than open.size() bytes before end_) is `open`.  An
+// open element's name still in the bytes at hand stands before nm, so that
+// 32 bytes from it are there to be read when they are from nm.
+__attribute__((always_inline)) inline bool Scanner::sameName(const char* nm, std::string_view open) const {
+  size_t n = open.size();
+  if (!open_.back().name || n > 32 || end_ - nm < 32) return std::memcmp(nm, open.data(), n) == 0;
+  const char* o = open.data();
+  uint64_t same = bits(_mm_cmpeq_epi8(load(nm), load(o))) | uint64_t(bits(_mm_cmpeq_epi8(load(nm + 16), load(o + 16)))) << 16;
+  uint64_t all = (uint64_t(1) << n) - 1;
+  return (same & all) == all;
+}
+
 const char* Scanner::endTag(const char* lt) {
   const char* nm = lt + 2;
   if (!open_.empty()) {  // the usual case: the name of the open element, then '>'
     std::string_view open = openName(open_.back());
-    if (size_t(end_ - nm) > open.size() && nm[open.size()] == '>' && std::memcmp(nm, open.data(), open.size()) == 0) {
+    if (size_t(end_ - nm) > open.size() && nm[open.size()] == '>' && sameName(nm, open)) {
       popElement();
       handler_.onEndTag();
       return stopped_ ? nullptr : nm + open.size() + 1;

@@ -131,6 +131,7 @@ class Scanner {
   bool reportStartTag(const char* lt, const char* name, uint32_t length, uint32_t colon, bool empty, bool special,
                       bool again);
   const char* endTag(const char* lt);
+  bool sameName(const char* nm, std::string_view open) const;
   const char* comment(const char* lt);
   const char* instruction(const char* lt);
   const char* xmlDeclaration(const char* lt, const char* p);
