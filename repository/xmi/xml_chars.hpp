@@ -113,18 +113,25 @@ inline unsigned textStops(__m128i x) {
   return bits(_mm_or_si128(_mm_or_si128(eq(x, '<'), eq(x, '&')), _mm_or_si128(_mm_or_si128(eq(x, '\r'), eq(x, ']')), control)));
 }
 
-// the quote, < & and every control (tab, LF and CR are made spaces)
-inline unsigned valueStops(__m128i x, char quote) {
-  return bits(_mm_or_si128(_mm_or_si128(eq(x, quote), eq(x, '<')),
-                           _mm_or_si128(eq(x, '&'), _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)))));
+// < & and every control (tab, LF and CR are made spaces)
+inline __m128i valueSpecials(__m128i x) {
+  return _mm_or_si128(_mm_or_si128(eq(x, '<'), eq(x, '&')), _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));
+}
+
+// and the quote
+inline unsigned valueStops(__m128i x, char quote) { return bits(_mm_or_si128(eq(x, quote), valueSpecials(x))); }
+
+// x in [lo, lo + n), unsigned, for each byte: moved so that the range
+// starts at -128, one signed compare.
+inline __m128i inRange(__m128i x, char lo, int n) {
+  return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(char(-128 - lo))), _mm_set1_epi8(char(-128 + n)));
 }
 
 // the bytes that are no ASCII name character (: included)
 inline unsigned nameStops(__m128i x) {
-  __m128i lower = _mm_or_si128(x, _mm_set1_epi8(0x20));
-  __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
-  __m128i punct = _mm_andnot_si128(eq(x, '/'), _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(',')), _mm_cmplt_epi8(x, _mm_set1_epi8(';'))));
-  return ~bits(_mm_or_si128(_mm_or_si128(letter, punct), eq(x, '_'))) & 0xFFFF;
+  __m128i letter = inRange(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'a', 26);
+  __m128i punct = _mm_andnot_si128(eq(x, '/'), inRange(x, '-', ':' - '-' + 1));  // - . / 0-9 :
+  return bits(_mm_or_si128(_mm_or_si128(letter, punct), eq(x, '_'))) ^ 0xFFFF;
 }
 
 // Line feeds in [p, p+n), sixteen bytes at a time.
@@ -133,6 +140,11 @@ inline size_t countNewlines(const char* p, size_t n) {
   while (i + 16 <= n) {
     __m128i sum = _mm_setzero_si128();
     size_t stop = std::min(n, i + 255 * 16);  // a byte of the sum holds 255 at most
+    for (; i + 64 <= stop; i += 64) {
+      __m128i a = _mm_add_epi8(eq(load(p + i), '\n'), eq(load(p + i + 16), '\n'));
+      __m128i b = _mm_add_epi8(eq(load(p + i + 32), '\n'), eq(load(p + i + 48), '\n'));
+      sum = _mm_sub_epi8(sum, _mm_add_epi8(a, b));
+    }
     for (; i + 16 <= stop; i += 16) sum = _mm_sub_epi8(sum, eq(load(p + i), '\n'));
     __m128i total = _mm_sad_epu8(sum, _mm_setzero_si128());
     count += size_t(_mm_cvtsi128_si32(total)) + size_t(_mm_extract_epi16(total, 4));

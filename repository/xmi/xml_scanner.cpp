@@ -60,7 +60,7 @@ size_t Scanner::scan(const char* begin, const char* end, bool last) {
   const char* p = begin;
   while (p < end) {
     const char* next = *p == '<' ? markup(p) : text(p);
-    if (stopped_ || failed_) return kNone;
+    if (stopped_) return kNone;  // a failure stops too
     if (!next || next == p) {
       if (last) return unfinished(p, "a tag"), kNone;
       break;
@@ -229,8 +229,36 @@ const char* Scanner::name(const char* from) {
   return p;
 }
 
+// The usual qualified name, decided sixteen bytes at a time: ASCII, shorter
+// than 64 bytes, at most one colon, neither first nor last, and followed by
+// an ASCII byte within the bytes at hand.  nullptr: not that case, which
+// the general scan then decides (a failure included).
+__attribute__((always_inline)) inline const char* Scanner::shortQname(const char* p, uint32_t& colon) {
+  if (!(classOf(*p) & kNameStart) || *p == ':') return nullptr;
+  const char* q = p;
+  const char* c = nullptr;
+  for (int chunk = 0; chunk < 4; ++chunk, q += 16) {
+    if (end_ - q < 16) return nullptr;
+    __m128i x = load(q);
+    unsigned stops = nameStops(x), colons = bits(eq(x, ':'));
+    if (stops) colons &= (1u << __builtin_ctz(stops)) - 1;
+    if (colons) {
+      if (c || (colons & (colons - 1))) return nullptr;
+      c = q + __builtin_ctz(colons);
+    }
+    if (stops) {
+      const char* e = q + __builtin_ctz(stops);
+      if (uint8_t(*e) >= 0x80 || (c && c + 1 == e)) return nullptr;
+      colon = c ? uint32_t(c - p) : 0;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
 // A qualified name: at most one colon, neither first nor last.
 __attribute__((always_inline)) inline const char* Scanner::qname(const char* p, uint32_t& colon) {
+  if (const char* e = p < end_ ? shortQname(p, colon) : nullptr) return e;
   const char* e = name(p);
   if (!e) return nullptr;
   const char* c;
@@ -258,9 +286,14 @@ const char* Scanner::startTag(const char* lt) {
   raw_.clear();
   values_.clear();
   bool empty, special = false;
+  // Names that differ in length, first, middle or last byte differ: the
+  // pairs are compared (unique()) only where a 128-bit mask of those finds
+  // one again.
+  uint64_t seenLow = 0, seenHigh = 0, again = 0;  // in registers, not an array in memory
   for (;;) {
     const char* s = p;
-    p = p + 1 < end_ && *p == ' ' && !(classOf(p[1]) & kSpace) ? p + 1 : space(p);
+    if (p + 1 < end_ && *p == ' ' && !(classOf(p[1]) & kSpace)) ++p;
+    else if (p < end_ && (classOf(*p) & kSpace)) p = space(p);
     if (p == end_) return nullptr;
     if (*p == '>') {
       ++p, empty = false;
@@ -274,10 +307,24 @@ const char* Scanner::startTag(const char* lt) {
     }
     if (p == s) return fail(p, "a space expected before an attribute"), nullptr;
     RawAttr& a = raw_.emplace_back();
+    if (const char* next = shortAttribute(p, a)) {
+      p = next;
+      unsigned h = (a.nameLength * 7 + uint8_t(a.name[0]) * 3 + uint8_t(a.name[a.nameLength - 1]) +
+                    uint8_t(a.name[a.nameLength / 2]) * 13) & 127;
+      uint64_t bit = uint64_t(1) << (h & 63), low = h & 64 ? 0 : bit, high = h & 64 ? bit : 0;
+      again |= (seenLow & low) | (seenHigh & high);
+      seenLow |= low, seenHigh |= high;
+      special |= a.colon != 0 || (a.nameLength == 5 && std::memcmp(a.name, "xmlns", 5) == 0);
+      continue;
+    }
     a.name = p;
     p = qname(p, a.colon);
     if (!p) return nullptr;
     a.nameLength = uint32_t(p - a.name);
+    unsigned h = (a.nameLength * 7 + uint8_t(a.name[0]) * 3 + uint8_t(p[-1]) + uint8_t(a.name[a.nameLength / 2]) * 13) & 127;
+    uint64_t bit = uint64_t(1) << (h & 63), low = h & 64 ? 0 : bit, high = h & 64 ? bit : 0;
+    again |= (seenLow & low) | (seenHigh & high);
+    seenLow |= low, seenHigh |= high;
     if (p + 1 < end_ && *p == '=' && (p[1] == '\'' || p[1] == '"')) {
       ++p;
     } else {
@@ -292,7 +339,35 @@ const char* Scanner::startTag(const char* lt) {
     p = value(p + 1, *p, a);
     if (!p) return nullptr;
   }
-  return reportStartTag(lt, nm, length, colon, empty, special) ? p : nullptr;
+  return reportStartTag(lt, nm, length, colon, empty, special, again != 0) ? p : nullptr;
+}
+
+// The usual attribute, decided on the 32 bytes from its name at once: an
+// ASCII qualified name (as shortQname), '=' and a quote right after it, a
+// value that needs no change, its closing quote, all within the 32 bytes.
+// The next byte, or nullptr: not that case, and the general scan decides.
+__attribute__((always_inline)) inline const char* Scanner::shortAttribute(const char* p, RawAttr& a) {
+  if (end_ - p < 32 || !(classOf(*p) & kNameStart) || *p == ':') return nullptr;
+  __m128i x0 = load(p), x1 = load(p + 16);
+  auto both = [](unsigned low, unsigned high) { return low | high << 16; };
+  unsigned stops = both(nameStops(x0), nameStops(x1));
+  unsigned k = unsigned(__builtin_ctz(stops | 0x80000000u));  // the name's length
+  if (k > 29 || p[k] != '=' || (p[k + 1] != '\'' && p[k + 1] != '"')) return nullptr;
+  unsigned colons = both(bits(eq(x0, ':')), bits(eq(x1, ':'))) & ((1u << k) - 1);
+  if (colons & (colons - 1)) return nullptr;
+  unsigned colon = colons ? unsigned(__builtin_ctz(colons)) : 0;
+  if (colons && colon + 1 == k) return nullptr;
+  char quote = p[k + 1];
+  // Both quotes' masks, so that none waits for the quote's byte.
+  unsigned others = both(bits(valueSpecials(x0)), bits(valueSpecials(x1)));
+  unsigned quotes = quote == '"' ? both(bits(eq(x0, '"')), bits(eq(x1, '"'))) : both(bits(eq(x0, '\'')), bits(eq(x1, '\'')));
+  unsigned ends = (others | quotes) >> (k + 2);
+  if (!ends) return nullptr;
+  const char* close = p + k + 2 + __builtin_ctz(ends);
+  if (*close != quote) return nullptr;
+  a.name = p, a.nameLength = k, a.colon = colon;
+  a.value = p + k + 2, a.valueLength = uint32_t(close - a.value);
+  return close + 1;
 }
 
 // An attribute value from after its quote: as it stands when it needs no
@@ -345,13 +420,19 @@ __attribute__((always_inline)) inline const char* Scanner::value(const char* p, 
 }
 
 std::string_view Scanner::uriOf(std::string_view prefix) const {
-  for (size_t i = bindings_.size(); i-- > 0;)
-    if (bindings_[i].prefix == prefix) return bindings_[i].uri;
+  for (size_t i = bindings_.size(); i-- > 0;) {
+    const std::string& bound = bindings_[i].prefix;
+    if (bound.size() != prefix.size()) continue;
+    size_t k = 0;  // prefixes are short: byte by byte, without a call
+    while (k < prefix.size() && bound[k] == prefix[k]) ++k;
+    if (k == prefix.size()) return bindings_[i].uri;
+  }
   if (prefix == "xml") return kXmlUri;
   return {};
 }
 
-bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, uint32_t colon, bool empty, bool special) {
+bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, uint32_t colon, bool empty, bool special,
+                             bool again) {
   if (open_.size() >= kMaxDepth) return fail(lt, "nesting deeper than " + std::to_string(kMaxDepth));
   auto valueOf = [&](const RawAttr& a) {
     return a.value ? std::string_view(a.value, a.valueLength) : std::string_view(values_).substr(a.valueAt, a.valueLength);
@@ -362,7 +443,7 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
   uint32_t before = uint32_t(bindings_.size());
   bool declarations = false;
   for (const RawAttr& a : raw_) {
-    if (!special) break;
+    if (!special) break;  // no prefix, no xmlns: no declaration
     if (!isDeclaration(a)) continue;
     declarations = true;
     std::string_view prefix = a.colon ? std::string_view(a.name + 6, a.nameLength - 6) : std::string_view();
@@ -381,6 +462,10 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
   if (attrs_.size() < raw_.size()) attrs_.resize(raw_.size());
   size_t count = 0;
   for (const RawAttr& a : raw_) {
+    if (!special) {  // the usual case: no prefix, no declaration
+      attrs_[count++] = {{}, {a.name, a.nameLength}, {}, valueOf(a)};
+      continue;
+    }
     if (declarations && isDeclaration(a)) continue;
     Attribute& x = attrs_[count++];
     x.prefix = std::string_view();
@@ -395,7 +480,7 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
     }
   }
   attrCount_ = count;
-  if (raw_.size() > 1 && !unique(special)) return fail(lt, error_);
+  if ((special || again) && raw_.size() > 1 && !unique()) return fail(lt, error_);
   Open& o = open_.emplace_back();
   o.name = nm;
   o.nameLength = length;
@@ -413,23 +498,9 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
 
 // No attribute twice, by its name as written and by namespace and local
 // name; on failure error_ says which (and the caller fails).
-bool Scanner::unique(bool prefixed) {
+bool Scanner::unique() {
   auto raw = [](const RawAttr& a) { return std::string_view(a.name, a.nameLength); };
   size_t n = raw_.size();
-  if (n <= 16 && !prefixed) {
-    // Names that differ in length, first, middle or last byte differ: the
-    // pairs are compared only where a 128-bit mask of those finds one again.
-    uint64_t seen[2] = {0, 0};
-    bool again = false;
-    for (const RawAttr& a : raw_) {
-      unsigned h = (a.nameLength * 7 + uint8_t(a.name[0]) * 3 + uint8_t(a.name[a.nameLength - 1]) +
-                    uint8_t(a.name[a.nameLength / 2]) * 13) & 127;
-      uint64_t bit = uint64_t(1) << (h & 63);
-      again |= (seen[h >> 6] & bit) != 0;
-      seen[h >> 6] |= bit;
-    }
-    if (!again) return true;
-  }
   if (n <= 16) {
     for (size_t i = 0; i < n; ++i)
       for (size_t j = i + 1; j < n; ++j)
@@ -467,7 +538,7 @@ void Scanner::keepNames() {
   }
 }
 
-void Scanner::popElement() {
+__attribute__((always_inline)) inline void Scanner::popElement() {
   const Open& o = open_.back();
   if (bindings_.size() != o.bindings) bindings_.resize(o.bindings);
   if (!o.name) names_.resize(o.nameAt);
@@ -476,11 +547,23 @@ void Scanner::popElement() {
   if (open_.empty()) state_ = State::Epilog;
 }
 
+// The name at nm (more than open.size() bytes before end_) is `open`.  An
+// open element's name still in the bytes at hand stands before nm, so that
+// 32 bytes from it are there to be read when they are from nm.
+__attribute__((always_inline)) inline bool Scanner::sameName(const char* nm, std::string_view open) const {
+  size_t n = open.size();
+  if (!open_.back().name || n > 32 || end_ - nm < 32) return std::memcmp(nm, open.data(), n) == 0;
+  const char* o = open.data();
+  uint64_t same = bits(_mm_cmpeq_epi8(load(nm), load(o))) | uint64_t(bits(_mm_cmpeq_epi8(load(nm + 16), load(o + 16)))) << 16;
+  uint64_t all = (uint64_t(1) << n) - 1;
+  return (same & all) == all;
+}
+
 const char* Scanner::endTag(const char* lt) {
   const char* nm = lt + 2;
   if (!open_.empty()) {  // the usual case: the name of the open element, then '>'
     std::string_view open = openName(open_.back());
-    if (size_t(end_ - nm) > open.size() && nm[open.size()] == '>' && std::memcmp(nm, open.data(), open.size()) == 0) {
+    if (size_t(end_ - nm) > open.size() && nm[open.size()] == '>' && sameName(nm, open)) {
       popElement();
       handler_.onEndTag();
       return stopped_ ? nullptr : nm + open.size() + 1;
@@ -512,6 +595,13 @@ const char* Scanner::outsideText(const char* p) {
 
 const char* Scanner::text(const char* p) {
   if (state_ != State::InRoot) return outsideText(p);
+  if (end_ - p >= 16) {  // the usual text: short, as it stands, up to a tag
+    unsigned b = textStops(load(p));
+    if (b && p[__builtin_ctz(b)] == '<') {
+      handler_.onText(std::string_view(p, size_t(__builtin_ctz(b))));
+      return stopped_ ? nullptr : p + __builtin_ctz(b);
+    }
+  }
   const char* start = p;
   const char* run = p;
   bool changed = false;

@@ -128,8 +128,10 @@ class Scanner {
   size_t scan(const char* begin, const char* end, bool last);
   const char* markup(const char* lt);
   const char* startTag(const char* lt);
-  bool reportStartTag(const char* lt, const char* name, uint32_t length, uint32_t colon, bool empty, bool special);
+  bool reportStartTag(const char* lt, const char* name, uint32_t length, uint32_t colon, bool empty, bool special,
+                      bool again);
   const char* endTag(const char* lt);
+  bool sameName(const char* nm, std::string_view open) const;
   const char* comment(const char* lt);
   const char* instruction(const char* lt);
   const char* xmlDeclaration(const char* lt, const char* p);
@@ -148,12 +150,14 @@ class Scanner {
   void endDocument();
 
   const char* qname(const char* p, uint32_t& colon);
+  const char* shortQname(const char* p, uint32_t& colon);
   const char* name(const char* p);
   const char* space(const char* p);
   const char* value(const char* p, char quote, RawAttr& a);
+  const char* shortAttribute(const char* p, RawAttr& a);
   const char* literal(const char* p, bool pubid);
   std::string_view uriOf(std::string_view prefix) const;
-  bool unique(bool prefixed);
+  bool unique();
 
   // The hint: bytes [from, to) of the stream were found to be a run of the
   // kind at a scan that the end of the bytes cut; the scan of the same
