@@ -132,7 +132,9 @@ TEST(RoundTrip, ReadValuesAreIndexedAsSetValuesAre) {
   for (const char* name : kNames) {
     int c = ModelNamespace_lookupElement(p, name);
     ASSERT_GT(c, 0) << '"' << name << '"';
-    if (*name) EXPECT_EQ(all(ModelModelElement_find_string(y, "name", name, 1)), std::vector<int>{c}) << name;
+    if (*name) {
+      EXPECT_EQ(all(ModelModelElement_find_string(y, "name", name, 1)), std::vector<int>{c}) << name;
+    }
     classes.push_back(c);
   }
   std::sort(classes.begin(), classes.end());
@@ -144,7 +146,9 @@ TEST(RoundTrip, ReadValuesAreIndexedAsSetValuesAre) {
     ModelModelElement_set_name(c, renamed.c_str());
     ModelGeneralizableElement_set_visibility(c, 0);
     EXPECT_EQ(ModelNamespace_lookupElement(p, name), 0) << '"' << name << '"';
-    if (*name) EXPECT_EQ(ModelModelElement_find_name(y, name), 0) << name;
+    if (*name) {
+      EXPECT_EQ(ModelModelElement_find_name(y, name), 0) << name;
+    }
     EXPECT_EQ(ModelNamespace_lookupElement(p, renamed.c_str()), c) << renamed;
   }
   EXPECT_EQ(all(ModelGeneralizableElement_find_integer(y, "visibility", 2, 1)), std::vector<int>{});
