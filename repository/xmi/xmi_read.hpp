@@ -121,6 +121,10 @@ class Reader : private xml::Handler {
 
   bool scalar(Feat f, std::string_view value, int32_t& out);
 
+  // One field of a multiplicity, in the order lower, upper, isOrdered,
+  // isUnique: parsed as it comes (what follows the fourth only counts).
+  void addField(std::string_view text);
+
   int32_t addText(std::string_view utf8);
 
   OpenBuffers& buffers(int32_t e) { return open_[elems_[size_t(e)].level]; }
@@ -275,6 +279,8 @@ class Reader : private xml::Handler {
   std::vector<std::pair<int64_t, int64_t>> measured_;  // by node: size and depth, -1 until measured
   int64_t mappedNodes_ = 0;
   int otherElements_ = 0;
+  bool pulledIn_ = false;    // contents given by reference
+  uint64_t seenAll_ = 0;     // the features given to any element, by Feat bit
 
   Blocks<Elem> elems_;
   Blocks<Setting> settings_;
@@ -287,7 +293,9 @@ class Reader : private xml::Handler {
   Blocks<AnyRec> anys_;
   std::vector<NodeRec> nodes_;
   Blocks<Mult> mults_;
-  std::vector<std::string> fields_;
+  int fieldCount_ = 0;      // fields of the multiplicity at hand
+  bool fieldsOk_ = true;    // all of them parsed
+  Mult fieldValues_;
   std::vector<std::pair<int32_t, ExtEntry>> exts_;
   std::vector<ExtEntry> pendingExt_;
   std::vector<std::pair<int32_t, int32_t>> derivedExposed_;
@@ -299,6 +307,14 @@ class Reader : private xml::Handler {
   Feat featureNamed(Cls c, std::string_view name) {
     return features_.get(c, name, [&] { return featByName(c, name); });
   }
+  // The last literal of each boolean or enumeration feature, as written
+  // (the values of a file repeat: 'false', 'public_vis').
+  struct ScalarMemo {
+    uint8_t size = 0xFF;
+    char text[15];
+    int8_t value;
+  };
+  ScalarMemo scalarMemo_[F_Count];
   NameMemo<Cls> classes_;
   NameMemo<Feat> features_;
 

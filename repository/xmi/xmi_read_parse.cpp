@@ -87,23 +87,27 @@ void Reader::onStartTag(std::string_view uri, std::string_view, std::string_view
                         size_t count) {
   ++events_;
   if (failed_) return;
-  // The names of attributes of a namespace are made first, in one string
-  // that does not move, so that the views into it stay valid.
-  size_t namesNeeded = 0;
-  for (size_t i = 0; i < count; ++i)
-    if (!attributes[i].uri.empty()) namesNeeded += attributes[i].uri.size() + 1 + attributes[i].local.size();
-  attrNames_.clear();
-  attrNames_.reserve(namesNeeded);
-  attrs_.clear();
+  attrs_.resize(count);
+  bool ofNamespace = false;
   for (size_t i = 0; i < count; ++i) {
-    const xml::Attribute& a = attributes[i];
-    std::string_view name = a.local;
-    if (!a.uri.empty()) {
+    attrs_[i] = {attributes[i].local, attributes[i].value};
+    ofNamespace |= !attributes[i].uri.empty();
+  }
+  if (ofNamespace) {
+    // Their names "URI local" in one string that does not move once made,
+    // so that the views into it stay valid.
+    size_t namesNeeded = 0;
+    for (size_t i = 0; i < count; ++i)
+      if (!attributes[i].uri.empty()) namesNeeded += attributes[i].uri.size() + 1 + attributes[i].local.size();
+    attrNames_.clear();
+    attrNames_.reserve(namesNeeded);
+    for (size_t i = 0; i < count; ++i) {
+      const xml::Attribute& a = attributes[i];
+      if (a.uri.empty()) continue;
       size_t at = attrNames_.size();
       attrNames_.append(a.uri).append(1, kNamespaceSeparator).append(a.local);
-      name = std::string_view(attrNames_).substr(at);
+      attrs_[i].name = std::string_view(attrNames_).substr(at);
     }
-    attrs_.push_back({name, a.value});
   }
   Name n{NS::None, local};
   if (!uri.empty()) n.ns = isModelNamespace(uri) ? NS::Model : NS::Other;
@@ -226,18 +230,18 @@ int32_t Reader::slotFor(IdTable& table, std::vector<int32_t>& defined, std::stri
 }
 
 void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, std::string_view name, std::string_view value) {
-  if (name == "xmi.id" || name == "xmi.uuid") {
-    bool uuid = name == "xmi.uuid";
-    int32_t slot = uuid ? uuidSlot(value) : idSlot(value);
-    int32_t& owner = uuid ? uuidElem_[size_t(slot)] : idElem_[size_t(slot)];
-    if (owner >= 0) return failHere(XMI_E_DANGLING, std::string(name) + " '" + std::string(value) + "' given twice");
-    owner = e;
-    return;
-  }
-  // Feature names hold neither the namespace separator nor "xmi.": the
+  // Feature names hold neither a '.' nor the namespace separator: the
   // common case is decided by the lookup alone.
   Feat f = featureNamed(el.cls, name);
   if (f == F_Count) {
+    if (name == "xmi.id" || name == "xmi.uuid") {
+      bool uuid = name == "xmi.uuid";
+      int32_t slot = uuid ? uuidSlot(value) : idSlot(value);
+      int32_t& owner = uuid ? uuidElem_[size_t(slot)] : idElem_[size_t(slot)];
+      if (owner >= 0) return failHere(XMI_E_DANGLING, std::string(name) + " '" + std::string(value) + "' given twice");
+      owner = e;
+      return;
+    }
     if (name.find(kNamespaceSeparator) != std::string_view::npos) return;  // another namespace's
     if (name.substr(0, 4) == "xmi.") return;  // labels and the like
     return failHere(XMI_E_UNKNOWN, "no attribute '" + std::string(name) + "' in Model " + cls(el.cls).name);
@@ -265,6 +269,7 @@ void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, std::string
         return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
       if (fi.kind == Kind::Contents) {
         for (int32_t r = s.first; r < s.first + s.count; ++r) own.contents.push_back(-(r + 1));
+        pulledIn_ = pulledIn_ || s.count > 0;
         return;
       }
       break;
@@ -315,16 +320,34 @@ bool Reader::markSeen(Elem& el, Feat f) {
 }
 
 bool Reader::scalar(Feat f, std::string_view value, int32_t& out) {
+  ScalarMemo& memo = scalarMemo_[f];
+  if (value.size() <= sizeof(memo.text) && memo.size == value.size() && sameBytes(memo.text, value.data(), value.size())) {
+    out = memo.value;
+    return true;
+  }
   const FeatInfo& fi = kFeats[f];
   std::string_view v = trimmed(value);
   int x;
   if (fi.kind == Kind::Bool ? parseBool(v, x) : (x = enumCode(fi.enumType, v)) >= 0) {
     out = x;
+    if (value.size() <= sizeof(memo.text)) {
+      memo.size = uint8_t(value.size());
+      std::memcpy(memo.text, value.data(), value.size());
+      memo.value = int8_t(x);
+    }
     return true;
   }
   failHere(XMI_E_VALUE, std::string(fi.kind == Kind::Bool ? "not a boolean" : "not a literal") + " '" +
                             std::string(v) + "' for " + fi.name);
   return false;
+}
+
+void Reader::addField(std::string_view text) {
+  int k = fieldCount_++;
+  std::string_view v = trimmed(text);
+  bool ok = k == 0 ? parseInt(v, fieldValues_.lower) : k == 1 ? parseInt(v, fieldValues_.upper)
+            : k == 2 ? parseBool(v, fieldValues_.ordered) : k == 3 ? parseBool(v, fieldValues_.unique) : true;
+  fieldsOk_ = fieldsOk_ && ok;
 }
 
 int32_t Reader::addText(std::string_view utf8) {
@@ -431,7 +454,10 @@ void Reader::startInFeature(const Name& name, const Attrs& atts) {
       }
       ++fr.count;
       refs_.push_back(t);
-      if (fi.kind == Kind::Contents) buffers(fr.elem).contents.push_back(-int32_t(refs_.size()));
+      if (fi.kind == Kind::Contents) {
+        buffers(fr.elem).contents.push_back(-int32_t(refs_.size()));
+        pulledIn_ = true;
+      }
       frames_.emplace_back(Fr_Leaf);
       return;
     }
@@ -488,8 +514,8 @@ void Reader::multiplicityElement(Frame& fr, const Attrs& atts) {
     field[k] = &a.value;
   }
   for (const std::string_view* f : field)
-    if (f) fields_.emplace_back(*f);
-  if (fields_.size() != 4) return failHere(XMI_E_VALUE, "a multiplicity without its four fields");
+    if (f) addField(*f);
+  if (fieldCount_ != 4) return failHere(XMI_E_VALUE, "a multiplicity without its four fields");
   frames_.emplace_back(Fr_Leaf);
 }
 

@@ -24,6 +24,22 @@ constexpr char kNamespaceSeparator = ' ';
 constexpr int kMaxDepth = 256;
 constexpr size_t kChunk = 64 * 1024;
 
+// Whether the n bytes at a and b are the same: word loads that overlap at
+// the end, inline, as the names and literals compared are short.
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+  auto load8 = [](const char* p) { uint64_t v; std::memcpy(&v, p, 8); return v; };
+  auto load4 = [](const char* p) { uint32_t v; std::memcpy(&v, p, 4); return v; };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (load8(a + i) != load8(b + i)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 struct Pos {
   uint32_t line = 0, col = 0;
 };
@@ -115,9 +131,16 @@ class Blocks {
   void push_back(const T& v) { slot() = v; }
   template <class... A>
   T& emplace_back(A&&... a) { return slot() = T{std::forward<A>(a)...}; }
-  template <class It>
-  void append(It first, It last) {
-    for (; first != last; ++first) push_back(*first);
+  // Whole runs at a time, up to the end of each block.
+  void append(const T* first, const T* last) {
+    while (first != last) {
+      if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size())
+        blocks_.emplace_back(new T[size_t(1) << kShift]);
+      size_t n = std::min(size_t(last - first), (size_t(1) << kShift) - (size_ & kMask));
+      std::copy(first, first + n, &(*this)[size_]);
+      size_ += n;
+      first += n;
+    }
   }
   template <class Q>
   struct Iter {  // for range-for
@@ -238,7 +261,7 @@ class NameMemo {
                  uint8_t(name[name.size() / 2]) * 0xC2B2AE35u ^ uint8_t(name.back()) * 0x27D4EB2Fu ^
                  uint32_t(key) * 0x165667B1u;
     Entry& e = table_[h >> (32 - kBits)];
-    if (e.key == key && e.size == name.size() && std::memcmp(e.name, name.data(), name.size()) == 0) return e.value;
+    if (e.key == key && e.size == name.size() && sameBytes(e.name, name.data(), name.size())) return e.value;
     V v = lookup();
     e.key = key;
     e.size = uint8_t(name.size());

@@ -151,7 +151,7 @@ void Reader::end() {
   switch (fr.kind) {
     case Fr_Feature: return endFeature(fr);
     case Fr_Field: {
-      fields_.push_back(text_);
+      addField(text_);
       text_.clear();
       return;
     }
@@ -208,14 +208,13 @@ void Reader::endFeature(const Frame& fr) {
       break;
     case Kind::Mult: {
       if (!isBlank(text_) && fr.count == 0) return failHere(XMI_E_VALUE, "text in multiplicity");
-      if (fields_.size() != 4) return failHere(XMI_E_VALUE, "a multiplicity of " + std::to_string(fields_.size()) + " fields");
-      Mult m;
-      bool ok = parseInt(trimmed(fields_[0]), m.lower) && parseInt(trimmed(fields_[1]), m.upper) &&
-                parseBool(trimmed(fields_[2]), m.ordered) && parseBool(trimmed(fields_[3]), m.unique);
-      fields_.clear();
+      if (fieldCount_ != 4) return failHere(XMI_E_VALUE, "a multiplicity of " + std::to_string(fieldCount_) + " fields");
+      bool ok = fieldsOk_;
+      fieldCount_ = 0;
+      fieldsOk_ = true;
       if (!ok) return failHere(XMI_E_VALUE, "not a multiplicity");
       s.first = int32_t(mults_.size());
-      mults_.push_back(m);
+      mults_.push_back(fieldValues_);
       break;
     }
     case Kind::Any:
@@ -254,10 +253,10 @@ void Reader::endElement(int32_t e) {
   OpenBuffers& b = open_[el.level];
   el.firstSetting = int32_t(settings_.size());
   el.settingCount = int32_t(b.settings.size());
-  settings_.append(b.settings.begin(), b.settings.end());
+  settings_.append(b.settings.data(), b.settings.data() + b.settings.size());
   el.firstContent = int32_t(contents_.size());
   el.contentCount = int32_t(b.contents.size());
-  contents_.append(b.contents.begin(), b.contents.end());
+  contents_.append(b.contents.data(), b.contents.data() + b.contents.size());
   el.open = false;
   --openCount_;
   while (!exts_.empty() && exts_.back().first == e) {
@@ -266,6 +265,7 @@ void Reader::endElement(int32_t e) {
   }
   for (auto it = pendingExt_.rbegin(); it != pendingExt_.rend() && !failed_; ++it) applyExt(e, *it);
   pendingExt_.clear();
+  seenAll_ |= el.seen;
 }
 
 const Setting* Reader::find(int32_t e, Feat f) const {
