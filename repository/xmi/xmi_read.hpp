@@ -117,7 +117,13 @@ class Reader : private xml::Handler {
   // which add up in order.
   static bool repeatable(Feat f);
 
-  bool markSeen(Elem& el, Feat f);
+  bool markSeen(Elem& el, Feat f) {
+    uint64_t bit = featBit(f);
+    if ((el.seen & bit) && !repeatable(f)) return givenTwice(f);
+    el.seen |= bit;
+    return true;
+  }
+  bool givenTwice(Feat f);
 
   bool scalar(Feat f, std::string_view value, int32_t& out);
 
@@ -299,7 +305,7 @@ class Reader : private xml::Handler {
   std::vector<std::pair<int32_t, ExtEntry>> exts_;
   std::vector<ExtEntry> pendingExt_;
   std::vector<std::pair<int32_t, int32_t>> derivedExposed_;
-  std::string text_;
+  TextBuffer text_;
 
   Cls classNamed(std::string_view name) {
     return classes_.get(0, name, [&] { return clsByName(name); });

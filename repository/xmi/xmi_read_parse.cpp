@@ -309,14 +309,9 @@ bool Reader::repeatable(Feat f) {
   return k == Kind::Contents || k == Kind::Label || k == Kind::Anys;
 }
 
-bool Reader::markSeen(Elem& el, Feat f) {
-  uint64_t bit = featBit(f);
-  if ((el.seen & bit) && !repeatable(f)) {
-    failHere(XMI_E_VALUE, std::string("feature ") + kFeats[f].name + " given twice");
-    return false;
-  }
-  el.seen |= bit;
-  return true;
+bool Reader::givenTwice(Feat f) {
+  failHere(XMI_E_VALUE, std::string("feature ") + kFeats[f].name + " given twice");
+  return false;
 }
 
 bool Reader::scalar(Feat f, std::string_view value, int32_t& out) {
@@ -473,7 +468,7 @@ void Reader::startInFeature(const Name& name, const Attrs& atts) {
     case Kind::Any:
     case Kind::Anys:
       if (name.ns == NS::None && name.local == "XMI.any") {
-        if (!isBlank(text_)) return failHere(XMI_E_VALUE, std::string("text beside XMI.any in ") + fi.name);
+        if (!isBlank(text_.view())) return failHere(XMI_E_VALUE, std::string("text beside XMI.any in ") + fi.name);
         if (fi.kind == Kind::Any && fr.count) return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
         ++fr.count;
         AnyRec a;

@@ -166,6 +166,32 @@ class Blocks {
   size_t size_ = 0;
 };
 
+// A text gathered from the scanner's pieces until its element ends,
+// appended inline as the pieces are short.
+class TextBuffer {
+ public:
+  TextBuffer() : data_(new char[kStart]), capacity_(kStart) {}
+  void clear() { size_ = 0; }
+  void append(std::string_view s) {
+    if (s.size() > capacity_ - size_) grow(s.size());
+    std::memcpy(data_.get() + size_, s.data(), s.size());
+    size_ += s.size();
+  }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+ private:
+  static constexpr size_t kStart = 256;
+  void grow(size_t more) {
+    size_t capacity = std::max(capacity_ * 2, size_ + more);
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0, capacity_;
+};
+
 // Texts kept NUL-terminated in blocks that never move.
 class TextStore {
  public:
@@ -353,7 +379,21 @@ inline bool isModelNamespace(std::string_view uri) {
          uri == "org.omg.xmi.namespace.Model";
 }
 
-inline bool isBlank(std::string_view s) { return trimmed(s).empty(); }
+// Whitespace only: eight spaces at a time, as indentation mostly is.
+inline bool isBlank(std::string_view s) {
+  const char* p = s.data();
+  size_t n = s.size(), i = 0;
+  while (i < n) {
+    uint64_t word;
+    if (n - i >= 8 && (std::memcpy(&word, p + i, 8), word == 0x2020202020202020u)) {
+      i += 8;
+      continue;
+    }
+    if (p[i] != ' ' && p[i] != '\t' && p[i] != '\n' && p[i] != '\r') return false;
+    ++i;
+  }
+  return true;
+}
 
 inline bool isDifference(std::string_view local) {
   return local == "XMI.difference" || local == "XMI.add" || local == "XMI.delete" ||

@@ -151,12 +151,12 @@ void Reader::end() {
   switch (fr.kind) {
     case Fr_Feature: return endFeature(fr);
     case Fr_Field: {
-      addField(text_);
+      addField(text_.view());
       text_.clear();
       return;
     }
     case Fr_Any: {
-      anys_.back().text = addText(text_);
+      anys_.back().text = addText(text_.view());
       text_.clear();
       return;
     }
@@ -184,30 +184,30 @@ void Reader::endFeature(const Frame& fr) {
   std::vector<Setting>& pending = buffers(fr.elem).settings;
   switch (fi.kind) {
     case Kind::Text:
-      s.first = addText(fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_));
+      s.first = addText(fr.value >= 0 ? texts_.view(fr.value) : text_.view());
       break;
     case Kind::Bool:
     case Kind::Enum: {
       int32_t v;
       Feat f = s.feat;
       pending.pop_back();
-      if (!scalar(f, fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_), v)) return;
+      if (!scalar(f, fr.value >= 0 ? texts_.view(fr.value) : text_.view(), v)) return;
       setScalar(elems_[size_t(fr.elem)], f, v);
       break;
     }
     case Kind::Ref:
     case Kind::Refs:
-      if (!isBlank(text_)) return failHere(XMI_E_VALUE, std::string("text in ") + fi.name);
+      if (!isBlank(text_.view())) return failHere(XMI_E_VALUE, std::string("text in ") + fi.name);
       s.count = int32_t(refs_.size()) - s.first;
       if (fi.kind == Kind::Ref && s.count > 1)
         return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
       break;
     case Kind::Contents:
-      if (!isBlank(text_)) return failHere(XMI_E_VALUE, "text in contents");
+      if (!isBlank(text_.view())) return failHere(XMI_E_VALUE, "text in contents");
       pending.pop_back();  // the contents list holds it
       break;
     case Kind::Mult: {
-      if (!isBlank(text_) && fr.count == 0) return failHere(XMI_E_VALUE, "text in multiplicity");
+      if (!isBlank(text_.view()) && fr.count == 0) return failHere(XMI_E_VALUE, "text in multiplicity");
       if (fieldCount_ != 4) return failHere(XMI_E_VALUE, "a multiplicity of " + std::to_string(fieldCount_) + " fields");
       bool ok = fieldsOk_;
       fieldCount_ = 0;
@@ -220,7 +220,7 @@ void Reader::endFeature(const Frame& fr) {
     case Kind::Any:
     case Kind::Anys:
       if (fr.count == 0) {
-        if (isBlank(text_)) {
+        if (isBlank(text_.view())) {
           if (fi.kind == Kind::Any) {
             pending.pop_back();
             return;
@@ -229,10 +229,10 @@ void Reader::endFeature(const Frame& fr) {
           AnyRec a;  // bare text: one any of type string
           a.pos = here();
           a.type = addText("string");
-          a.text = addText(text_);
+          a.text = addText(text_.view());
           anys_.push_back(a);
         }
-      } else if (!isBlank(text_)) {
+      } else if (!isBlank(text_.view())) {
         return failHere(XMI_E_VALUE, std::string("text beside XMI.any in ") + fi.name);
       }
       if (fi.kind == Kind::Any) s.first = int32_t(anys_.size() - 1);
@@ -242,7 +242,7 @@ void Reader::endFeature(const Frame& fr) {
       if (fr.count != 1) return failHere(XMI_E_VALUE, "typeCode without XMI.CorbaTypeCode");
       s.count = int32_t(nodes_.size()) - s.first;
       break;
-    case Kind::Label: s.first = addText(fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_)); break;
+    case Kind::Label: s.first = addText(fr.value >= 0 ? texts_.view(fr.value) : text_.view()); break;
     case Kind::Ignored: break;
   }
   text_.clear();
