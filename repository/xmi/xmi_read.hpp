@@ -321,8 +321,15 @@ class Reader : private xml::Handler {
     int8_t value;
   };
   ScalarMemo scalarMemo_[F_Count];
+  // The feature a feature element ("Class.feature") of an element of class
+  // c stands for, or F_Count where it names none that fits.
+  Feat featureElementNamed(Cls c, std::string_view name) {
+    return featureElements_.get(c, name, [&] { return featureElement(c, name); });
+  }
+  Feat featureElement(Cls c, std::string_view name);
   NameMemo<Cls> classes_;
   NameMemo<Feat> features_;
+  NameMemo<Feat, 46> featureElements_;
 
   IdTable ids_, uuids_;
   std::vector<int32_t> idElem_, uuidElem_;

@@ -372,14 +372,12 @@ void Reader::startInElem(const Name& name, const Attrs& atts) {
   int32_t e = frames_.back().elem;
   if (name.ns == NS::Model) {
     Elem& el = elems_[size_t(e)];
-    size_t dot = name.local.find('.');
-    if (dot == std::string_view::npos)
-      return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' outside a feature");
-    Cls named = classNamed(name.local.substr(0, dot));
-    std::string_view featName = name.local.substr(dot + 1);
-    Feat f = named == C_None ? F_Count : featureNamed(el.cls, featName);
-    if (f == F_Count || !isA(el.cls, named) || !isA(named, kFeats[f].declaring))
+    Feat f = featureElementNamed(el.cls, name.local);
+    if (f == F_Count) {
+      if (name.local.find('.') == std::string_view::npos)
+        return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' outside a feature");
       return failHere(XMI_E_UNKNOWN, "no feature '" + std::string(name.local) + "' in Model " + cls(el.cls).name);
+    }
     if (!markSeen(el, f)) return;
     if (kFeats[f].kind == Kind::Ignored) return skipElement();
     Frame fr{Fr_Feature, e};
@@ -408,6 +406,15 @@ void Reader::startInElem(const Name& name, const Attrs& atts) {
     }
   }
   startIgnorable(name, "an element");
+}
+
+Feat Reader::featureElement(Cls c, std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return F_Count;
+  Cls named = classNamed(name.substr(0, dot));
+  Feat f = named == C_None ? F_Count : featureNamed(c, name.substr(dot + 1));
+  if (f == F_Count || !isA(c, named) || !isA(named, kFeats[f].declaring)) return F_Count;
+  return f;
 }
 
 void Reader::startInFeature(const Name& name, const Attrs& atts) {

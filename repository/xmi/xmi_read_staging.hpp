@@ -274,10 +274,10 @@ class IdTable {
 
 // The answers of a lookup by name remembered: the Model's classes and
 // features are found by scanning their names, and the names of a file
-// repeat.  A direct-mapped table of names of up to 21 bytes, each under a
-// key (the class a feature is asked of); a newer name takes the place of an
-// older one of the same slot.
-template <class V>
+// repeat.  A direct-mapped table of names of up to kName bytes, each under
+// a key (the class a feature is asked of); a newer name takes the place of
+// an older one of the same slot.
+template <class V, size_t kName = 21>
 class NameMemo {
  public:
   template <class Lookup>
@@ -301,7 +301,7 @@ class NameMemo {
   struct Entry {
     int16_t key = -1;
     uint8_t size = 0;
-    char name[21];
+    char name[kName];
     V value;
   };
   Entry table_[size_t(1) << kBits];
