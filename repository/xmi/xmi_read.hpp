@@ -50,6 +50,14 @@ class Reader : private xml::Handler {
   bool empty() const { return elems_.empty(); }
 
  private:
+  // The last literal of each boolean or enumeration feature, as written
+  // (the values of a file repeat: 'false', 'public_vis').
+  struct ScalarMemo {
+    uint8_t size = 0xFF;
+    char text[15];
+    int8_t value;
+  };
+
   // ---- failures ----
 
   void fail(int code, std::string message);
@@ -125,7 +133,17 @@ class Reader : private xml::Handler {
   }
   bool givenTwice(Feat f);
 
-  bool scalar(Feat f, std::string_view value, int32_t& out);
+  // A boolean or a literal: as the last one of the feature, or parsed.
+  bool scalar(Feat f, std::string_view value, int32_t& out) {
+    const ScalarMemo& memo = scalarMemo_[f];
+    if (value.size() <= sizeof(memo.text) && memo.size == value.size() &&
+        sameBytes(memo.text, value.data(), value.size())) {
+      out = memo.value;
+      return true;
+    }
+    return parseScalar(f, value, out);
+  }
+  bool parseScalar(Feat f, std::string_view value, int32_t& out);
 
   // One field of a multiplicity, in the order lower, upper, isOrdered,
   // isUnique: parsed as it comes (what follows the fourth only counts).
@@ -313,13 +331,6 @@ class Reader : private xml::Handler {
   Feat featureNamed(Cls c, std::string_view name) {
     return features_.get(c, name, [&] { return featByName(c, name); });
   }
-  // The last literal of each boolean or enumeration feature, as written
-  // (the values of a file repeat: 'false', 'public_vis').
-  struct ScalarMemo {
-    uint8_t size = 0xFF;
-    char text[15];
-    int8_t value;
-  };
   ScalarMemo scalarMemo_[F_Count];
   // The feature a feature element ("Class.feature") of an element of class
   // c stands for, or F_Count where it names none that fits.

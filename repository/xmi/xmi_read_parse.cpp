@@ -314,12 +314,8 @@ bool Reader::givenTwice(Feat f) {
   return false;
 }
 
-bool Reader::scalar(Feat f, std::string_view value, int32_t& out) {
+bool Reader::parseScalar(Feat f, std::string_view value, int32_t& out) {
   ScalarMemo& memo = scalarMemo_[f];
-  if (value.size() <= sizeof(memo.text) && memo.size == value.size() && sameBytes(memo.text, value.data(), value.size())) {
-    out = memo.value;
-    return true;
-  }
   const FeatInfo& fi = kFeats[f];
   std::string_view v = trimmed(value);
   int x;
