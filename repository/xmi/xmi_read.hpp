@@ -332,6 +332,7 @@ class Reader : private xml::Handler {
     return features_.get(c, name, [&] { return featByName(c, name); });
   }
   ScalarMemo scalarMemo_[F_Count];
+  ScalarMemo fieldMemo_[4];  // the last of each multiplicity field
   // The feature a feature element ("Class.feature") of an element of class
   // c stands for, or F_Count where it names none that fits.
   Feat featureElementNamed(Cls c, std::string_view name) {

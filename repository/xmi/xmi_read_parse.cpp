@@ -335,10 +335,22 @@ bool Reader::parseScalar(Feat f, std::string_view value, int32_t& out) {
 
 void Reader::addField(std::string_view text) {
   int k = fieldCount_++;
+  if (k >= 4) return;
+  int& value = k == 0 ? fieldValues_.lower : k == 1 ? fieldValues_.upper : k == 2 ? fieldValues_.ordered
+                                                                             : fieldValues_.unique;
+  ScalarMemo& memo = fieldMemo_[k];
+  if (text.size() <= sizeof(memo.text) && memo.size == text.size() && sameBytes(memo.text, text.data(), text.size())) {
+    value = memo.value;
+    return;
+  }
   std::string_view v = trimmed(text);
-  bool ok = k == 0 ? parseInt(v, fieldValues_.lower) : k == 1 ? parseInt(v, fieldValues_.upper)
-            : k == 2 ? parseBool(v, fieldValues_.ordered) : k == 3 ? parseBool(v, fieldValues_.unique) : true;
+  bool ok = k < 2 ? parseInt(v, value) : parseBool(v, value);
   fieldsOk_ = fieldsOk_ && ok;
+  if (ok && text.size() <= sizeof(memo.text) && value >= -128 && value <= 127) {
+    memo.size = uint8_t(text.size());
+    std::memcpy(memo.text, text.data(), text.size());
+    memo.value = int8_t(value);
+  }
 }
 
 int32_t Reader::addText(std::string_view utf8) {
