@@ -116,8 +116,9 @@ class Reader : private xml::Handler {
   int32_t idSlot(std::string_view id) { return slotFor(ids_, idElem_, id); }
   int32_t uuidSlot(std::string_view id) { return slotFor(uuids_, uuidElem_, id); }
 
-  // One attribute of element `e` (`el`, its open buffers `own`).
-  void elementAttribute(int32_t e, Elem& el, OpenBuffers& own, std::string_view name, std::string_view value);
+  // One attribute of element `e` (`el`, its open buffers `own`), whose name
+  // stands for feature f of its class (F_Count: none).
+  void elementAttribute(int32_t e, Elem& el, OpenBuffers& own, Feat f, std::string_view name, std::string_view value);
 
   void idList(std::string_view value, Pos pos);
 

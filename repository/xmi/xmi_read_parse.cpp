@@ -218,7 +218,19 @@ void Reader::startDefinition(const Name& name, const Attrs& atts, int32_t parent
   if (parent >= 0) buffers(parent).contents.push_back(e);
   for (const Attr& a : atts) {
     if (failed_) break;
-    elementAttribute(e, el, own, a.name, a.value);
+    // The common case inline: a boolean or literal given once, as written
+    // before for the feature.
+    Feat f = featureNamed(el.cls, a.name);
+    if (f != F_Count && (kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) && !(el.seen & featBit(f))) {
+      const ScalarMemo& memo = scalarMemo_[f];
+      if (a.value.size() <= sizeof(memo.text) && memo.size == a.value.size() &&
+          sameBytes(memo.text, a.value.data(), a.value.size())) {
+        el.seen |= featBit(f);
+        setScalar(el, f, memo.value);
+        continue;
+      }
+    }
+    elementAttribute(e, el, own, f, a.name, a.value);
   }
   frames_.emplace_back(Fr_Elem, e);
 }
@@ -229,10 +241,10 @@ int32_t Reader::slotFor(IdTable& table, std::vector<int32_t>& defined, std::stri
   return slot;
 }
 
-void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, std::string_view name, std::string_view value) {
+void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, Feat f, std::string_view name,
+                              std::string_view value) {
   // Feature names hold neither a '.' nor the namespace separator: the
   // common case is decided by the lookup alone.
-  Feat f = featureNamed(el.cls, name);
   if (f == F_Count) {
     if (name == "xmi.id" || name == "xmi.uuid") {
       bool uuid = name == "xmi.uuid";
