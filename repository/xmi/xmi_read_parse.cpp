@@ -187,7 +187,7 @@ void Reader::startInContent(const Name& name, const Attrs& atts) {
   if (name.ns == NS::Model) {
     if (name.local.find('.') != std::string_view::npos)
       return failHere(XMI_E_VALUE, "feature element '" + std::string(name.local) + "' outside an element");
-    if (attr(atts, "xmi.idref") || attr(atts, "xmi.uuidref") || attr(atts, "href"))
+    if (isReference(atts))
       return failHere(XMI_E_VALUE, "a reference outside a feature");
     return startDefinition(name, atts, -1);
   }
@@ -453,7 +453,7 @@ void Reader::startInFeature(const Name& name, const Attrs& atts) {
       if (name.ns != NS::Model) return startIgnorable(name, fi.name);
       if (name.local.find('.') != std::string_view::npos)
         return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' in " + fi.name);
-      bool isRef = attr(atts, "xmi.idref") || attr(atts, "xmi.uuidref") || attr(atts, "href");
+      bool isRef = isReference(atts);
       if (fi.kind == Kind::Contents && !isRef) {
         ++fr.count;
         return startDefinition(name, atts, fr.elem);

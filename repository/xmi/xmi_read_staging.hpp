@@ -421,6 +421,17 @@ inline const std::string_view* attr(const Attrs& atts, std::string_view name) {
   return nullptr;
 }
 
+// Whether the element refers to another (xmi.idref, xmi.uuidref or href):
+// one pass, most names set apart by their first byte.
+inline bool isReference(const Attrs& atts) {
+  for (const Attr& a : atts) {
+    std::string_view n = a.name;
+    if (n.size() < 4 || (n[0] != 'x' && n[0] != 'h')) continue;
+    if (n == "xmi.idref" || n == "xmi.uuidref" || n == "href") return true;
+  }
+  return false;
+}
+
 }  // namespace reading
 }  // namespace xmi
 
