@@ -332,6 +332,26 @@ class Reader : private xml::Handler {
   Feat featureNamed(Cls c, std::string_view name) {
     return features_.get(c, name, [&] { return featByName(c, name); });
   }
+  // The feature an XML attribute of an element of class c names, by its
+  // place among the element's attributes first: the elements of a class
+  // mostly give the same attributes in the same order.
+  Feat attributeNamed(Cls c, size_t place, std::string_view name) {
+    if (place >= kPlaces || name.size() > sizeof(PlaceMemo::name)) return featureNamed(c, name);
+    PlaceMemo& m = attributes_[c][place];
+    if (m.size == name.size() && sameBytes(m.name, name.data(), name.size())) return m.feat;
+    Feat f = featureNamed(c, name);
+    m.size = uint8_t(name.size());
+    std::memcpy(m.name, name.data(), name.size());
+    m.feat = f;
+    return f;
+  }
+  static constexpr size_t kPlaces = 16;
+  struct PlaceMemo {
+    uint8_t size = 0xFF;  // none yet
+    char name[22];
+    Feat feat;
+  };
+  PlaceMemo attributes_[kLastReadCls + 1][kPlaces];
   ScalarMemo scalarMemo_[F_Count];
   ScalarMemo fieldMemo_[4];  // the last of each multiplicity field
   // The feature a feature element ("Class.feature") of an element of class

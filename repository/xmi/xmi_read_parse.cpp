@@ -216,11 +216,12 @@ void Reader::startDefinition(const Name& name, const Attrs& atts, int32_t parent
   own.contents.clear();
   ++openCount_;
   if (parent >= 0) buffers(parent).contents.push_back(e);
+  size_t place = 0;
   for (const Attr& a : atts) {
     if (failed_) break;
+    Feat f = attributeNamed(c, place++, a.name);
     // The common case inline: a boolean or literal given once, as written
     // before for the feature.
-    Feat f = featureNamed(el.cls, a.name);
     if (f != F_Count && (kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) && !(el.seen & featBit(f))) {
       const ScalarMemo& memo = scalarMemo_[f];
       if (a.value.size() <= sizeof(memo.text) && memo.size == a.value.size() &&
