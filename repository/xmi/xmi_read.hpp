@@ -192,7 +192,16 @@ class Reader : private xml::Handler {
 
   // ---- text and ends ----
 
-  void text(std::string_view s);
+  // Text is kept where a value may be given as text; elsewhere only
+  // whitespace may stand (inline: most texts are the indentation).
+  void text(std::string_view s) {
+    ++events_;
+    if (failed_ || skip_) return;
+    FrameKind k = frames_.back().kind;
+    if (k == Fr_Feature || k == Fr_Field || k == Fr_Any) return text_.append(s);
+    if (!isBlank(s)) textOutOfPlace();
+  }
+  void textOutOfPlace();
 
   void end();
 

@@ -124,19 +124,7 @@ void Reader::startExtEntry(const Name& name, const Attrs& atts) {
   frames_.emplace_back(Fr_ExtEntry);
 }
 
-void Reader::text(std::string_view s) {
-  ++events_;
-  if (failed_ || skip_) return;
-  switch (frames_.back().kind) {
-    case Fr_Feature:
-    case Fr_Field:
-    case Fr_Any:
-      text_.append(s);
-      return;
-    default:
-      if (!isBlank(s)) failHere(XMI_E_VALUE, "text where none belongs");
-  }
-}
+void Reader::textOutOfPlace() { failHere(XMI_E_VALUE, "text where none belongs"); }
 
 void Reader::end() {
   ++events_;
