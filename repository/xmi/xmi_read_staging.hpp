@@ -379,19 +379,27 @@ inline bool isModelNamespace(std::string_view uri) {
          uri == "org.omg.xmi.namespace.Model";
 }
 
-// Whitespace only: eight spaces at a time, as indentation mostly is.
+// Whitespace only.  Indentation is line ends and then spaces: those are
+// tested eight at a time, the last eight overlapping the words before.
 inline bool isBlank(std::string_view s) {
   const char* p = s.data();
   size_t n = s.size(), i = 0;
-  while (i < n) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  auto spaces = [&](size_t at) {
     uint64_t word;
-    if (n - i >= 8 && (std::memcpy(&word, p + i, 8), word == 0x2020202020202020u)) {
-      i += 8;
-      continue;
-    }
-    if (p[i] != ' ' && p[i] != '\t' && p[i] != '\n' && p[i] != '\r') return false;
+    std::memcpy(&word, p + at, 8);
+    return word == 0x2020202020202020u;
+  };
+  while (i < n && p[i] != ' ') {
+    if (!space(p[i])) return false;
     ++i;
   }
+  if (n - i >= 8) {
+    while (n - i >= 8 && spaces(i)) i += 8;
+    if (i < n && n - i < 8 && spaces(n - 8)) return true;
+  }
+  for (; i < n; ++i)
+    if (!space(p[i])) return false;
   return true;
 }
 
