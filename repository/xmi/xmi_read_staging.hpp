@@ -40,6 +40,28 @@ inline bool sameBytes(const char* a, const char* b, size_t n) {
   return true;
 }
 
+// Copies n bytes; the short texts and ids of a file inline, by word moves
+// that overlap at the end.
+inline void copyBytes(char* to, const char* from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 struct Pos {
   uint32_t line = 0, col = 0;
 };
@@ -174,7 +196,7 @@ class TextBuffer {
   void clear() { size_ = 0; }
   void append(std::string_view s) {
     if (s.size() > capacity_ - size_) grow(s.size());
-    std::memcpy(data_.get() + size_, s.data(), s.size());
+    copyBytes(data_.get() + size_, s.data(), s.size());
     size_ += s.size();
   }
   std::string_view view() const { return {data_.get(), size_}; }
@@ -202,7 +224,7 @@ class TextStore {
       used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
-    std::memcpy(at, s.data(), s.size());
+    copyBytes(at, s.data(), s.size());
     at[s.size()] = 0;
     used_ = need > kBlock ? kBlock : used_ + need;
     index_.push_back(at);
@@ -247,7 +269,7 @@ class IdTable {
       used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
-    std::memcpy(at, id.data(), id.size());
+    copyBytes(at, id.data(), id.size());
     used_ = id.size() > kBlock ? kBlock : used_ + id.size();
     return {at, id.size()};
   }
