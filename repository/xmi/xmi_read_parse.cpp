@@ -222,7 +222,7 @@ void Reader::startDefinition(const Name& name, const Attrs& atts, int32_t parent
     Feat f = attributeNamed(c, place++, a.name);
     // The common case inline: a boolean or literal given once, as written
     // before for the feature.
-    if (f != F_Count && (kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum) && !(el.seen & featBit(f))) {
+    if (kScalarFeats.of[f] && !(el.seen & featBit(f))) {
       const ScalarMemo& memo = scalarMemo_[f];
       if (a.value.size() <= sizeof(memo.text) && memo.size == a.value.size() &&
           sameBytes(memo.text, a.value.data(), a.value.size())) {

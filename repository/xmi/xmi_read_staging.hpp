@@ -99,6 +99,16 @@ struct ScalarBits {
 };
 inline const ScalarBits kScalarBits;
 
+// Whether a feature is a boolean or an enumeration, by Feat (F_Count, no
+// feature, is neither).
+struct ScalarFeats {
+  bool of[F_Count + 1] = {};
+  constexpr ScalarFeats() {
+    for (int f = 0; f < F_Count; ++f) of[f] = kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum;
+  }
+};
+inline constexpr ScalarFeats kScalarFeats;
+
 // The booleans and enumerations, by Feat bit (made at first use, after
 // the feature table).
 inline uint64_t scalarFeats() {
