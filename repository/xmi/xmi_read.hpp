@@ -327,7 +327,7 @@ class Reader : private xml::Handler {
   Blocks<AnyRec> anys_;
   std::vector<NodeRec> nodes_;
   Blocks<Mult> mults_;
-  int fieldCount_ = 0;      // fields of the multiplicity at hand
+  int64_t fieldCount_ = 0;  // fields of the multiplicity at hand
   bool fieldsOk_ = true;    // all of them parsed
   Mult fieldValues_;
   std::vector<std::pair<int32_t, ExtEntry>> exts_;

@@ -347,8 +347,8 @@ bool Reader::parseScalar(Feat f, std::string_view value, int32_t& out) {
 }
 
 void Reader::addField(std::string_view text) {
-  int k = fieldCount_++;
-  if (k >= 4) return;
+  if (fieldCount_++ >= 4) return;
+  int k = int(fieldCount_ - 1);
   int& value = k == 0 ? fieldValues_.lower : k == 1 ? fieldValues_.upper : k == 2 ? fieldValues_.ordered
                                                                              : fieldValues_.unique;
   ScalarMemo& memo = fieldMemo_[k];
