@@ -50,6 +50,14 @@ class Reader : private xml::Handler {
   bool empty() const { return elems_.empty(); }
 
  private:
+  // The last literal of each boolean or enumeration feature, as written
+  // (the values of a file repeat: 'false', 'public_vis').
+  struct ScalarMemo {
+    uint8_t size = 0xFF;
+    char text[15];
+    int8_t value;
+  };
+
   // ---- failures ----
 
   void fail(int code, std::string message);
@@ -108,8 +116,9 @@ class Reader : private xml::Handler {
   int32_t idSlot(std::string_view id) { return slotFor(ids_, idElem_, id); }
   int32_t uuidSlot(std::string_view id) { return slotFor(uuids_, uuidElem_, id); }
 
-  // One attribute of element `e` (`el`, its open buffers `own`).
-  void elementAttribute(int32_t e, Elem& el, OpenBuffers& own, std::string_view name, std::string_view value);
+  // One attribute of element `e` (`el`, its open buffers `own`), whose name
+  // stands for feature f of its class (F_Count: none).
+  void elementAttribute(int32_t e, Elem& el, OpenBuffers& own, Feat f, std::string_view name, std::string_view value);
 
   void idList(std::string_view value, Pos pos);
 
@@ -117,9 +126,29 @@ class Reader : private xml::Handler {
   // which add up in order.
   static bool repeatable(Feat f);
 
-  bool markSeen(Elem& el, Feat f);
+  bool markSeen(Elem& el, Feat f) {
+    uint64_t bit = featBit(f);
+    if ((el.seen & bit) && !repeatable(f)) return givenTwice(f);
+    el.seen |= bit;
+    return true;
+  }
+  bool givenTwice(Feat f);
 
-  bool scalar(Feat f, std::string_view value, int32_t& out);
+  // A boolean or a literal: as the last one of the feature, or parsed.
+  bool scalar(Feat f, std::string_view value, int32_t& out) {
+    const ScalarMemo& memo = scalarMemo_[f];
+    if (value.size() <= sizeof(memo.text) && memo.size == value.size() &&
+        sameBytes(memo.text, value.data(), value.size())) {
+      out = memo.value;
+      return true;
+    }
+    return parseScalar(f, value, out);
+  }
+  bool parseScalar(Feat f, std::string_view value, int32_t& out);
+
+  // One field of a multiplicity, in the order lower, upper, isOrdered,
+  // isUnique: parsed as it comes (what follows the fourth only counts).
+  void addField(std::string_view text);
 
   int32_t addText(std::string_view utf8);
 
@@ -163,7 +192,16 @@ class Reader : private xml::Handler {
 
   // ---- text and ends ----
 
-  void text(std::string_view s);
+  // Text is kept where a value may be given as text; elsewhere only
+  // whitespace may stand (inline: most texts are the indentation).
+  void text(std::string_view s) {
+    ++events_;
+    if (failed_ || skip_) return;
+    FrameKind k = frames_.back().kind;
+    if (k == Fr_Feature || k == Fr_Field || k == Fr_Any) return text_.append(s);
+    if (!isBlank(s)) textOutOfPlace();
+  }
+  void textOutOfPlace();
 
   void end();
 
@@ -275,6 +313,8 @@ class Reader : private xml::Handler {
   std::vector<std::pair<int64_t, int64_t>> measured_;  // by node: size and depth, -1 until measured
   int64_t mappedNodes_ = 0;
   int otherElements_ = 0;
+  bool pulledIn_ = false;    // contents given by reference
+  uint64_t seenAll_ = 0;     // the features given to any element, by Feat bit
 
   Blocks<Elem> elems_;
   Blocks<Setting> settings_;
@@ -287,11 +327,13 @@ class Reader : private xml::Handler {
   Blocks<AnyRec> anys_;
   std::vector<NodeRec> nodes_;
   Blocks<Mult> mults_;
-  std::vector<std::string> fields_;
+  int64_t fieldCount_ = 0;  // fields of the multiplicity at hand
+  bool fieldsOk_ = true;    // all of them parsed
+  Mult fieldValues_;
   std::vector<std::pair<int32_t, ExtEntry>> exts_;
   std::vector<ExtEntry> pendingExt_;
   std::vector<std::pair<int32_t, int32_t>> derivedExposed_;
-  std::string text_;
+  TextBuffer text_;
 
   Cls classNamed(std::string_view name) {
     return classes_.get(0, name, [&] { return clsByName(name); });
@@ -299,8 +341,37 @@ class Reader : private xml::Handler {
   Feat featureNamed(Cls c, std::string_view name) {
     return features_.get(c, name, [&] { return featByName(c, name); });
   }
+  // The feature an XML attribute of an element of class c names, by its
+  // place among the element's attributes first: the elements of a class
+  // mostly give the same attributes in the same order.
+  Feat attributeNamed(Cls c, size_t place, std::string_view name) {
+    if (place >= kPlaces || name.size() > sizeof(PlaceMemo::name)) return featureNamed(c, name);
+    PlaceMemo& m = attributes_[c][place];
+    if (m.size == name.size() && sameBytes(m.name, name.data(), name.size())) return m.feat;
+    Feat f = featureNamed(c, name);
+    m.size = uint8_t(name.size());
+    std::memcpy(m.name, name.data(), name.size());
+    m.feat = f;
+    return f;
+  }
+  static constexpr size_t kPlaces = 16;
+  struct PlaceMemo {
+    uint8_t size = 0xFF;  // none yet
+    char name[22];
+    Feat feat;
+  };
+  PlaceMemo attributes_[kLastReadCls + 1][kPlaces];
+  ScalarMemo scalarMemo_[F_Count];
+  ScalarMemo fieldMemo_[4];  // the last of each multiplicity field
+  // The feature a feature element ("Class.feature") of an element of class
+  // c stands for, or F_Count where it names none that fits.
+  Feat featureElementNamed(Cls c, std::string_view name) {
+    return featureElements_.get(c, name, [&] { return featureElement(c, name); });
+  }
+  Feat featureElement(Cls c, std::string_view name);
   NameMemo<Cls> classes_;
   NameMemo<Feat> features_;
+  NameMemo<Feat, 46> featureElements_;
 
   IdTable ids_, uuids_;
   std::vector<int32_t> idElem_, uuidElem_;

@@ -107,7 +107,9 @@ bool Reader::resolve() {
 }
 
 bool Reader::checkContainment() {
-  // Only pulled-in elements can close a cycle; walk each chain once.
+  // Only pulled-in elements can close a cycle (an element nested in the
+  // file comes after its container); walk each chain once.
+  if (!pulledIn_) return true;
   std::vector<uint8_t> state(elems_.size(), 0);  // 0 new, 1 on the walk, 2 done
   std::vector<int32_t> walk;
   for (int32_t e = 0; e < int32_t(elems_.size()); ++e) {
@@ -127,6 +129,7 @@ bool Reader::checkContainment() {
 }
 
 bool Reader::checkSupertypes() {
+  if (!(seenAll_ & featBit(F_GeneralizableElement_supertypes))) return true;
   std::vector<uint8_t> state(elems_.size(), 0);
   std::vector<std::pair<int32_t, int32_t>> stack;  // element, next supertype
   for (int32_t root = 0; root < int32_t(elems_.size()); ++root) {
@@ -209,6 +212,7 @@ bool Reader::oneChar(int32_t& text) {
 }
 
 bool Reader::derive() {
+  if (!(seenAll_ & featBit(F_Reference_referencedEnd))) return true;
   for (int32_t e = 0; e < int32_t(elems_.size()); ++e) {
     Elem& el = elems_[e];
     if (el.cls != C_Reference || (el.seen & featBit(F_Reference_exposedEnd))) continue;

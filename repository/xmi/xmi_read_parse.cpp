@@ -87,23 +87,27 @@ void Reader::onStartTag(std::string_view uri, std::string_view, std::string_view
                         size_t count) {
   ++events_;
   if (failed_) return;
-  // The names of attributes of a namespace are made first, in one string
-  // that does not move, so that the views into it stay valid.
-  size_t namesNeeded = 0;
-  for (size_t i = 0; i < count; ++i)
-    if (!attributes[i].uri.empty()) namesNeeded += attributes[i].uri.size() + 1 + attributes[i].local.size();
-  attrNames_.clear();
-  attrNames_.reserve(namesNeeded);
-  attrs_.clear();
+  attrs_.resize(count);
+  bool ofNamespace = false;
   for (size_t i = 0; i < count; ++i) {
-    const xml::Attribute& a = attributes[i];
-    std::string_view name = a.local;
-    if (!a.uri.empty()) {
+    attrs_[i] = {attributes[i].local, attributes[i].value};
+    ofNamespace |= !attributes[i].uri.empty();
+  }
+  if (ofNamespace) {
+    // Their names "URI local" in one string that does not move once made,
+    // so that the views into it stay valid.
+    size_t namesNeeded = 0;
+    for (size_t i = 0; i < count; ++i)
+      if (!attributes[i].uri.empty()) namesNeeded += attributes[i].uri.size() + 1 + attributes[i].local.size();
+    attrNames_.clear();
+    attrNames_.reserve(namesNeeded);
+    for (size_t i = 0; i < count; ++i) {
+      const xml::Attribute& a = attributes[i];
+      if (a.uri.empty()) continue;
       size_t at = attrNames_.size();
       attrNames_.append(a.uri).append(1, kNamespaceSeparator).append(a.local);
-      name = std::string_view(attrNames_).substr(at);
+      attrs_[i].name = std::string_view(attrNames_).substr(at);
     }
-    attrs_.push_back({name, a.value});
   }
   Name n{NS::None, local};
   if (!uri.empty()) n.ns = isModelNamespace(uri) ? NS::Model : NS::Other;
@@ -183,7 +187,7 @@ void Reader::startInContent(const Name& name, const Attrs& atts) {
   if (name.ns == NS::Model) {
     if (name.local.find('.') != std::string_view::npos)
       return failHere(XMI_E_VALUE, "feature element '" + std::string(name.local) + "' outside an element");
-    if (attr(atts, "xmi.idref") || attr(atts, "xmi.uuidref") || attr(atts, "href"))
+    if (isReference(atts))
       return failHere(XMI_E_VALUE, "a reference outside a feature");
     return startDefinition(name, atts, -1);
   }
@@ -212,9 +216,22 @@ void Reader::startDefinition(const Name& name, const Attrs& atts, int32_t parent
   own.contents.clear();
   ++openCount_;
   if (parent >= 0) buffers(parent).contents.push_back(e);
+  size_t place = 0;
   for (const Attr& a : atts) {
     if (failed_) break;
-    elementAttribute(e, el, own, a.name, a.value);
+    Feat f = attributeNamed(c, place++, a.name);
+    // The common case inline: a boolean or literal given once, as written
+    // before for the feature.
+    if (kScalarFeats.of[f] && !(el.seen & featBit(f))) {
+      const ScalarMemo& memo = scalarMemo_[f];
+      if (a.value.size() <= sizeof(memo.text) && memo.size == a.value.size() &&
+          sameBytes(memo.text, a.value.data(), a.value.size())) {
+        el.seen |= featBit(f);
+        setScalar(el, f, memo.value);
+        continue;
+      }
+    }
+    elementAttribute(e, el, own, f, a.name, a.value);
   }
   frames_.emplace_back(Fr_Elem, e);
 }
@@ -225,19 +242,19 @@ int32_t Reader::slotFor(IdTable& table, std::vector<int32_t>& defined, std::stri
   return slot;
 }
 
-void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, std::string_view name, std::string_view value) {
-  if (name == "xmi.id" || name == "xmi.uuid") {
-    bool uuid = name == "xmi.uuid";
-    int32_t slot = uuid ? uuidSlot(value) : idSlot(value);
-    int32_t& owner = uuid ? uuidElem_[size_t(slot)] : idElem_[size_t(slot)];
-    if (owner >= 0) return failHere(XMI_E_DANGLING, std::string(name) + " '" + std::string(value) + "' given twice");
-    owner = e;
-    return;
-  }
-  // Feature names hold neither the namespace separator nor "xmi.": the
+void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, Feat f, std::string_view name,
+                              std::string_view value) {
+  // Feature names hold neither a '.' nor the namespace separator: the
   // common case is decided by the lookup alone.
-  Feat f = featureNamed(el.cls, name);
   if (f == F_Count) {
+    if (name == "xmi.id" || name == "xmi.uuid") {
+      bool uuid = name == "xmi.uuid";
+      int32_t slot = uuid ? uuidSlot(value) : idSlot(value);
+      int32_t& owner = uuid ? uuidElem_[size_t(slot)] : idElem_[size_t(slot)];
+      if (owner >= 0) return failHere(XMI_E_DANGLING, std::string(name) + " '" + std::string(value) + "' given twice");
+      owner = e;
+      return;
+    }
     if (name.find(kNamespaceSeparator) != std::string_view::npos) return;  // another namespace's
     if (name.substr(0, 4) == "xmi.") return;  // labels and the like
     return failHere(XMI_E_UNKNOWN, "no attribute '" + std::string(name) + "' in Model " + cls(el.cls).name);
@@ -265,6 +282,7 @@ void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, std::string
         return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
       if (fi.kind == Kind::Contents) {
         for (int32_t r = s.first; r < s.first + s.count; ++r) own.contents.push_back(-(r + 1));
+        pulledIn_ = pulledIn_ || s.count > 0;
         return;
       }
       break;
@@ -304,27 +322,48 @@ bool Reader::repeatable(Feat f) {
   return k == Kind::Contents || k == Kind::Label || k == Kind::Anys;
 }
 
-bool Reader::markSeen(Elem& el, Feat f) {
-  uint64_t bit = featBit(f);
-  if ((el.seen & bit) && !repeatable(f)) {
-    failHere(XMI_E_VALUE, std::string("feature ") + kFeats[f].name + " given twice");
-    return false;
-  }
-  el.seen |= bit;
-  return true;
+bool Reader::givenTwice(Feat f) {
+  failHere(XMI_E_VALUE, std::string("feature ") + kFeats[f].name + " given twice");
+  return false;
 }
 
-bool Reader::scalar(Feat f, std::string_view value, int32_t& out) {
+bool Reader::parseScalar(Feat f, std::string_view value, int32_t& out) {
+  ScalarMemo& memo = scalarMemo_[f];
   const FeatInfo& fi = kFeats[f];
   std::string_view v = trimmed(value);
   int x;
   if (fi.kind == Kind::Bool ? parseBool(v, x) : (x = enumCode(fi.enumType, v)) >= 0) {
     out = x;
+    if (value.size() <= sizeof(memo.text)) {
+      memo.size = uint8_t(value.size());
+      std::memcpy(memo.text, value.data(), value.size());
+      memo.value = int8_t(x);
+    }
     return true;
   }
   failHere(XMI_E_VALUE, std::string(fi.kind == Kind::Bool ? "not a boolean" : "not a literal") + " '" +
                             std::string(v) + "' for " + fi.name);
   return false;
+}
+
+void Reader::addField(std::string_view text) {
+  if (fieldCount_++ >= 4) return;
+  int k = int(fieldCount_ - 1);
+  int& value = k == 0 ? fieldValues_.lower : k == 1 ? fieldValues_.upper : k == 2 ? fieldValues_.ordered
+                                                                             : fieldValues_.unique;
+  ScalarMemo& memo = fieldMemo_[k];
+  if (text.size() <= sizeof(memo.text) && memo.size == text.size() && sameBytes(memo.text, text.data(), text.size())) {
+    value = memo.value;
+    return;
+  }
+  std::string_view v = trimmed(text);
+  bool ok = k < 2 ? parseInt(v, value) : parseBool(v, value);
+  fieldsOk_ = fieldsOk_ && ok;
+  if (ok && text.size() <= sizeof(memo.text) && value >= -128 && value <= 127) {
+    memo.size = uint8_t(text.size());
+    std::memcpy(memo.text, text.data(), text.size());
+    memo.value = int8_t(value);
+  }
 }
 
 int32_t Reader::addText(std::string_view utf8) {
@@ -354,14 +393,12 @@ void Reader::startInElem(const Name& name, const Attrs& atts) {
   int32_t e = frames_.back().elem;
   if (name.ns == NS::Model) {
     Elem& el = elems_[size_t(e)];
-    size_t dot = name.local.find('.');
-    if (dot == std::string_view::npos)
-      return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' outside a feature");
-    Cls named = classNamed(name.local.substr(0, dot));
-    std::string_view featName = name.local.substr(dot + 1);
-    Feat f = named == C_None ? F_Count : featureNamed(el.cls, featName);
-    if (f == F_Count || !isA(el.cls, named) || !isA(named, kFeats[f].declaring))
+    Feat f = featureElementNamed(el.cls, name.local);
+    if (f == F_Count) {
+      if (name.local.find('.') == std::string_view::npos)
+        return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' outside a feature");
       return failHere(XMI_E_UNKNOWN, "no feature '" + std::string(name.local) + "' in Model " + cls(el.cls).name);
+    }
     if (!markSeen(el, f)) return;
     if (kFeats[f].kind == Kind::Ignored) return skipElement();
     Frame fr{Fr_Feature, e};
@@ -392,6 +429,15 @@ void Reader::startInElem(const Name& name, const Attrs& atts) {
   startIgnorable(name, "an element");
 }
 
+Feat Reader::featureElement(Cls c, std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return F_Count;
+  Cls named = classNamed(name.substr(0, dot));
+  Feat f = named == C_None ? F_Count : featureNamed(c, name.substr(dot + 1));
+  if (f == F_Count || !isA(c, named) || !isA(named, kFeats[f].declaring)) return F_Count;
+  return f;
+}
+
 void Reader::startInFeature(const Name& name, const Attrs& atts) {
   Frame& fr = frames_.back();
   const FeatInfo& fi = kFeats[setting(fr).feat];
@@ -408,7 +454,7 @@ void Reader::startInFeature(const Name& name, const Attrs& atts) {
       if (name.ns != NS::Model) return startIgnorable(name, fi.name);
       if (name.local.find('.') != std::string_view::npos)
         return failHere(XMI_E_VALUE, "element '" + std::string(name.local) + "' in " + fi.name);
-      bool isRef = attr(atts, "xmi.idref") || attr(atts, "xmi.uuidref") || attr(atts, "href");
+      bool isRef = isReference(atts);
       if (fi.kind == Kind::Contents && !isRef) {
         ++fr.count;
         return startDefinition(name, atts, fr.elem);
@@ -431,7 +477,10 @@ void Reader::startInFeature(const Name& name, const Attrs& atts) {
       }
       ++fr.count;
       refs_.push_back(t);
-      if (fi.kind == Kind::Contents) buffers(fr.elem).contents.push_back(-int32_t(refs_.size()));
+      if (fi.kind == Kind::Contents) {
+        buffers(fr.elem).contents.push_back(-int32_t(refs_.size()));
+        pulledIn_ = true;
+      }
       frames_.emplace_back(Fr_Leaf);
       return;
     }
@@ -447,7 +496,7 @@ void Reader::startInFeature(const Name& name, const Attrs& atts) {
     case Kind::Any:
     case Kind::Anys:
       if (name.ns == NS::None && name.local == "XMI.any") {
-        if (!isBlank(text_)) return failHere(XMI_E_VALUE, std::string("text beside XMI.any in ") + fi.name);
+        if (!isBlank(text_.view())) return failHere(XMI_E_VALUE, std::string("text beside XMI.any in ") + fi.name);
         if (fi.kind == Kind::Any && fr.count) return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
         ++fr.count;
         AnyRec a;
@@ -488,8 +537,8 @@ void Reader::multiplicityElement(Frame& fr, const Attrs& atts) {
     field[k] = &a.value;
   }
   for (const std::string_view* f : field)
-    if (f) fields_.emplace_back(*f);
-  if (fields_.size() != 4) return failHere(XMI_E_VALUE, "a multiplicity without its four fields");
+    if (f) addField(*f);
+  if (fieldCount_ != 4) return failHere(XMI_E_VALUE, "a multiplicity without its four fields");
   frames_.emplace_back(Fr_Leaf);
 }
 

@@ -24,6 +24,44 @@ constexpr char kNamespaceSeparator = ' ';
 constexpr int kMaxDepth = 256;
 constexpr size_t kChunk = 64 * 1024;
 
+// Whether the n bytes at a and b are the same: word loads that overlap at
+// the end, inline, as the names and literals compared are short.
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+  auto load8 = [](const char* p) { uint64_t v; std::memcpy(&v, p, 8); return v; };
+  auto load4 = [](const char* p) { uint32_t v; std::memcpy(&v, p, 4); return v; };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (load8(a + i) != load8(b + i)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Copies n bytes; the short texts and ids of a file inline, by word moves
+// that overlap at the end.
+inline void copyBytes(char* to, const char* from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 struct Pos {
   uint32_t line = 0, col = 0;
 };
@@ -60,6 +98,16 @@ struct ScalarBits {
   }
 };
 inline const ScalarBits kScalarBits;
+
+// Whether a feature is a boolean or an enumeration, by Feat (F_Count, no
+// feature, is neither).
+struct ScalarFeats {
+  bool of[F_Count + 1] = {};
+  constexpr ScalarFeats() {
+    for (int f = 0; f < F_Count; ++f) of[f] = kFeats[f].kind == Kind::Bool || kFeats[f].kind == Kind::Enum;
+  }
+};
+inline constexpr ScalarFeats kScalarFeats;
 
 // The booleans and enumerations, by Feat bit (made at first use, after
 // the feature table).
@@ -115,9 +163,16 @@ class Blocks {
   void push_back(const T& v) { slot() = v; }
   template <class... A>
   T& emplace_back(A&&... a) { return slot() = T{std::forward<A>(a)...}; }
-  template <class It>
-  void append(It first, It last) {
-    for (; first != last; ++first) push_back(*first);
+  // Whole runs at a time, up to the end of each block.
+  void append(const T* first, const T* last) {
+    while (first != last) {
+      if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size())
+        blocks_.emplace_back(new T[size_t(1) << kShift]);
+      size_t n = std::min(size_t(last - first), (size_t(1) << kShift) - (size_ & kMask));
+      std::copy(first, first + n, &(*this)[size_]);
+      size_ += n;
+      first += n;
+    }
   }
   template <class Q>
   struct Iter {  // for range-for
@@ -143,6 +198,32 @@ class Blocks {
   size_t size_ = 0;
 };
 
+// A text gathered from the scanner's pieces until its element ends,
+// appended inline as the pieces are short.
+class TextBuffer {
+ public:
+  TextBuffer() : data_(new char[kStart]), capacity_(kStart) {}
+  void clear() { size_ = 0; }
+  void append(std::string_view s) {
+    if (s.size() > capacity_ - size_) grow(s.size());
+    copyBytes(data_.get() + size_, s.data(), s.size());
+    size_ += s.size();
+  }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+ private:
+  static constexpr size_t kStart = 256;
+  void grow(size_t more) {
+    size_t capacity = std::max(capacity_ * 2, size_ + more);
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0, capacity_;
+};
+
 // Texts kept NUL-terminated in blocks that never move.
 class TextStore {
  public:
@@ -153,7 +234,7 @@ class TextStore {
       used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
-    std::memcpy(at, s.data(), s.size());
+    copyBytes(at, s.data(), s.size());
     at[s.size()] = 0;
     used_ = need > kBlock ? kBlock : used_ + need;
     index_.push_back(at);
@@ -198,7 +279,7 @@ class IdTable {
       used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
-    std::memcpy(at, id.data(), id.size());
+    copyBytes(at, id.data(), id.size());
     used_ = id.size() > kBlock ? kBlock : used_ + id.size();
     return {at, id.size()};
   }
@@ -225,10 +306,10 @@ class IdTable {
 
 // The answers of a lookup by name remembered: the Model's classes and
 // features are found by scanning their names, and the names of a file
-// repeat.  A direct-mapped table of names of up to 21 bytes, each under a
-// key (the class a feature is asked of); a newer name takes the place of an
-// older one of the same slot.
-template <class V>
+// repeat.  A direct-mapped table of names of up to kName bytes, each under
+// a key (the class a feature is asked of); a newer name takes the place of
+// an older one of the same slot.
+template <class V, size_t kName = 21>
 class NameMemo {
  public:
   template <class Lookup>
@@ -238,7 +319,7 @@ class NameMemo {
                  uint8_t(name[name.size() / 2]) * 0xC2B2AE35u ^ uint8_t(name.back()) * 0x27D4EB2Fu ^
                  uint32_t(key) * 0x165667B1u;
     Entry& e = table_[h >> (32 - kBits)];
-    if (e.key == key && e.size == name.size() && std::memcmp(e.name, name.data(), name.size()) == 0) return e.value;
+    if (e.key == key && e.size == name.size() && sameBytes(e.name, name.data(), name.size())) return e.value;
     V v = lookup();
     e.key = key;
     e.size = uint8_t(name.size());
@@ -252,7 +333,7 @@ class NameMemo {
   struct Entry {
     int16_t key = -1;
     uint8_t size = 0;
-    char name[21];
+    char name[kName];
     V value;
   };
   Entry table_[size_t(1) << kBits];
@@ -330,7 +411,29 @@ inline bool isModelNamespace(std::string_view uri) {
          uri == "org.omg.xmi.namespace.Model";
 }
 
-inline bool isBlank(std::string_view s) { return trimmed(s).empty(); }
+// Whitespace only.  Indentation is line ends and then spaces: those are
+// tested eight at a time, the last eight overlapping the words before.
+inline bool isBlank(std::string_view s) {
+  const char* p = s.data();
+  size_t n = s.size(), i = 0;
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  auto spaces = [&](size_t at) {
+    uint64_t word;
+    std::memcpy(&word, p + at, 8);
+    return word == 0x2020202020202020u;
+  };
+  while (i < n && p[i] != ' ') {
+    if (!space(p[i])) return false;
+    ++i;
+  }
+  if (n - i >= 8) {
+    while (n - i >= 8 && spaces(i)) i += 8;
+    if (i < n && n - i < 8 && spaces(n - 8)) return true;
+  }
+  for (; i < n; ++i)
+    if (!space(p[i])) return false;
+  return true;
+}
 
 inline bool isDifference(std::string_view local) {
   return local == "XMI.difference" || local == "XMI.add" || local == "XMI.delete" ||
@@ -356,6 +459,17 @@ inline const std::string_view* attr(const Attrs& atts, std::string_view name) {
   for (const Attr& a : atts)
     if (a.name == name) return &a.value;
   return nullptr;
+}
+
+// Whether the element refers to another (xmi.idref, xmi.uuidref or href):
+// one pass, most names set apart by their first byte.
+inline bool isReference(const Attrs& atts) {
+  for (const Attr& a : atts) {
+    std::string_view n = a.name;
+    if (n.size() < 4 || (n[0] != 'x' && n[0] != 'h')) continue;
+    if (n == "xmi.idref" || n == "xmi.uuidref" || n == "href") return true;
+  }
+  return false;
 }
 
 }  // namespace reading

@@ -124,19 +124,7 @@ void Reader::startExtEntry(const Name& name, const Attrs& atts) {
   frames_.emplace_back(Fr_ExtEntry);
 }
 
-void Reader::text(std::string_view s) {
-  ++events_;
-  if (failed_ || skip_) return;
-  switch (frames_.back().kind) {
-    case Fr_Feature:
-    case Fr_Field:
-    case Fr_Any:
-      text_.append(s);
-      return;
-    default:
-      if (!isBlank(s)) failHere(XMI_E_VALUE, "text where none belongs");
-  }
-}
+void Reader::textOutOfPlace() { failHere(XMI_E_VALUE, "text where none belongs"); }
 
 void Reader::end() {
   ++events_;
@@ -151,12 +139,12 @@ void Reader::end() {
   switch (fr.kind) {
     case Fr_Feature: return endFeature(fr);
     case Fr_Field: {
-      fields_.push_back(text_);
+      addField(text_.view());
       text_.clear();
       return;
     }
     case Fr_Any: {
-      anys_.back().text = addText(text_);
+      anys_.back().text = addText(text_.view());
       text_.clear();
       return;
     }
@@ -184,44 +172,43 @@ void Reader::endFeature(const Frame& fr) {
   std::vector<Setting>& pending = buffers(fr.elem).settings;
   switch (fi.kind) {
     case Kind::Text:
-      s.first = addText(fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_));
+      s.first = addText(fr.value >= 0 ? texts_.view(fr.value) : text_.view());
       break;
     case Kind::Bool:
     case Kind::Enum: {
       int32_t v;
       Feat f = s.feat;
       pending.pop_back();
-      if (!scalar(f, fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_), v)) return;
+      if (!scalar(f, fr.value >= 0 ? texts_.view(fr.value) : text_.view(), v)) return;
       setScalar(elems_[size_t(fr.elem)], f, v);
       break;
     }
     case Kind::Ref:
     case Kind::Refs:
-      if (!isBlank(text_)) return failHere(XMI_E_VALUE, std::string("text in ") + fi.name);
+      if (!isBlank(text_.view())) return failHere(XMI_E_VALUE, std::string("text in ") + fi.name);
       s.count = int32_t(refs_.size()) - s.first;
       if (fi.kind == Kind::Ref && s.count > 1)
         return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
       break;
     case Kind::Contents:
-      if (!isBlank(text_)) return failHere(XMI_E_VALUE, "text in contents");
+      if (!isBlank(text_.view())) return failHere(XMI_E_VALUE, "text in contents");
       pending.pop_back();  // the contents list holds it
       break;
     case Kind::Mult: {
-      if (!isBlank(text_) && fr.count == 0) return failHere(XMI_E_VALUE, "text in multiplicity");
-      if (fields_.size() != 4) return failHere(XMI_E_VALUE, "a multiplicity of " + std::to_string(fields_.size()) + " fields");
-      Mult m;
-      bool ok = parseInt(trimmed(fields_[0]), m.lower) && parseInt(trimmed(fields_[1]), m.upper) &&
-                parseBool(trimmed(fields_[2]), m.ordered) && parseBool(trimmed(fields_[3]), m.unique);
-      fields_.clear();
+      if (!isBlank(text_.view()) && fr.count == 0) return failHere(XMI_E_VALUE, "text in multiplicity");
+      if (fieldCount_ != 4) return failHere(XMI_E_VALUE, "a multiplicity of " + std::to_string(fieldCount_) + " fields");
+      bool ok = fieldsOk_;
+      fieldCount_ = 0;
+      fieldsOk_ = true;
       if (!ok) return failHere(XMI_E_VALUE, "not a multiplicity");
       s.first = int32_t(mults_.size());
-      mults_.push_back(m);
+      mults_.push_back(fieldValues_);
       break;
     }
     case Kind::Any:
     case Kind::Anys:
       if (fr.count == 0) {
-        if (isBlank(text_)) {
+        if (isBlank(text_.view())) {
           if (fi.kind == Kind::Any) {
             pending.pop_back();
             return;
@@ -230,10 +217,10 @@ void Reader::endFeature(const Frame& fr) {
           AnyRec a;  // bare text: one any of type string
           a.pos = here();
           a.type = addText("string");
-          a.text = addText(text_);
+          a.text = addText(text_.view());
           anys_.push_back(a);
         }
-      } else if (!isBlank(text_)) {
+      } else if (!isBlank(text_.view())) {
         return failHere(XMI_E_VALUE, std::string("text beside XMI.any in ") + fi.name);
       }
       if (fi.kind == Kind::Any) s.first = int32_t(anys_.size() - 1);
@@ -243,7 +230,7 @@ void Reader::endFeature(const Frame& fr) {
       if (fr.count != 1) return failHere(XMI_E_VALUE, "typeCode without XMI.CorbaTypeCode");
       s.count = int32_t(nodes_.size()) - s.first;
       break;
-    case Kind::Label: s.first = addText(fr.value >= 0 ? texts_.view(fr.value) : std::string_view(text_)); break;
+    case Kind::Label: s.first = addText(fr.value >= 0 ? texts_.view(fr.value) : text_.view()); break;
     case Kind::Ignored: break;
   }
   text_.clear();
@@ -254,10 +241,10 @@ void Reader::endElement(int32_t e) {
   OpenBuffers& b = open_[el.level];
   el.firstSetting = int32_t(settings_.size());
   el.settingCount = int32_t(b.settings.size());
-  settings_.append(b.settings.begin(), b.settings.end());
+  settings_.append(b.settings.data(), b.settings.data() + b.settings.size());
   el.firstContent = int32_t(contents_.size());
   el.contentCount = int32_t(b.contents.size());
-  contents_.append(b.contents.begin(), b.contents.end());
+  contents_.append(b.contents.data(), b.contents.data() + b.contents.size());
   el.open = false;
   --openCount_;
   while (!exts_.empty() && exts_.back().first == e) {
@@ -266,6 +253,7 @@ void Reader::endElement(int32_t e) {
   }
   for (auto it = pendingExt_.rbegin(); it != pendingExt_.rend() && !failed_; ++it) applyExt(e, *it);
   pendingExt_.clear();
+  seenAll_ |= el.seen;
 }
 
 const Setting* Reader::find(int32_t e, Feat f) const {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -65,6 +66,9 @@ int internalize(int ns, const char* path, int extent, std::string& reason, Parse
   if (!path || !*path) return fail(reason, XMI_E_ARGUMENT, "no path");
   if (int rc = checkArguments(ns, extent, reason)) return rc;
   try {
+    // On the heap: its memos of names are large for a thread's stack.
+    auto owned = std::make_unique<Reader>(ns, extent);
+    Reader& reader = *owned;
     // Non-blocking, so that opening a FIFO without writer returns at once;
     // then only a regular file is read.
     int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -75,7 +79,6 @@ int internalize(int ns, const char* path, int extent, std::string& reason, Parse
       ::close(fd);
       return fail(reason, XMI_E_OPEN, std::string("cannot read '") + path + "': " + what);
     }
-    Reader reader(ns, extent);
     bool ok = reader.begin() && reader.parseFile(fd);
     ::close(fd);
     if (counts) *counts = reader.counts();
@@ -91,7 +94,8 @@ int internalize_bytes(int ns, const char* data, std::size_t size, int extent, bo
   if (!data && size) return fail(reason, XMI_E_ARGUMENT, "no data");
   if (int rc = checkArguments(ns, extent, reason)) return rc;
   try {
-    Reader reader(ns, extent);
+    auto owned = std::make_unique<Reader>(ns, extent);
+    Reader& reader = *owned;
     if (!reader.begin()) return failed(reason, reader.failure());
     size_t done = 0;
     do {

@@ -61,11 +61,27 @@ const Case kCases[] = {
     // values
     {"bad boolean", xmi::XMI_E_VALUE, "<Model:Class xmi.id='a' isRoot='yes'/>"},
     {"bad literal", xmi::XMI_E_VALUE, "<Model:Class xmi.id='a' visibility='public'/>"},
+    {"bad boolean after good ones of the same feature", xmi::XMI_E_VALUE,
+     "<Model:Class xmi.id='a' isRoot='false'/><Model:Class xmi.id='b' isRoot=' false '/><Model:Class xmi.id='c' isRoot='False'/>"},
+    {"bad literal after a good one of the same feature", xmi::XMI_E_VALUE,
+     "<Model:Class xmi.id='a' visibility='public_vis'/><Model:Class xmi.id='b' visibility='public_vis '/>"
+     "<Model:Class xmi.id='c' visibility='public_vis_'/>"},
     {"bad literal as xmi.value", xmi::XMI_E_VALUE,
      "<Model:Attribute><Model:Feature.scope xmi.value='static'/></Model:Attribute>"},
     {"bad multiplicity number", xmi::XMI_E_VALUE,
      "<Model:Attribute><Model:StructuralFeature.multiplicity><XMI.field>one</XMI.field><XMI.field>1</XMI.field>"
      "<XMI.field>false</XMI.field><XMI.field>false</XMI.field></Model:StructuralFeature.multiplicity></Model:Attribute>"},
+    {"bad multiplicity field after a good multiplicity", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><XMI.field>1</XMI.field><XMI.field>1</XMI.field>"
+     "<XMI.field>false</XMI.field><XMI.field>false</XMI.field></Model:StructuralFeature.multiplicity></Model:Attribute>"
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><XMI.field>1</XMI.field><XMI.field>1</XMI.field>"
+     "<XMI.field>1</XMI.field><XMI.field>false</XMI.field></Model:StructuralFeature.multiplicity></Model:Attribute>"},
+    {"multiplicity of five fields after a good multiplicity", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><XMI.field>1</XMI.field><XMI.field>1</XMI.field>"
+     "<XMI.field>false</XMI.field><XMI.field>false</XMI.field></Model:StructuralFeature.multiplicity></Model:Attribute>"
+     "<Model:Attribute><Model:StructuralFeature.multiplicity><XMI.field>1</XMI.field><XMI.field>1</XMI.field>"
+     "<XMI.field>false</XMI.field><XMI.field>false</XMI.field><XMI.field>1</XMI.field>"
+     "</Model:StructuralFeature.multiplicity></Model:Attribute>"},
     {"multiplicity of three fields", xmi::XMI_E_VALUE,
      "<Model:Attribute><Model:StructuralFeature.multiplicity><XMI.field>1</XMI.field><XMI.field>1</XMI.field>"
      "<XMI.field>false</XMI.field></Model:StructuralFeature.multiplicity></Model:Attribute>"},
