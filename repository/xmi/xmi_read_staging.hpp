@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "xmi_model.hpp"
+#include "xmi_bytes.hpp"
 #include "xmi_create_access.hpp"
 #include "xmi_values.hpp"
 
@@ -23,44 +24,6 @@ namespace reading {
 constexpr char kNamespaceSeparator = ' ';
 constexpr int kMaxDepth = 256;
 constexpr size_t kChunk = 64 * 1024;
-
-// Whether the n bytes at a and b are the same: word loads that overlap at
-// the end, inline, as the names and literals compared are short.
-inline bool sameBytes(const char* a, const char* b, size_t n) {
-  auto load8 = [](const char* p) { uint64_t v; std::memcpy(&v, p, 8); return v; };
-  auto load4 = [](const char* p) { uint32_t v; std::memcpy(&v, p, 4); return v; };
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8)
-      if (load8(a + i) != load8(b + i)) return false;
-    return load8(a + n - 8) == load8(b + n - 8);
-  }
-  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-// Copies n bytes; the short texts and ids of a file inline, by word moves
-// that overlap at the end.
-inline void copyBytes(char* to, const char* from, size_t n) {
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {
-    uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
-  } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
-  }
-}
 
 struct Pos {
   uint32_t line = 0, col = 0;

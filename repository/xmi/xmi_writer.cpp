@@ -10,6 +10,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "xmi_bytes.hpp"
 #include "xmi.hpp"
 #include "xmi_access.hpp"
 #include "xmi_save.hpp"
@@ -30,31 +31,6 @@ struct SaveFailed {
   int code;
   std::string message;
 };
-
-// Copies n bytes; the pieces of markup and most texts are short, and a
-// call to memcpy for each costs more than the copy.  Two copies of a fixed
-// size that overlap in the middle cover any n up to twice that size.
-inline void copyBytes(char* to, const char* from, size_t n) {
-  if (n >= 16) {
-    if (n > 64) {
-      std::memcpy(to, from, n);
-    } else if (n > 32) {
-      std::memcpy(to, from, 32);
-      std::memcpy(to + n - 32, from + n - 32, 32);
-    } else {
-      std::memcpy(to, from, 16);
-      std::memcpy(to + n - 16, from + n - 16, 16);
-    }
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
-  }
-}
 
 // The output on its way to the file: appends are plain copies into a buffer
 // that is handed to the file each time it holds kFlushAt bytes, at the
