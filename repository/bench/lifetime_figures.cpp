@@ -13,19 +13,11 @@
 #include "model_interface.h"
 #include "repository_extensions.h"
 #include "repository_support.h"
+#include "resident.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double residentMiB() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();

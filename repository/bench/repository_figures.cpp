@@ -11,19 +11,11 @@
 
 #include "model_interface.h"
 #include "repository_support.h"
+#include "resident.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long residentBytes() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return resident * sysconf(_SC_PAGESIZE);
-}
 
 // Attributes named a0, a1, ... in `extent`, all sharing one multiplicity record.
 void makeAttributes(int extent, int count, int container) {
