@@ -195,7 +195,6 @@ class Reader : private xml::Handler {
   // Text is kept where a value may be given as text; elsewhere only
   // whitespace may stand (inline: most texts are the indentation).
   void text(std::string_view s) {
-    ++events_;
     if (failed_ || skip_) return;
     FrameKind k = frames_.back().kind;
     if (k == Fr_Feature || k == Fr_Field || k == Fr_Any) return text_.append(s);
@@ -303,7 +302,6 @@ class Reader : private xml::Handler {
   std::vector<Attr> attrs_;          // the attributes of the element at hand
   std::vector<Frame> frames_;
   int depth_ = 0, skip_ = 0;
-  size_t events_ = 0;                // the scanner's events handed to the staging
   bool failed_ = false;
   Failure failure_{};
   bool sawContent_ = false;

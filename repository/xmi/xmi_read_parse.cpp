@@ -85,7 +85,6 @@ void Reader::onEntity(std::string_view name) {
 
 void Reader::onStartTag(std::string_view uri, std::string_view, std::string_view local, const xml::Attribute* attributes,
                         size_t count) {
-  ++events_;
   if (failed_) return;
   attrs_.resize(count);
   bool ofNamespace = false;

@@ -23,7 +23,6 @@ namespace xmi {
 namespace reading {
 constexpr char kNamespaceSeparator = ' ';
 constexpr int kMaxDepth = 256;
-constexpr size_t kChunk = 64 * 1024;
 
 struct Pos {
   uint32_t line = 0, col = 0;

@@ -127,7 +127,6 @@ void Reader::startExtEntry(const Name& name, const Attrs& atts) {
 void Reader::textOutOfPlace() { failHere(XMI_E_VALUE, "text where none belongs"); }
 
 void Reader::end() {
-  ++events_;
   if (failed_) return;
   --depth_;
   if (skip_) {
