@@ -217,16 +217,22 @@ class IdTable {
   // Each slot of the table holds the id's hash (high half) and its number
   // + 1 (low half): a probe compares the hashes and reads a name only when
   // they match, so a lookup touches the table and, on a hit, one name.
+  //
+  // Most exporters, ours among them, number their ids ("a17", "_42"): the
+  // hash of such an id places it, by its last digit, in an aligned run of
+  // eight slots that the rest of the id chooses.  Ids defined in order then
+  // fill a cache line at a time instead of missing it each, which is what a
+  // table bigger than the caches costs.
   int32_t slot(std::string_view id) {
     if (size_t(names_.size() + 1) * 2 > table_.size()) grow();
-    uint32_t hash = uint32_t(std::hash<std::string_view>{}(id) >> 32) | 1;  // never 0
+    uint32_t hash = hashOf(id);
     size_t mask = table_.size() - 1;
-    for (size_t i = (hash * size_t(0x9E3779B97F4A7C15u)) >> shift_ & mask;; i = (i + 1) & mask) {
+    for (size_t i = home(hash);; i = (i + 1) & mask) {
       uint64_t entry = table_[i];
       if (entry == 0) {
         int32_t s = int32_t(names_.size());
         names_.push_back(keep(id));
-        table_[i] = uint64_t(hash) << 32 | uint32_t(s + 1);
+        table_[i] = uint64_t(hash) << 32 | uint32_t(s + 1);  // never 0
         return s;
       }
       if (uint32_t(entry >> 32) == hash && names_[uint32_t(entry) - 1] == id) return int32_t(uint32_t(entry) - 1);
@@ -235,6 +241,35 @@ class IdTable {
   std::string_view name(int32_t slot) const { return names_[size_t(slot)]; }
 
  private:
+  static uint32_t mix(uint64_t x) {
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93u;
+    x ^= x >> 32;
+    return uint32_t(x);
+  }
+  // An id that ends in a digit: the bits above the low three come from the
+  // rest of the id and whether the digit is 8 or 9, so that the ids that
+  // differ in their last digit only share two runs.
+  static uint32_t hashOf(std::string_view id) {
+    size_t n = id.size();
+    unsigned digit = n ? unsigned(id[n - 1] - '0') : 10;
+    if (digit > 9 || n > 9) return uint32_t(std::hash<std::string_view>{}(id) >> 32);
+    const char* at = id.data();
+    uint64_t rest = 0;  // the first n - 1 bytes, read as two overlapping words or byte by byte
+    if (n - 1 >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, at, 4);
+      std::memcpy(&last, at + n - 5, 4);
+      rest = first | uint64_t(last) << 32;
+    } else {
+      for (size_t i = 0; i + 1 < n; ++i) rest |= uint64_t(uint8_t(at[i])) << (8 * i);
+    }
+    uint32_t run = mix(rest ^ uint64_t(n) << 56 ^ uint64_t(digit >> 3) * 0x9E3779B97F4A7C15u);
+    return (run & ~7u) | (digit & 7);
+  }
+  size_t home(uint32_t hash) const {
+    return ((uint64_t(hash >> 3) * 0x9E3779B97F4A7C15u) >> shift_ << 3 | (hash & 7)) & (table_.size() - 1);
+  }
   std::string_view keep(std::string_view id) {
     if (blocks_.empty() || used_ + id.size() > kBlock) {
       blocks_.emplace_back(new char[std::max(kBlock, id.size())]);
@@ -247,16 +282,16 @@ class IdTable {
   }
   void grow() {
     std::vector<uint64_t> bigger(std::max<size_t>(1024, table_.size() * 2), 0);
-    shift_ = 64;
-    for (size_t n = bigger.size(); n > 1; n >>= 1) --shift_;
-    size_t mask = bigger.size() - 1;
-    for (uint64_t entry : table_) {
-      if (!entry) continue;
-      size_t i = (uint32_t(entry >> 32) * size_t(0x9E3779B97F4A7C15u)) >> shift_ & mask;
-      while (bigger[i]) i = (i + 1) & mask;
-      bigger[i] = entry;
-    }
     table_.swap(bigger);
+    shift_ = 64 + 3;  // the home of a run of eight: table size / 8 of them
+    for (size_t n = table_.size(); n > 1; n >>= 1) --shift_;
+    size_t mask = table_.size() - 1;
+    for (uint64_t entry : bigger) {
+      if (!entry) continue;
+      size_t i = home(uint32_t(entry >> 32));
+      while (table_[i]) i = (i + 1) & mask;
+      table_[i] = entry;
+    }
   }
   static constexpr size_t kBlock = 64 * 1024;
   std::vector<std::unique_ptr<char[]>> blocks_;

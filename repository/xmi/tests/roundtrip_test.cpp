@@ -192,6 +192,14 @@ const Form kForms[] = {
      "<Model:Class xmi.id='b'><Model:GeneralizableElement.supertypes><Model:GeneralizableElement xmi.idref='a'/>"
      "<Model:Class href='#c'/><Model:Class href='|d'/></Model:GeneralizableElement.supertypes></Model:Class>"
      "<Model:Class xmi.id='a'/><Model:Class xmi.id='c' xmi.uuid='DCE:1'/><Model:Class xmi.uuid='DCE:2' xmi.id='d'/>"},
+    {"numbered ids that differ in the last digit, in leading zeros, in length or past nine digits",
+     "<Model:Class xmi.id='b' name='B' supertypes='a c d e f g'/><Model:Class xmi.id='a' name='A'/>"
+     "<Model:Class xmi.id='c' name='C'/><Model:Class xmi.id='d' name='D'/><Model:Class xmi.id='e' name='E'/>"
+     "<Model:Class xmi.id='f' name='F'/><Model:Class xmi.id='g' name='G'/>",
+     "<Model:Class xmi.id='x10' name='B' supertypes='x1 x01 1 x19 x1234567890 x1234567891'/>"
+     "<Model:Class xmi.id='x1' name='A'/><Model:Class xmi.id='x01' name='C'/><Model:Class xmi.id='1' name='D'/>"
+     "<Model:Class xmi.id='x19' name='E'/><Model:Class xmi.id='x1234567890' name='F'/>"
+     "<Model:Class xmi.id='x1234567891' name='G'/>"},
     {"uuidref",
      "<Model:Class xmi.id='b' supertypes='a'/><Model:Class xmi.id='a'/>",
      "<Model:Class xmi.id='b'><Model:GeneralizableElement.supertypes><Model:Class xmi.uuidref='U-1'/>"
