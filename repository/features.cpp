@@ -623,7 +623,7 @@ const char* BulkCreation::roomFor(int64_t objects, size_t bytes, int64_t collect
   return nullptr;
 }
 
-void BulkCreation::expectNamed(int64_t named) { S().reserveNames(size_t(std::max<int64_t>(named, 0))); }
+void BulkCreation::expectNamed(int64_t named) { S().reserveNames(extent_, size_t(std::max<int64_t>(named, 0))); }
 
 size_t BulkCreation::objectBytes(int cls) { return S().mm.classes[cls].size; }
 

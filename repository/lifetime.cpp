@@ -321,7 +321,9 @@ class Deletion {
       auto it = s_.extents_.find(e);
       bool empty = true;
       for (const HandleList& l : it->second->instances) empty = empty && l.empty();
-      if (empty) s_.extents_.erase(it);
+      if (!empty) continue;
+      if (s_.atHand_ == it->second.get()) s_.atHand_ = nullptr;
+      s_.extents_.erase(it);
     }
   }
 
@@ -337,6 +339,7 @@ class Deletion {
 
 size_t Store::remove(const std::vector<int32_t>& roots) {
   reclaim();
+  enterDeferred();  // before any extent is forgotten
   return Deletion(*this, roots).run();
 }
 

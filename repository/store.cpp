@@ -357,9 +357,18 @@ Store::Store() : mm(metamodel()) {}
 Store& theStore = *new Store();
 
 Extent& Store::extentFor(int32_t extent) {
+  if (atHand_ && atHand_->id == extent) return *atHand_;
   std::unique_ptr<Extent>& e = extents_[extent];
-  if (!e) e = std::make_unique<Extent>(&handles);
+  if (!e) e = std::make_unique<Extent>(extent, &handles);
+  atHand_ = e.get();
   return *e;
+}
+
+Extent& Store::extentOf(const Object* o) { return extentFor(o->extent); }
+
+Extent* Store::extentOfContainer(int32_t container) {
+  const Object* o = object(container);
+  return o ? &extentOf(o) : nullptr;
 }
 
 int32_t Store::createObject(int cls, int32_t extent) { return createObjectIn(cls, extent, extentFor(extent)); }
@@ -508,7 +517,7 @@ bool Store::writeOverDefault(int32_t h, Object* o, int f, const Scalar& v) {
       if (!container && n == 1) return true;  // "" is in no value index
       uint64_t hash = hashText(v.s);
       if (container) nameIndexAddHashed(h, container, hash);
-      if (n > 1) indexValueKey(h, f, fold(mix(uint64_t(uint32_t(o->extent)), hash)));
+      if (n > 1) indexValueKey(h, o, f, fold(mix(uint64_t(uint32_t(o->extent)), hash)));
       return true;
     }
     case VType::REAL: return false;
@@ -517,38 +526,54 @@ bool Store::writeOverDefault(int32_t h, Object* o, int f, const Scalar& v) {
 }
 
 void Store::indexValue(int32_t h, const Object* o, int f, const Scalar& v) {
-  indexValueKey(h, f, valueKey(o->extent, v));
+  indexValueKey(h, o, f, valueKey(o->extent, v));
 }
 
-void Store::indexValueKey(int32_t h, int f, uint32_t key) {
+void Store::indexValueKey(int32_t h, const Object* o, int f, uint32_t key) {
+  Extent& x = extentOf(o);
   if (deferring_) {
-    if (deferredValues_[f].empty()) deferredFeatures_.push_back(f);
-    deferredValues_[f].push_back({key, h, 0});
-    if (++deferredCount_ == kDeferredEntries) enterDeferred();
+    if (x.deferredValues[f].empty()) x.deferredFeatures.push_back(f);
+    x.deferredValues[f].push_back({key, h, 0});
+    defer(x);
     return;
   }
-  values_[f].entries.add(key, h);
+  x.values[f].entries.add(key, h);
+}
+
+void Store::defer(Extent& x) {
+  if (!x.waiting) {
+    x.waiting = true;
+    waiting_.push_back(&x);
+  }
+  if (++deferredCount_ == kDeferredEntries) enterDeferred();
 }
 
 void Store::deferIndexEntries(bool on) {
   deferring_ = on;
   if (on) return;
   enterDeferred();
-  std::vector<RecordHandleIndex::Entry>().swap(deferredNames_);
-  for (std::vector<HandleIndex::Entry>& v : deferredValues_)
-    if (v.capacity()) std::vector<HandleIndex::Entry>().swap(v);
+  for (auto& [e, x] : extents_) {
+    if (x->deferredNames.capacity()) std::vector<RecordHandleIndex::Entry>().swap(x->deferredNames);
+    for (std::vector<HandleIndex::Entry>& v : x->deferredValues)
+      if (v.capacity()) std::vector<HandleIndex::Entry>().swap(v);
+  }
 }
 
-// The vectors keep their room for the next entries to wait.
+// The vectors keep their room for the next entries to wait.  Extents are
+// forgotten only by a delete, which enters what waits first.
 void Store::enterDeferred() {
   if (deferredCount_ == 0) return;
-  names_.addAll(deferredNames_.data(), deferredNames_.size());
-  deferredNames_.clear();
-  for (int f : deferredFeatures_) {
-    values_[f].entries.addAll(deferredValues_[f].data(), deferredValues_[f].size());
-    deferredValues_[f].clear();
+  for (Extent* x : waiting_) {
+    x->names.addAll(x->deferredNames.data(), x->deferredNames.size());
+    x->deferredNames.clear();
+    for (int f : x->deferredFeatures) {
+      x->values[f].entries.addAll(x->deferredValues[f].data(), x->deferredValues[f].size());
+      x->deferredValues[f].clear();
+    }
+    x->deferredFeatures.clear();
+    x->waiting = false;
   }
-  deferredFeatures_.clear();
+  waiting_.clear();
   deferredCount_ = 0;
 }
 
@@ -557,19 +582,20 @@ void Store::enterDeferred() {
 void Store::dropValue(int32_t h, const Object* o, int f, const Scalar& old) {
   constexpr size_t kSearchedGroup = 64;
   enterDeferred();
-  ValueIndex& index = values_[f];
+  Extent& x = extentOf(o);
+  ValueIndex& index = x.values[f];
   if (index.entries.remove(valueKey(o->extent, old), h, kSearchedGroup)) return;
-  if (++index.stale > index.entries.entries() / 2 + 1024) sweep(f);
+  if (++index.stale > index.entries.entries() / 2 + 1024) sweep(x, f);
 }
 
 // Drops the entries that no longer match their object's value, and repeats.
-void Store::sweep(int f) {
-  ValueIndex& index = values_[f];
+void Store::sweep(Extent& x, int f) {
+  ValueIndex& index = x.values[f];
   std::vector<std::pair<uint32_t, int32_t>> live;
   live.reserve(index.entries.entries());
   index.entries.forAll([&](uint32_t key, int32_t h) {
     const Object* o = object(h);
-    if (!o) return;  // deleted
+    if (!o || o->extent != x.id) return;  // deleted, or its handle reused elsewhere
     Scalar v = read(o, f);
     if (indexed(v) && valueKey(o->extent, v) == key) live.emplace_back(key, h);
   });
@@ -582,7 +608,9 @@ void Store::sweep(int f) {
 
 void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const {
   settle();
-  values_[f].entries.forEach(valueKey(extent, v), [&](int32_t h, uint32_t) {
+  const Extent* x = this->extent(extent);
+  if (!x) return;
+  x->values[f].entries.forEach(valueKey(extent, v), [&](int32_t h, uint32_t) {
     if (object(h)) out.push_back(h);  // a stale entry may name a deleted object
   });
 }
@@ -594,25 +622,31 @@ void Store::nameIndexAdd(int32_t h, int32_t container, const char* name) {
 }
 
 void Store::nameIndexAddHashed(int32_t h, int32_t container, uint64_t nameHash) {
+  Extent* x = extentOfContainer(container);
+  if (!x) return;
   uint32_t key = fold(mix(uint64_t(uint32_t(container)), nameHash));
   if (deferring_) {
-    deferredNames_.push_back({key, h, handles.refOf(h)});
-    if (++deferredCount_ == kDeferredEntries) enterDeferred();
+    x->deferredNames.push_back({key, h, handles.refOf(h)});
+    defer(*x);
     return;
   }
-  names_.add(key, h, handles.refOf(h));
+  x->names.add(key, h, handles.refOf(h));
 }
 
 void Store::nameIndexRemove(int32_t h, int32_t container, const char* name) {
   enterDeferred();
-  names_.remove(fold(mix(uint64_t(uint32_t(container)), hashText(name))), h);
+  if (Extent* x = extentOfContainer(container))
+    x->names.remove(fold(mix(uint64_t(uint32_t(container)), hashText(name))), h);
 }
 
 int32_t Store::lookupName(int32_t ns, const char* name) const {
   if (!name) return 0;
   settle();
+  const Object* container = object(ns);
+  const Extent* x = container ? extent(container->extent) : nullptr;
+  if (!x) return 0;
   int32_t found = 0;
-  names_.forEach(fold(mix(uint64_t(uint32_t(ns)), hashText(name))), [&](int32_t h, uint32_t record) {
+  x->names.forEach(fold(mix(uint64_t(uint32_t(ns)), hashText(name))), [&](int32_t h, uint32_t record) {
     // The slot's record reference spares the walk through the handle table.
     const Object* o = record ? static_cast<const Object*>(handles.record(record)) : object(h);
     const char* n = read(o, F_ModelElement_name).s;

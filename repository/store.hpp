@@ -326,11 +326,24 @@ class HandleList {
   size_t gone_ = 0;
 };
 
+// An extent: its direct instances and its indexes.  Each extent indexes
+// its own objects' values and the names under its own containers, so that
+// a model read into a new extent fills tables of its own size instead of
+// growing (and rehashing) tables that hold the whole store; every query of
+// an index names its extent, or a container in it.
 struct Extent {
-  explicit Extent(const HandleTable* table) {
+  explicit Extent(int32_t number, const HandleTable* table) : id(number) {
     for (HandleList& l : instances) l = HandleList(table);
   }
+  const int32_t id;
   HandleList instances[kClassCount];  // direct instances, by class
+  ValueIndex values[kFeatureCount];   // plain attributes: (extent, value) -> handles
+  RecordHandleIndex names;            // (container, name) -> handle and its record
+  // Entries waiting while the store defers them (Store::deferIndexEntries).
+  std::vector<RecordHandleIndex::Entry> deferredNames;
+  std::vector<HandleIndex::Entry> deferredValues[kFeatureCount];
+  std::vector<int> deferredFeatures;  // those with values waiting
+  bool waiting = false;               // in the store's list of extents with entries waiting
 };
 
 class Store {
@@ -461,8 +474,9 @@ class Store {
   // enters them: off again before the lock is let go.
   void deferIndexEntries(bool on);
   static constexpr size_t kDeferredEntries = size_t(1) << 16;
-  // Room in the index of names for `more` entries, made at once.
-  void reserveNames(size_t more) { names_.reserve(more); }
+  // Room in the index of names under the containers of an extent for
+  // `more` entries, made at once.
+  void reserveNames(int32_t extent, size_t more) { extentFor(extent).names.reserve(more); }
 
  private:
   friend class Deletion;  // lifetime.cpp
@@ -470,9 +484,14 @@ class Store {
   const Links* links(const Object* o) const;  // nullptr until one is needed
   Links& linksFor(Object* o);
   void indexValue(int32_t h, const Object* o, int f, const Scalar& v);
-  void indexValueKey(int32_t h, int f, uint32_t key);
+  void indexValueKey(int32_t h, const Object* o, int f, uint32_t key);
   void dropValue(int32_t h, const Object* o, int f, const Scalar& old);
-  void sweep(int f);
+  void sweep(Extent& x, int f);
+  // The extent of an object, or of a container (nullptr when it names no
+  // object): for writers, who may keep the last one at hand.
+  Extent& extentOf(const Object* o);
+  Extent* extentOfContainer(int32_t container);
+  void defer(Extent& x);
   void enterDeferred();
   // For the readers of the indexes (const): what waits is entered first.
   // Entries wait only inside an exclusive section, so no reader that holds
@@ -499,13 +518,10 @@ class Store {
   int64_t elementsHeldByValue_ = 0;  // objRefVal and elementInError set: a delete looks for them
 
   std::unordered_map<int32_t, std::unique_ptr<Extent>> extents_;
-  ValueIndex values_[kFeatureCount];  // plain attributes: (extent, value) -> handles
-  RecordHandleIndex names_;           // (container, name) -> handle and its record
+  Extent* atHand_ = nullptr;          // the extent a writer used last (writers only)
   bool deferring_ = false;
-  size_t deferredCount_ = 0;          // entries waiting, all indexes
-  std::vector<RecordHandleIndex::Entry> deferredNames_;
-  std::vector<HandleIndex::Entry> deferredValues_[kFeatureCount];
-  std::vector<int> deferredFeatures_;  // those with entries waiting
+  size_t deferredCount_ = 0;          // entries waiting, all extents
+  std::vector<Extent*> waiting_;      // extents with entries waiting
   std::deque<Links> linkRecords_;     // numbered from 1 by the objects' links slots; never moved
   TextStore texts_;
 };

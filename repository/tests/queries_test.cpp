@@ -39,6 +39,30 @@ TEST(Names, QualifiedNameLookupAndResolve) {
   EXPECT_EQ(take(ModelModelElement_get_qualifiedName(speed)), "Root::Auto::speed");
 }
 
+// Each extent indexes the names under its own containers and its own
+// objects' values: a container finds what it holds from any extent, and an
+// extent dropped and made again starts with none of the old entries.
+TEST(Names, ContainersFindElementsOfOtherExtentsAcrossDropsAndHandleReuse) {
+  int home = freshExtent(), away = freshExtent();
+  int root = named(initModelPackage, home, "Root");
+  int local = named(initModelClass, home, "Local", root);
+  int visitor = named(initModelClass, away, "Visitor", root);
+  EXPECT_EQ(ModelNamespace_lookupElement(root, "Local"), local);
+  EXPECT_EQ(ModelNamespace_lookupElement(root, "Visitor"), visitor);
+  EXPECT_EQ(ModelModelElement_find_name(away, "Visitor"), visitor);
+  EXPECT_EQ(ModelModelElement_find_name(home, "Visitor"), 0);
+  EXPECT_EQ(ModelRepository_dropExtent(away), 1);
+  EXPECT_EQ(ModelNamespace_lookupElement(root, "Visitor"), 0);
+  int again = named(initModelClass, away, "Visitor");  // may take the freed handle
+  EXPECT_EQ(ModelNamespace_lookupElement(root, "Visitor"), 0);
+  EXPECT_EQ(ModelModelElement_find_name(away, "Visitor"), again);
+  ModelModelElement_set_container(again, root);
+  EXPECT_EQ(ModelNamespace_lookupElement(root, "Visitor"), again);
+  EXPECT_EQ(ModelRepository_dropExtent(home), 3);  // the root holds the visitor: it goes too
+  EXPECT_EQ(ModelModelElement_find_name(away, "Visitor"), 0);
+  EXPECT_EQ(ModelNamespace_lookupElement(root, "Local"), 0);
+}
+
 TEST(Names, ExtendedLookupAndNameIsValidSeeSupertypes) {
   int base = named(initModelClass, 0, "Base");
   int derived = named(initModelClass, 0, "Derived");
