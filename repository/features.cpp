@@ -625,6 +625,10 @@ const char* BulkCreation::roomFor(int64_t objects, size_t bytes, int64_t collect
 
 void BulkCreation::expectNamed(int64_t named) { S().reserveNames(extent_, size_t(std::max<int64_t>(named, 0))); }
 
+void BulkCreation::expectValues(int f, int64_t count) {
+  if (S().mm.features[f].kind == FeatureKind::Attr) S().reserveValues(extent_, f, size_t(std::max<int64_t>(count, 0)));
+}
+
 size_t BulkCreation::objectBytes(int cls) { return S().mm.classes[cls].size; }
 
 int BulkCreation::create(int cls) {

@@ -116,6 +116,8 @@ class BulkCreation {
   // Room in the index of names for `named` elements that will have a name
   // and a container, made at once rather than grown step by step.
   void expectNamed(int64_t named);
+  // Likewise room in the index of attribute f's values for `count` values.
+  void expectValues(int f, int64_t count);
   // The bytes of an object of class cls.
   static size_t objectBytes(int cls);
 

@@ -477,6 +477,8 @@ class Store {
   // Room in the index of names under the containers of an extent for
   // `more` entries, made at once.
   void reserveNames(int32_t extent, size_t more) { extentFor(extent).names.reserve(more); }
+  // The same in the index of attribute f's values in an extent.
+  void reserveValues(int32_t extent, int f, size_t more) { extentFor(extent).values[f].entries.reserve(more); }
 
  private:
   friend class Deletion;  // lifetime.cpp

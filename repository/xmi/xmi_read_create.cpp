@@ -199,6 +199,12 @@ int Reader::create() {
   size_t named = 0;  // elements that will have both a name and a container
   for (const Elem& e : elems_) named += (e.seen & featBit(F_ModelElement_name)) != 0 && (e.parent >= 0 || ns_);
   bulk.expectNamed(int64_t(named));
+  std::vector<int64_t> texts(F_Count, 0);  // the texts of each feature that go in its value index
+  for (const Setting& s : settings_)
+    if (kFeats[s.feat].kind == Kind::Text)
+      if (const char* t = textOf(s.first)) texts[s.feat] += *t != '\0';
+  for (int f = 0; f < repo::kFeatureCount; ++f)  // past them: MOF 1.4's, read into type codes
+    if (texts[f]) bulk.expectValues(f, texts[f]);
   int first = 0;
   try {
     first = createAll();
