@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "xmi_bytes.hpp"
 #include "xmi_create_access.hpp"
 #include "xmi_values.hpp"
+#include "memory.hpp"
 
 namespace xmi {
 namespace reading {
@@ -224,9 +226,9 @@ class IdTable {
   // fill a cache line at a time instead of missing it each, which is what a
   // table bigger than the caches costs.
   int32_t slot(std::string_view id) {
-    if (size_t(names_.size() + 1) * 2 > table_.size()) grow();
+    if (size_t(names_.size() + 1) * 2 > tableSize_) grow();
     uint32_t hash = hashOf(id);
-    size_t mask = table_.size() - 1;
+    size_t mask = tableSize_ - 1;
     for (size_t i = home(hash);; i = (i + 1) & mask) {
       uint64_t entry = table_[i];
       if (entry == 0) {
@@ -268,7 +270,7 @@ class IdTable {
     return (run & ~7u) | (digit & 7);
   }
   size_t home(uint32_t hash) const {
-    return ((uint64_t(hash >> 3) * 0x9E3779B97F4A7C15u) >> shift_ << 3 | (hash & 7)) & (table_.size() - 1);
+    return ((uint64_t(hash >> 3) * 0x9E3779B97F4A7C15u) >> shift_ << 3 | (hash & 7)) & (tableSize_ - 1);
   }
   std::string_view keep(std::string_view id) {
     if (blocks_.empty() || used_ + id.size() > kBlock) {
@@ -281,12 +283,16 @@ class IdTable {
     return {at, id.size()};
   }
   void grow() {
-    std::vector<uint64_t> bigger(std::max<size_t>(1024, table_.size() * 2), 0);
-    table_.swap(bigger);
+    size_t size = std::max<size_t>(1024, tableSize_ * 2);
+    Slots bigger(static_cast<uint64_t*>(repo::tryAllocateBlock(size * sizeof(uint64_t))), SlotsRelease{size});
+    if (!bigger) throw std::bad_alloc();
+    std::swap(table_, bigger);
+    std::swap(tableSize_, size);
     shift_ = 64 + 3;  // the home of a run of eight: table size / 8 of them
-    for (size_t n = table_.size(); n > 1; n >>= 1) --shift_;
-    size_t mask = table_.size() - 1;
-    for (uint64_t entry : bigger) {
+    for (size_t n = tableSize_; n > 1; n >>= 1) --shift_;
+    size_t mask = tableSize_ - 1;
+    for (size_t k = 0; k < size; ++k) {
+      uint64_t entry = bigger[k];
       if (!entry) continue;
       size_t i = home(uint32_t(entry >> 32));
       while (table_[i]) i = (i + 1) & mask;
@@ -296,8 +302,17 @@ class IdTable {
   static constexpr size_t kBlock = 64 * 1024;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = 0;
-  std::vector<std::string_view> names_;
-  std::vector<uint64_t> table_;
+  Blocks<std::string_view> names_;
+  // The table on a zeroed block of its own (repo::allocateBlock: aligned
+  // huge pages where the system grants them), so that probes into a table
+  // of millions of ids miss the TLB less and a run of eight is one line.
+  struct SlotsRelease {
+    size_t size;
+    void operator()(uint64_t* p) const { repo::releaseBlock(p, size * sizeof(uint64_t)); }
+  };
+  using Slots = std::unique_ptr<uint64_t[], SlotsRelease>;
+  Slots table_{nullptr, SlotsRelease{0}};
+  size_t tableSize_ = 0;
   int shift_ = 64;
 };
 
