@@ -299,7 +299,7 @@ class Reader : private xml::Handler {
   int ns_, extent_;
   xml::Scanner scanner_{*this};
   std::string attrNames_;            // the names of the attributes of a namespace at hand
-  std::vector<Attr> attrs_;          // the attributes of the element at hand
+  std::vector<Attr> attrs_;          // the attributes of the element at hand, first (it only grows)
   std::vector<Frame> frames_;
   int depth_ = 0, skip_ = 0;
   bool failed_ = false;

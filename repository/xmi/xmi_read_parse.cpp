@@ -86,7 +86,7 @@ void Reader::onEntity(std::string_view name) {
 void Reader::onStartTag(std::string_view uri, std::string_view, std::string_view local, const xml::Attribute* attributes,
                         size_t count) {
   if (failed_) return;
-  attrs_.resize(count);
+  if (attrs_.size() < count) attrs_.resize(count);  // [0, count) are this tag's
   bool ofNamespace = false;
   for (size_t i = 0; i < count; ++i) {
     attrs_[i] = {attributes[i].local, attributes[i].value};
@@ -111,7 +111,7 @@ void Reader::onStartTag(std::string_view uri, std::string_view, std::string_view
   Name n{NS::None, local};
   if (!uri.empty()) n.ns = isModelNamespace(uri) ? NS::Model : NS::Other;
   else if (local.substr(0, 6) == "Model.") n = {NS::Model, local.substr(6)};  // XMI 1.0: Model.Class
-  start(n, Attrs{attrs_.data(), attrs_.data() + attrs_.size()});
+  start(n, Attrs{attrs_.data(), attrs_.data() + count});
 }
 
 void Reader::start(const Name& name, const Attrs& atts) {
