@@ -356,15 +356,12 @@ Store::Store() : mm(metamodel()) {}
 
 Store& theStore = *new Store();
 
-Extent& Store::extentFor(int32_t extent) {
-  if (atHand_ && atHand_->id == extent) return *atHand_;
+Extent& Store::extentMade(int32_t extent) {
   std::unique_ptr<Extent>& e = extents_[extent];
   if (!e) e = std::make_unique<Extent>(extent, &handles);
   atHand_ = e.get();
   return *e;
 }
-
-Extent& Store::extentOf(const Object* o) { return extentFor(o->extent); }
 
 Extent* Store::extentOfContainer(int32_t container) {
   const Object* o = object(container);

@@ -380,7 +380,9 @@ class Store {
   int32_t createObjectIn(int cls, int32_t extent, Extent& in);
   // The extent's instance lists, made on first use (exclusive lock); they
   // stay where they are until the extent's last object is deleted.
-  Extent& extentFor(int32_t extent);
+  Extent& extentFor(int32_t extent) {
+    return atHand_ && atHand_->id == extent ? *atHand_ : extentMade(extent);
+  }
   // A new free collection (shared lock is enough: nobody sees it before its handle is returned).
   int32_t createCollection(int elementType, CollectionKind kind, std::vector<int32_t> items);
 
@@ -491,8 +493,9 @@ class Store {
   void sweep(Extent& x, int f);
   // The extent of an object, or of a container (nullptr when it names no
   // object): for writers, who may keep the last one at hand.
-  Extent& extentOf(const Object* o);
+  Extent& extentOf(const Object* o) { return extentFor(o->extent); }
   Extent* extentOfContainer(int32_t container);
+  Extent& extentMade(int32_t extent);  // extentFor() past the one at hand
   void defer(Extent& x);
   void enterDeferred();
   // For the readers of the indexes (const): what waits is entered first.

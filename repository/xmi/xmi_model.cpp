@@ -151,7 +151,7 @@ int mof14PrimitiveTkId(std::string_view name) {
   return -1;
 }
 
-const ClsInfo& cls(int code) { return classes().byCode[code]; }
+const ClsInfo* clsTable() { return classes().byCode; }
 
 Cls clsByName(std::string_view name) {
   for (const auto& [n, code] : classes().named)

@@ -220,7 +220,12 @@ struct ClsInfo {
   std::vector<Feat> written;
 };
 
-const ClsInfo& cls(int code);
+const ClsInfo* clsTable();  // indexed by code
+// Inline: the reader asks it several times an element.
+inline const ClsInfo& cls(int code) {
+  static const ClsInfo* const table = clsTable();
+  return table[code];
+}
 inline bool isModelCls(int code) { return code >= kFirstCls && code <= kLastCls; }
 inline bool isReadCls(int code) { return code >= kFirstCls && code <= kLastReadCls; }
 inline bool isA(int code, int of) {
