@@ -601,8 +601,12 @@ void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t c
 
 BulkCreation::BulkCreation(const char* fn, int extent) : fn_(fn), extent_(extent), rejectionsBefore_(tState.rejections) {
   S().deferIndexEntries(true);
+  S().handles.holdRecords(true);
 }
-BulkCreation::~BulkCreation() { S().deferIndexEntries(false); }
+BulkCreation::~BulkCreation() {
+  S().handles.holdRecords(false);
+  S().deferIndexEntries(false);
+}
 
 unsigned BulkCreation::refusals() const { return tState.rejections - rejectionsBefore_; }
 

@@ -135,6 +135,25 @@ void ReaderSlotLock::unlock() {
 
 // ---- handles ----
 
+// The record space's mutex, unless the thread holds it for a whole bulk
+// creation already (HandleTable::holdRecords).
+class RecordsHold {
+ public:
+  explicit RecordsHold(std::mutex& m) : held_(m, std::defer_lock) {
+    if (!tState.holdsRecords) held_.lock();
+  }
+
+ private:
+  std::unique_lock<std::mutex> held_;
+};
+
+void HandleTable::holdRecords(bool on) {
+  if (on == tState.holdsRecords) return;
+  if (on) records_.lock();
+  tState.holdsRecords = on;
+  if (!on) records_.unlock();
+}
+
 namespace {
 constexpr const char* kNoHandles = "handle space is used up";
 constexpr const char* kNoRecords = "record space is used up";
@@ -196,7 +215,7 @@ void HandleTable::returnCache(ThreadCache* c) {
     reusable_.insert(reusable_.end(), c->handles + c->next, c->handles + c->count);
   }
   {
-    std::lock_guard<std::mutex> hold(records_);
+    const RecordsHold hold(records_);
     std::vector<uint32_t>& free = freeRecords_[(sizeof(Collection) + 7) / 8];
     free.insert(free.end(), c->room, c->room + c->rooms);
   }
@@ -204,7 +223,7 @@ void HandleTable::returnCache(ThreadCache* c) {
 }
 
 uint64_t HandleTable::carved() const {
-  std::lock_guard<std::mutex> hold(records_);
+  const RecordsHold hold(records_);
   return blockCount_ ? uint64_t(blockCount_ - 1) * kBlockUnits + unitsUsed_ : 0;
 }
 
@@ -219,7 +238,7 @@ void HandleTable::limitHandles(int64_t last) {
 }
 
 void HandleTable::limitRecordBlocks(uint32_t blocks) {
-  std::lock_guard<std::mutex> hold(records_);
+  const RecordsHold hold(records_);
   blockLimit_ = std::min<uint32_t>(blocks, kBlocks);
 }
 
@@ -232,7 +251,7 @@ const char* HandleTable::roomFor(int handles, size_t bytes, int records) const {
   }
   if (have < handles) return kNoHandles;
   uint32_t units = uint32_t((bytes + 7) / 8);
-  std::lock_guard<std::mutex> hold(records_);
+  const RecordsHold hold(records_);
   int64_t fit = int64_t(units <= kMaxUnits ? freeRecords_[units].size() : 0);
   if (c && units == (sizeof(Collection) + 7) / 8) fit += c->rooms;
   fit += (kBlockUnits - unitsUsed_) / units;
@@ -242,7 +261,7 @@ const char* HandleTable::roomFor(int handles, size_t bytes, int records) const {
 
 void* HandleTable::allocateRecord(size_t bytes, uint32_t& ref) {
   uint32_t units = uint32_t((bytes + 7) / 8);
-  std::lock_guard<std::mutex> hold(records_);
+  const RecordsHold hold(records_);
   if (units <= kMaxUnits && !freeRecords_[units].empty()) {
     ref = freeRecords_[units].back();
     freeRecords_[units].pop_back();
@@ -284,7 +303,7 @@ void* HandleTable::allocateCollectionRecord(uint32_t& ref) {
 bool HandleTable::refillRooms(ThreadCache* c) {
   constexpr uint32_t units = (sizeof(Collection) + 7) / 8;
   {
-    std::lock_guard<std::mutex> hold(records_);
+    const RecordsHold hold(records_);
     std::vector<uint32_t>& free = freeRecords_[units];
     while (c->rooms < ThreadCache::kRooms && !free.empty()) {
       c->room[c->rooms++] = free.back();
@@ -300,14 +319,14 @@ bool HandleTable::refillRooms(ThreadCache* c) {
 void HandleTable::freeRecords(const std::vector<uint32_t>& refs, size_t bytes) {
   uint32_t units = uint32_t((bytes + 7) / 8);
   if (units > kMaxUnits) return;
-  std::lock_guard<std::mutex> hold(records_);
+  const RecordsHold hold(records_);
   freeRecords_[units].insert(freeRecords_[units].end(), refs.begin(), refs.end());
 }
 
 void HandleTable::freeRecord(uint32_t ref, size_t bytes) {
   uint32_t units = uint32_t((bytes + 7) / 8);
   if (units > kMaxUnits) return;  // no record is that big; kept, not reused
-  std::lock_guard<std::mutex> hold(records_);
+  const RecordsHold hold(records_);
   freeRecords_[units].push_back(ref);
 }
 

@@ -37,6 +37,7 @@ struct ThreadState {
   const char* shortage;        // why its last creation found no room
   unsigned rejections;         // how many of its calls were rejected
   bool watched;                // released at thread exit (watchThreadExit)
+  bool holdsRecords;           // the record space's mutex, for a whole bulk creation
 };
 // Used by name, not through a function returning a reference: the null
 // check UBSan puts on such a reference relies on flags that the linker's
@@ -199,6 +200,11 @@ class HandleTable {
   void recycle(const std::vector<int32_t>& free);
   // The unused handles and rooms of an exiting thread, back for others.
   void returnCache(ThreadCache* cache);
+  // Holds the record space's mutex from on until off, for a bulk creation
+  // under the exclusive lock: its many records then take no lock each.
+  // Only a thread's exit waits for it meanwhile (readers, who also make
+  // records, are kept out by the exclusive lock).
+  void holdRecords(bool on);
   // Why `handles` handles and `records` records of `bytes` each could not
   // all be had now, or nullptr.  Exact under the exclusive lock.
   const char* roomFor(int handles, size_t bytes, int records) const;
