@@ -561,6 +561,10 @@ void Store::defer(Extent& x) {
     x.waiting = true;
     waiting_.push_back(&x);
   }
+  if (!x.deferred) {
+    x.deferred = true;
+    deferredIn_.push_back(x.id);
+  }
   if (++deferredCount_ == kDeferredEntries) enterDeferred();
 }
 
@@ -568,11 +572,16 @@ void Store::deferIndexEntries(bool on) {
   deferring_ = on;
   if (on) return;
   enterDeferred();
-  for (auto& [e, x] : extents_) {
-    if (x->deferredNames.capacity()) std::vector<RecordHandleIndex::Entry>().swap(x->deferredNames);
-    for (std::vector<HandleIndex::Entry>& v : x->deferredValues)
+  for (int32_t e : deferredIn_) {  // by number: a delete may have forgotten the extent since
+    auto it = extents_.find(e);
+    if (it == extents_.end()) continue;
+    Extent& x = *it->second;
+    std::vector<RecordHandleIndex::Entry>().swap(x.deferredNames);
+    for (std::vector<HandleIndex::Entry>& v : x.deferredValues)
       if (v.capacity()) std::vector<HandleIndex::Entry>().swap(v);
+    x.deferred = false;
   }
+  deferredIn_.clear();
 }
 
 // The vectors keep their room for the next entries to wait.  Extents are

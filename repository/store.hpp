@@ -350,6 +350,7 @@ struct Extent {
   std::vector<HandleIndex::Entry> deferredValues[kFeatureCount];
   std::vector<int> deferredFeatures;  // those with values waiting
   bool waiting = false;               // in the store's list of extents with entries waiting
+  bool deferred = false;              // entries waited here since deferring began
 };
 
 class Store {
@@ -533,6 +534,7 @@ class Store {
   bool deferring_ = false;
   size_t deferredCount_ = 0;          // entries waiting, all extents
   std::vector<Extent*> waiting_;      // extents with entries waiting
+  std::vector<int32_t> deferredIn_;   // the extents where any waited since deferring began
   std::deque<Links> linkRecords_;     // numbered from 1 by the objects' links slots; never moved
   TextStore texts_;
 };
