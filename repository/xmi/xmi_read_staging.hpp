@@ -249,9 +249,10 @@ class IdTable {
     x ^= x >> 32;
     return uint32_t(x);
   }
-  // An id that ends in a digit: the bits above the low three come from the
-  // rest of the id and whether the digit is 8 or 9, so that the ids that
-  // differ in their last digit only share two runs.
+  // An id of up to nine bytes that ends in a digit: the bits above the low
+  // three come from the rest of the id and whether the digit is 8 or 9, so
+  // that the ids that differ in their last digit only share two runs.  Any
+  // other id takes the plain hash of its bytes.
   static uint32_t hashOf(std::string_view id) {
     size_t n = id.size();
     unsigned digit = n ? unsigned(id[n - 1] - '0') : 10;
