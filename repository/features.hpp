@@ -113,10 +113,10 @@ class BulkCreation {
   // Why `objects` objects of up to `bytes` bytes each and `collections`
   // feature collections could not all be made now, or nullptr.
   const char* roomFor(int64_t objects, size_t bytes, int64_t collections) const;
-  // Room in the index of names for `named` elements that will have a name
-  // and a container, made at once rather than grown step by step.
+  // Room in the extent's index of names for `named` elements that will
+  // have a name and a container, made at once rather than grown step by step.
   void expectNamed(int64_t named);
-  // Likewise room in the index of attribute f's values for `count` values.
+  // Likewise room in the extent's index of attribute f's values for `count` values.
   void expectValues(int f, int64_t count);
   // The bytes of an object of class cls.
   static size_t objectBytes(int cls);
