@@ -614,7 +614,6 @@ void BulkCreation::undo() {
   S().deferIndexEntries(false);
   S().remove(made_);
   std::vector<int32_t>().swap(made_);
-  extentAtHand_ = nullptr;  // the delete may have dropped it
   S().deferIndexEntries(true);
 }
 
@@ -637,8 +636,7 @@ size_t BulkCreation::objectBytes(int cls) { return S().mm.classes[cls].size; }
 
 int BulkCreation::create(int cls) {
   if (S().mm.classes[cls].abstract) return reject(fn_, "class", "is abstract"), 0;
-  if (!extentAtHand_) extentAtHand_ = &S().extentFor(extent_);
-  int32_t h = S().createObjectIn(cls, extent_, *extentAtHand_);
+  int32_t h = S().createObject(cls, extent_);
   if (!h) return rejectNoRoom(fn_, tState.shortage), 0;
   made_.push_back(h);
   return h;

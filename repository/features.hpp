@@ -141,7 +141,6 @@ class BulkCreation {
   int extent_;
   unsigned rejectionsBefore_;
   std::vector<int32_t> made_;
-  Extent* extentAtHand_ = nullptr;
 };
 
 // typed collections; `type` is the ClassId of the function's element type

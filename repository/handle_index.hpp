@@ -49,9 +49,9 @@ class BasicHandleIndex {
     int32_t h;
     uint32_t record;
   };
-  // Adds them all, as add() one by one would, after one reserve, in the
-  // order of their slots: in a table bigger than the caches that is one
-  // pass through it instead of a miss for each.
+  // Adds them all, as add() one by one would, after one reserve, each
+  // entry's slot fetched a few entries ahead: in a table bigger than the
+  // caches the misses then overlap instead of following one another.
   void addAll(const Entry* entries, size_t count);
   // Makes room for `more` keys beyond those held at once, so that adding
   // many does not grow the table step by step.

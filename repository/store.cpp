@@ -353,6 +353,8 @@ uint64_t hashText(const char* s) { return std::hash<std::string_view>()(std::str
 
 uint32_t fold(uint64_t x) { return uint32_t(x ^ (x >> 32)); }
 
+uint32_t keyOf(int32_t scope, uint64_t hash) { return fold(mix(uint64_t(uint32_t(scope)), hash)); }
+
 uint32_t valueKey(int32_t extent, const Scalar& v) {
   uint64_t h = 0;
   switch (v.type) {
@@ -366,7 +368,7 @@ uint32_t valueKey(int32_t extent, const Scalar& v) {
     case VType::STRING:
     case VType::CHAR: h = hashText(v.s); break;
   }
-  return fold(mix(uint64_t(uint32_t(extent)), h));
+  return keyOf(extent, h);
 }
 
 // ---- store ----
@@ -387,9 +389,7 @@ Extent* Store::extentOfContainer(int32_t container) {
   return o ? &extentOf(o) : nullptr;
 }
 
-int32_t Store::createObject(int cls, int32_t extent) { return createObjectIn(cls, extent, extentFor(extent)); }
-
-int32_t Store::createObjectIn(int cls, int32_t extent, Extent& in) {
+int32_t Store::createObject(int cls, int32_t extent) {
   int32_t h = handles.allocate();
   if (h == 0) return 0;
   const ClassInfo& c = mm.classes[cls];
@@ -398,7 +398,7 @@ int32_t Store::createObjectIn(int cls, int32_t extent, Extent& in) {
   if (!o) return handles.giveBack(h), 0;
   o->cls = uint8_t(cls);
   o->extent = extent;
-  in.instances[cls].push_back(h);
+  extentFor(extent).instances[cls].push_back(h);
   touch(h);  // a handle is never an object twice, but a reader may have asked about it before
   handles.publish(h, ref);
   return h;
@@ -533,7 +533,7 @@ bool Store::writeOverDefault(int32_t h, Object* o, int f, const Scalar& v) {
       if (!container && n == 1) return true;  // "" is in no value index
       uint64_t hash = hashText(v.s);
       if (container) nameIndexAddHashed(h, container, hash);
-      if (n > 1) indexValueKey(h, o, f, fold(mix(uint64_t(uint32_t(o->extent)), hash)));
+      if (n > 1) indexValueKey(h, o, f, keyOf(o->extent, hash));
       return true;
     }
     case VType::REAL: return false;
@@ -557,10 +557,6 @@ void Store::indexValueKey(int32_t h, const Object* o, int f, uint32_t key) {
 }
 
 void Store::defer(Extent& x) {
-  if (!x.waiting) {
-    x.waiting = true;
-    waiting_.push_back(&x);
-  }
   if (!x.deferred) {
     x.deferred = true;
     deferredIn_.push_back(x.id);
@@ -572,7 +568,7 @@ void Store::deferIndexEntries(bool on) {
   deferring_ = on;
   if (on) return;
   enterDeferred();
-  for (int32_t e : deferredIn_) {  // by number: a delete may have forgotten the extent since
+  for (int32_t e : deferredIn_) {
     auto it = extents_.find(e);
     if (it == extents_.end()) continue;
     Extent& x = *it->second;
@@ -584,21 +580,23 @@ void Store::deferIndexEntries(bool on) {
   deferredIn_.clear();
 }
 
-// The vectors keep their room for the next entries to wait.  Extents are
-// forgotten only by a delete, which enters what waits first.
+// The vectors keep their room for the next entries to wait.  The extents
+// are found by number: a delete (which enters what waits first) may have
+// forgotten one since.
 void Store::enterDeferred() {
   if (deferredCount_ == 0) return;
-  for (Extent* x : waiting_) {
-    x->names.addAll(x->deferredNames.data(), x->deferredNames.size());
-    x->deferredNames.clear();
-    for (int f : x->deferredFeatures) {
-      x->values[f].entries.addAll(x->deferredValues[f].data(), x->deferredValues[f].size());
-      x->deferredValues[f].clear();
+  for (int32_t e : deferredIn_) {
+    auto it = extents_.find(e);
+    if (it == extents_.end()) continue;
+    Extent& x = *it->second;
+    x.names.addAll(x.deferredNames.data(), x.deferredNames.size());
+    x.deferredNames.clear();
+    for (int f : x.deferredFeatures) {
+      x.values[f].entries.addAll(x.deferredValues[f].data(), x.deferredValues[f].size());
+      x.deferredValues[f].clear();
     }
-    x->deferredFeatures.clear();
-    x->waiting = false;
+    x.deferredFeatures.clear();
   }
-  waiting_.clear();
   deferredCount_ = 0;
 }
 
@@ -649,7 +647,7 @@ void Store::nameIndexAdd(int32_t h, int32_t container, const char* name) {
 void Store::nameIndexAddHashed(int32_t h, int32_t container, uint64_t nameHash) {
   Extent* x = extentOfContainer(container);
   if (!x) return;
-  uint32_t key = fold(mix(uint64_t(uint32_t(container)), nameHash));
+  uint32_t key = keyOf(container, nameHash);
   if (deferring_) {
     x->deferredNames.push_back({key, h, handles.refOf(h)});
     defer(*x);
@@ -661,7 +659,7 @@ void Store::nameIndexAddHashed(int32_t h, int32_t container, uint64_t nameHash) 
 void Store::nameIndexRemove(int32_t h, int32_t container, const char* name) {
   enterDeferred();
   if (Extent* x = extentOfContainer(container))
-    x->names.remove(fold(mix(uint64_t(uint32_t(container)), hashText(name))), h);
+    x->names.remove(keyOf(container, hashText(name)), h);
 }
 
 int32_t Store::lookupName(int32_t ns, const char* name) const {
@@ -671,7 +669,7 @@ int32_t Store::lookupName(int32_t ns, const char* name) const {
   const Extent* x = container ? extent(container->extent) : nullptr;
   if (!x) return 0;
   int32_t found = 0;
-  x->names.forEach(fold(mix(uint64_t(uint32_t(ns)), hashText(name))), [&](int32_t h, uint32_t record) {
+  x->names.forEach(keyOf(ns, hashText(name)), [&](int32_t h, uint32_t record) {
     // The slot's record reference spares the walk through the handle table.
     const Object* o = record ? static_cast<const Object*>(handles.record(record)) : object(h);
     const char* n = read(o, F_ModelElement_name).s;

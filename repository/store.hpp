@@ -349,7 +349,6 @@ struct Extent {
   std::vector<RecordHandleIndex::Entry> deferredNames;
   std::vector<HandleIndex::Entry> deferredValues[kFeatureCount];
   std::vector<int> deferredFeatures;  // those with values waiting
-  bool waiting = false;               // in the store's list of extents with entries waiting
   bool deferred = false;              // entries waited here since deferring began
 };
 
@@ -382,11 +381,10 @@ class Store {
 
   // Both return 0 when there is no room, with tState.shortage saying why.
   int32_t createObject(int cls, int32_t extent);  // exclusive lock
-  // The same in an extent the caller holds at hand (from extentFor), for
-  // many objects in a row.
-  int32_t createObjectIn(int cls, int32_t extent, Extent& in);
-  // The extent's instance lists, made on first use (exclusive lock); they
-  // stay where they are until the extent's last object is deleted.
+  // The extent's record (its instance lists and indexes), made on first
+  // use (exclusive lock); it stays where it is until the extent's last
+  // object is deleted.  The last one asked for is kept at hand: writes
+  // come many in a row to one extent.
   Extent& extentFor(int32_t extent) {
     return atHand_ && atHand_->id == extent ? *atHand_ : extentMade(extent);
   }
@@ -533,7 +531,6 @@ class Store {
   Extent* atHand_ = nullptr;          // the extent a writer used last (writers only)
   bool deferring_ = false;
   size_t deferredCount_ = 0;          // entries waiting, all extents
-  std::vector<Extent*> waiting_;      // extents with entries waiting
   std::vector<int32_t> deferredIn_;   // the extents where any waited since deferring began
   std::deque<Links> linkRecords_;     // numbered from 1 by the objects' links slots; never moved
   TextStore texts_;
@@ -571,6 +568,8 @@ inline Store& store() { return theStore; }
 
 uint64_t hashText(const char* s);
 uint64_t mix(uint64_t a, uint64_t b);
+// The key of a hash in an index scoped by an extent or a container.
+uint32_t keyOf(int32_t scope, uint64_t hash);
 uint32_t valueKey(int32_t extent, const Scalar& v);
 uint32_t fold(uint64_t x);
 
