@@ -15,6 +15,11 @@
 namespace xmi {
 namespace reading {
 
+namespace {
+// A link from constraint c to element el, as a key of the set of those made.
+uint64_t constraintLink(int32_t c, int32_t el) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(el); }
+}  // namespace
+
 int Reader::makeNode(int32_t i) {
   const NodeRec& n = nodes_[size_t(i)];
   repo::BulkCreation& b = *bulk_;
@@ -143,7 +148,6 @@ void Reader::setValues(int32_t index, std::unordered_set<uint64_t>& constrained,
     int32_t code = typeCodeOf(index);
     if (int node = code >= 0 ? makeNode(code) : 0) b.setRef(h, F_DataType_typeCode, node);
   }
-  auto key = [](int32_t c, int32_t el) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(el); };
   for (int32_t k = e.firstSetting; k < e.firstSetting + e.settingCount; ++k) {
     const Setting& s = settings_[size_t(k)];
     const FeatInfo& fi = kFeats[s.feat];
@@ -162,7 +166,7 @@ void Reader::setValues(int32_t index, std::unordered_set<uint64_t>& constrained,
           break;
         }
         if (s.feat == F_Constraint_constrainedElements)
-          for (int32_t r = s.first; r < s.first + s.count; ++r) constrained.insert(key(index, refs_[size_t(r)].target));
+          for (int32_t r = s.first; r < s.first + s.count; ++r) constrained.insert(constraintLink(index, refs_[size_t(r)].target));
         b.reserve(h, s.feat, size_t(s.count));
         for (int32_t r = s.first; r < s.first + s.count; ++r) b.add(h, s.feat, elems_[refs_[size_t(r)].target].handle);
         break;
@@ -236,12 +240,11 @@ int Reader::createAll() {
     for (int32_t k = e.firstContent; k < e.firstContent + e.contentCount; ++k)
       if (int child = elems_[size_t(contents_[size_t(k)])].handle) b.add(e.handle, F_Namespace_contents, child);
   }
-  auto key = [](int32_t c, int32_t el) { return (uint64_t(uint32_t(c)) << 32) | uint32_t(el); };
   for (int32_t i : constraining)
     if (const Setting* s = find(i, F_ModelElement_constraints))
       for (int32_t r = s->first; r < s->first + s->count; ++r) {
         int32_t c = refs_[size_t(r)].target;
-        if (constrained.insert(key(c, i)).second) b.add(elems_[c].handle, F_Constraint_constrainedElements, elems_[i].handle);
+        if (constrained.insert(constraintLink(c, i)).second) b.add(elems_[c].handle, F_Constraint_constrainedElements, elems_[i].handle);
       }
   for (auto [reference, end] : derivedExposed_) b.setRef(elems_[reference].handle, F_Reference_exposedEnd, elems_[end].handle);
   int first = 0;

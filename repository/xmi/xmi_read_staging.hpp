@@ -130,8 +130,7 @@ class Blocks {
   // Whole runs at a time, up to the end of each block.
   void append(const T* first, const T* last) {
     while (first != last) {
-      if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size())
-        blocks_.emplace_back(new T[size_t(1) << kShift]);
+      roomForOne();
       size_t n = std::min(size_t(last - first), (size_t(1) << kShift) - (size_ & kMask));
       std::copy(first, first + n, &(*this)[size_]);
       size_ += n;
@@ -153,9 +152,11 @@ class Blocks {
 
  private:
   static constexpr size_t kShift = 12, kMask = (size_t(1) << kShift) - 1;
+  void roomForOne() {  // a new block when the last is full
+    if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size()) blocks_.emplace_back(new T[size_t(1) << kShift]);
+  }
   T& slot() {
-    if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size())
-      blocks_.emplace_back(new T[size_t(1) << kShift]);
+    roomForOne();
     return (*this)[size_++];
   }
   std::vector<std::unique_ptr<T[]>> blocks_;
@@ -188,19 +189,35 @@ class TextBuffer {
   size_t size_ = 0, capacity_;
 };
 
-// Texts kept NUL-terminated in blocks that never move.
-class TextStore {
+// Bytes copied into blocks of 64 KiB that never move; a piece longer
+// than a block gets one of its own.
+class ByteBlocks {
  public:
-  int32_t add(std::string_view s) {
-    size_t need = s.size() + 1;
+  // The copy of s, followed by `extra` bytes of room.
+  char* copy(std::string_view s, size_t extra = 0) {
+    size_t need = s.size() + extra;
     if (blocks_.empty() || used_ + need > kBlock) {
       blocks_.emplace_back(new char[std::max(kBlock, need)]);
       used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
     copyBytes(at, s.data(), s.size());
-    at[s.size()] = 0;
     used_ = need > kBlock ? kBlock : used_ + need;
+    return at;
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = 0;
+};
+
+// Texts kept NUL-terminated in blocks that never move.
+class TextStore {
+ public:
+  int32_t add(std::string_view s) {
+    char* at = bytes_.copy(s, 1);
+    at[s.size()] = 0;
     index_.push_back(at);
     return int32_t(index_.size() - 1);
   }
@@ -208,9 +225,7 @@ class TextStore {
   std::string_view view(int32_t i) const { return index_[size_t(i)]; }
 
  private:
-  static constexpr size_t kBlock = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t used_ = 0;
+  ByteBlocks bytes_;
   Blocks<const char*> index_;
 };
 
@@ -233,7 +248,7 @@ class IdTable {
       uint64_t entry = table_[i];
       if (entry == 0) {
         int32_t s = int32_t(names_.size());
-        names_.push_back(keep(id));
+        names_.push_back({bytes_.copy(id), id.size()});
         table_[i] = uint64_t(hash) << 32 | uint32_t(s + 1);  // never 0
         return s;
       }
@@ -273,16 +288,6 @@ class IdTable {
   size_t home(uint32_t hash) const {
     return ((uint64_t(hash >> 3) * 0x9E3779B97F4A7C15u) >> shift_ << 3 | (hash & 7)) & (tableSize_ - 1);
   }
-  std::string_view keep(std::string_view id) {
-    if (blocks_.empty() || used_ + id.size() > kBlock) {
-      blocks_.emplace_back(new char[std::max(kBlock, id.size())]);
-      used_ = 0;
-    }
-    char* at = blocks_.back().get() + used_;
-    copyBytes(at, id.data(), id.size());
-    used_ = id.size() > kBlock ? kBlock : used_ + id.size();
-    return {at, id.size()};
-  }
   void grow() {
     size_t size = std::max<size_t>(1024, tableSize_ * 2);
     Slots bigger(static_cast<uint64_t*>(repo::tryAllocateBlock(size * sizeof(uint64_t))), SlotsRelease{size});
@@ -300,9 +305,7 @@ class IdTable {
       table_[i] = entry;
     }
   }
-  static constexpr size_t kBlock = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t used_ = 0;
+  ByteBlocks bytes_;  // the ids' own bytes
   Blocks<std::string_view> names_;
   // The table on a zeroed block of its own (repo::allocateBlock: aligned
   // huge pages where the system grants them), so that probes into a table
