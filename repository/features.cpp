@@ -89,7 +89,7 @@ void applyValue(int32_t h, Object* o, int f, const Arg& a) {
     case FeatureKind::Multi:
     case FeatureKind::MultiLoc: {
       std::vector<int32_t> items;
-      if (a.i) items = s.collection(a.i)->items;  // copied first: it may be this very feature
+      if (a.i) items = s.collection(a.i)->items.toVector();  // copied first: it may be this very feature
       std::unordered_set<int32_t> seen;
       s.flush(h, f);
       for (int32_t e : items)
@@ -726,7 +726,7 @@ int collectionInit(const char* fn, int type, CollectionKind kind, int first, con
 int collectionCopy(const char* fn, int type, int c) {
   ReadCall call;
   const Collection* col = readable(fn, "collection", c, type);
-  return col ? newCollection(fn, col->elementType, col->kind, col->items) : 0;
+  return col ? newCollection(fn, col->elementType, col->kind, col->items.toVector()) : 0;
 }
 
 int collectionLookupAt(const char* fn, int type, int c, int index) {
@@ -742,7 +742,7 @@ int collectionUnion(const char* fn, int type, int a, int b) {
   const Collection* ca = readable(fn, "set", a, type);
   const Collection* cb = ca ? readable(fn, "other", b, type) : nullptr;
   if (!cb) return 0;
-  std::vector<int32_t> items = ca->items;
+  std::vector<int32_t> items = ca->items.toVector();
   items.insert(items.end(), cb->items.begin(), cb->items.end());
   dropRepeats(items);
   return newSet(fn, type, std::move(items));

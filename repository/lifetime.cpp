@@ -137,9 +137,9 @@ void Store::freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandle
   }
   if (c.hasLinks)
     if (uint32_t n = slot<uint32_t>(o, c.linksOffset)) {
-      for (LinkEntry& e : linkRecords_[n - 1]) {
-        delete e.strings;
-        if (Collection* fc = e.collection) {  // the feature's collection goes with it
+      for (const LinkEntry& e : linkRecords_[n - 1]) {
+        delete e.strings();
+        if (Collection* fc = e.collection()) {  // the feature's collection goes with it
           uint32_t room = handles.refOf(fc->handle);
           handles.retract(fc->handle, room);
           freeHandles.push_back(fc->handle);
@@ -147,7 +147,7 @@ void Store::freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandle
           handles.freeRecord(room, sizeof(Collection));
         }
       }
-      Links().swap(linkRecords_[n - 1]);
+      linkRecords_[n - 1].clear();
       freeLinks_.push_back(n);
     }
   handles.freeRecord(ref, c.size);
@@ -205,7 +205,7 @@ class Deletion {
     if (s_.object(h) && dead_.insert(h)) order_.push_back(h);
   }
 
-  size_t dropDead(std::vector<int32_t>& items) const {
+  size_t dropDead(HandleVector& items) const {
     const size_t before = items.size();
     items.erase(std::remove_if(items.begin(), items.end(), [&](int32_t t) { return dead_.contains(t); }), items.end());
     return before - items.size();

@@ -414,7 +414,7 @@ int32_t Store::createCollection(int elementType, CollectionKind kind, std::vecto
   c->elementType = uint8_t(elementType);
   c->kind = kind;
   c->handle = h;
-  c->items = std::move(items);
+  c->items.assign(items.data(), items.data() + items.size());
   handles.publish(h, ref);
   return h;
 }
@@ -753,7 +753,7 @@ Collection* Store::featureCollection(const Object* o, int f) const {
   const Links* l = links(o);
   if (l)
     for (const LinkEntry& e : *l)
-      if (e.feature == f) return e.collection;
+      if (e.feature == f) return e.collection();
   return nullptr;
 }
 
@@ -775,7 +775,7 @@ Collection* Store::ensureFeatureCollection(int32_t h, Object* o, int f) {
   c->handle = ch;
   c->owner = h;
   c->feature = f;
-  linksFor(o).push_back({f, c, nullptr});
+  linksFor(o).push_back({f, false, c});
   handles.publish(ch, ref);
   return c;
 }
@@ -783,11 +783,11 @@ Collection* Store::ensureFeatureCollection(int32_t h, Object* o, int f) {
 std::vector<std::string>* Store::strings(Object* o, int f, bool create) {
   if (const Links* l = links(o))
     for (const LinkEntry& e : *l)
-      if (e.feature == f) return e.strings;
+      if (e.feature == f) return e.strings();
   if (!create) return nullptr;
   Links& l = linksFor(o);
-  l.push_back({f, nullptr, new std::vector<std::string>()});
-  return l.back().strings;
+  l.push_back({f, true, new std::vector<std::string>()});
+  return l.back().strings();
 }
 
 bool Store::linkedTo(int32_t a, const Object* o, int f, int32_t b) const {
@@ -826,7 +826,7 @@ std::vector<int32_t> Store::linked(const Object* o, int f) const {
     return r ? std::vector<int32_t>{r} : std::vector<int32_t>{};
   }
   const Collection* c = featureCollection(o, f);
-  return c ? c->items : std::vector<int32_t>{};
+  return c ? c->items.toVector() : std::vector<int32_t>{};
 }
 
 void Store::endAdd(int32_t a, int f, int32_t b, int location) {

@@ -9,14 +9,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "handle_index.hpp"
+#include "handle_vector.hpp"
 #include "memory.hpp"
 #include "metamodel.hpp"
 #include "store_view.hpp"
@@ -134,16 +138,57 @@ struct Collection {
   int32_t handle = 0;
   int32_t owner = 0;        // the object whose feature this is, or 0 for a free collection
   int32_t feature = -1;
-  std::vector<int32_t> items;
+  HandleVector items;
 };
 
 // A multi-valued feature of one object: its collection, or its Strings.
 struct LinkEntry {
   int32_t feature;
-  Collection* collection;
-  std::vector<std::string>* strings;
+  bool holdsStrings;
+  void* what;
+  Collection* collection() const { return holdsStrings ? nullptr : static_cast<Collection*>(what); }
+  std::vector<std::string>* strings() const {
+    return holdsStrings ? static_cast<std::vector<std::string>*>(what) : nullptr;
+  }
 };
-using Links = std::vector<LinkEntry>;
+
+// The multi-valued features in use of one object.  Most objects that have
+// any have one (a class's contents), which is kept in the record itself;
+// more go to the heap.
+class Links {
+ public:
+  Links() = default;
+  Links(const Links&) = delete;
+  Links& operator=(const Links&) = delete;
+  ~Links() { clear(); }
+  const LinkEntry* begin() const { return count_ > 1 ? many_ : &one_; }
+  const LinkEntry* end() const { return begin() + count_; }
+  const LinkEntry& back() const { return begin()[count_ - 1]; }
+  void push_back(const LinkEntry& e) {
+    if (count_ == 0) {
+      one_ = e;
+    } else {
+      auto* more = static_cast<LinkEntry*>(std::malloc((count_ + 1) * sizeof(LinkEntry)));
+      if (!more) throw std::bad_alloc();
+      std::memcpy(more, begin(), count_ * sizeof(LinkEntry));
+      more[count_] = e;
+      if (count_ > 1) std::free(many_);
+      many_ = more;
+    }
+    ++count_;
+  }
+  void clear() {
+    if (count_ > 1) std::free(many_);
+    count_ = 0;
+  }
+
+ private:
+  uint32_t count_ = 0;
+  union {
+    LinkEntry one_;
+    LinkEntry* many_;
+  };
+};
 
 // A plain value, as read from or written to an attribute.
 struct Scalar {

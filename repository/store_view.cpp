@@ -35,7 +35,7 @@ HandleSpan StoreView::items(const Object* o, int f) const {
 const std::vector<std::string>* StoreView::strings(const Object* o, int f) const {
   if (const Links* l = store().links(o))
     for (const LinkEntry& e : *l)
-      if (e.feature == f) return e.strings;
+      if (e.feature == f) return e.strings();
   return nullptr;
 }
 

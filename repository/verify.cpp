@@ -88,8 +88,8 @@ class Checker {
 
   // The elements of a multi-valued feature, as held: nothing changes the
   // model while the check runs.
-  const std::vector<int32_t>& items(const Object* o, int f) const {
-    static const std::vector<int32_t> none;
+  const HandleVector& items(const Object* o, int f) const {
+    static const HandleVector none;
     const Collection* c = s_.featureCollection(o, f);
     return c ? c->items : none;
   }
@@ -106,7 +106,7 @@ class Checker {
   void checkContents(int32_t ns, const Object* o) {
     std::vector<std::string> colliding;  // in the order found
     std::unordered_map<std::string, int> bearers;
-    const std::vector<int32_t>& contents = items(o, F_Namespace_contents);
+    const HandleVector& contents = items(o, F_Namespace_contents);
     for (int32_t e : contents) {
       const char* name = nameOf(s_.object(e));
       if (!named(name) || s_.lookupName(ns, name) == e) continue;
@@ -137,7 +137,7 @@ class Checker {
   std::vector<int32_t> ancestors(int32_t g) const {
     std::vector<int32_t> out;
     std::unordered_set<int32_t> seen;
-    std::vector<int32_t> todo = items(s_.object(g), F_GeneralizableElement_supertypes);
+    std::vector<int32_t> todo = items(s_.object(g), F_GeneralizableElement_supertypes).toVector();
     while (!todo.empty()) {
       int32_t sup = todo.back();
       todo.pop_back();
