@@ -89,7 +89,7 @@ class Checker {
   // The elements of a multi-valued feature, as held: nothing changes the
   // model while the check runs.
   const HandleVector& items(const Object* o, int f) const {
-    static const HandleVector none;
+    static const HandleVector none{};
     const Collection* c = s_.featureCollection(o, f);
     return c ? c->items : none;
   }
