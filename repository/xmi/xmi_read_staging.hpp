@@ -231,33 +231,90 @@ class TextStore {
 
 class IdTable {
  public:
-  // Each slot of the table holds the id's hash (high half) and its number
-  // + 1 (low half): a probe compares the hashes and reads a name only when
-  // they match, so a lookup touches the table and, on a hit, one name.
-  //
-  // Most exporters, ours among them, number their ids ("a17", "_42"): the
-  // hash of such an id places it, by its last digit, in an aligned run of
-  // eight slots that the rest of the id chooses.  Ids defined in order then
-  // fill a cache line at a time instead of missing it each, which is what a
-  // table bigger than the caches costs.
+  // Most exporters, ours among them, number their ids: a prefix and a
+  // number ("a17", "G.319").  The ids of the file's first prefix with a
+  // number written plainly (no leading zero, at most nine digits) are
+  // slotted by that number in an array, which ids defined in order walk
+  // through in step; the array covers at most twice the ids seen (and
+  // 4,096 more), so its size follows the file's.  Other ids, and numbers
+  // past the array, go to a hash table.  Each slot of the table holds the
+  // id's hash (high half) and its slot + 1 (low half): a probe compares the
+  // hashes and reads a name only when they match.
   int32_t slot(std::string_view id) {
-    if (size_t(names_.size() + 1) * 2 > tableSize_) grow();
+    uint32_t number;
+    bool isNumbered = numbered(id, number);
+    if (!isNumbered || (number >= byNumber_.size() && !widen(number))) {
+      size_t before = names_.size();
+      int32_t s = hashed(id);
+      if (isNumbered && names_.size() != before) ++hashedNumbers_;
+      return s;
+    }
+    if (int32_t entry = byNumber_[number]) return entry - 1;
+    // Taken from the table while the array did not reach it yet.
+    if (hashedNumbers_)
+      if (int32_t s = find(id); s >= 0) return s;
+    int32_t s = add(id);
+    byNumber_[number] = s + 1;
+    return s;
+  }
+  std::string_view name(int32_t slot) const { return names_[size_t(slot)]; }
+
+ private:
+  int32_t add(std::string_view id) {
+    names_.push_back({bytes_.copy(id), id.size()});
+    return int32_t(names_.size() - 1);
+  }
+  // Whether the id is the first prefix's followed by a plain number (the
+  // first id that ends in one sets the prefix).
+  bool numbered(std::string_view id, uint32_t& number) {
+    size_t digits = 0;
+    while (digits < id.size() && unsigned(id[id.size() - 1 - digits] - '0') <= 9) ++digits;
+    if (digits == 0 || digits > 9 || (digits > 1 && id[id.size() - digits] == '0')) return false;
+    std::string_view prefix = id.substr(0, id.size() - digits);
+    if (!prefixSet_) {
+      if (prefix.size() > kMaxPrefix) return false;
+      prefix_.assign(prefix);
+      prefixSet_ = true;
+    }
+    if (prefix != prefix_) return false;
+    number = 0;
+    for (char c : id.substr(id.size() - digits)) number = number * 10 + unsigned(c - '0');
+    return true;
+  }
+  // Makes the array reach `number` when that keeps it within its bound.
+  bool widen(uint32_t number) {
+    size_t bound = 2 * names_.size() + 4096;
+    if (number >= bound) return false;
+    byNumber_.resize(std::min(bound, std::max<size_t>(number + 1, 2 * byNumber_.size())));
+    return true;
+  }
+  // The id's slot in the hash table, made if it has none.
+  int32_t hashed(std::string_view id) {
+    if (size_t(hashedCount_ + 1) * 2 > tableSize_) grow();
     uint32_t hash = hashOf(id);
     size_t mask = tableSize_ - 1;
     for (size_t i = home(hash);; i = (i + 1) & mask) {
       uint64_t entry = table_[i];
       if (entry == 0) {
-        int32_t s = int32_t(names_.size());
-        names_.push_back({bytes_.copy(id), id.size()});
+        int32_t s = add(id);
         table_[i] = uint64_t(hash) << 32 | uint32_t(s + 1);  // never 0
+        ++hashedCount_;
         return s;
       }
       if (uint32_t(entry >> 32) == hash && names_[uint32_t(entry) - 1] == id) return int32_t(uint32_t(entry) - 1);
     }
   }
-  std::string_view name(int32_t slot) const { return names_[size_t(slot)]; }
-
- private:
+  // The id's slot in the hash table, or -1.
+  int32_t find(std::string_view id) const {
+    if (tableSize_ == 0) return -1;
+    uint32_t hash = hashOf(id);
+    size_t mask = tableSize_ - 1;
+    for (size_t i = home(hash);; i = (i + 1) & mask) {
+      uint64_t entry = table_[i];
+      if (entry == 0) return -1;
+      if (uint32_t(entry >> 32) == hash && names_[uint32_t(entry) - 1] == id) return int32_t(uint32_t(entry) - 1);
+    }
+  }
   static uint32_t mix(uint64_t x) {
     x ^= x >> 32;
     x *= 0xD6E8FEB86659FD93u;
@@ -305,8 +362,14 @@ class IdTable {
       table_[i] = entry;
     }
   }
+  static constexpr size_t kMaxPrefix = 32;
   ByteBlocks bytes_;  // the ids' own bytes
-  Blocks<std::string_view> names_;
+  Blocks<std::string_view> names_;  // by slot
+  std::string prefix_;
+  bool prefixSet_ = false;
+  std::vector<int32_t> byNumber_;  // slot + 1 by number, 0 for none
+  size_t hashedNumbers_ = 0;       // numbered ids in the hash table (past the array when they came)
+  size_t hashedCount_ = 0;         // ids in the hash table
   // The table on a zeroed block of its own (repo::allocateBlock: aligned
   // huge pages where the system grants them), so that probes into a table
   // of millions of ids miss the TLB less and a run of eight is one line.

@@ -275,6 +275,31 @@ TEST(ReadingForms, EachAcceptedFormReadsAsItsCanonicalForm) {
   }
 }
 
+// Numbered ids are slotted by number in an array that grows with the ids
+// seen; one that came past its end went to the hash table, and stays the
+// same id when the array reaches it later.
+TEST(ReadingForms, NumberedIdsKeepTheirElementWhereverTheyWereSlotted) {
+  auto classes = [](const char* first, const char* last) {
+    std::string body = std::string("<Model:Package xmi.id='p' name='P'><Model:Namespace.contents>") + first;
+    for (int i = 1; i <= 3000; ++i)
+      body += "<Model:Class xmi.id='x" + std::to_string(i) + "' name='C" + std::to_string(i) + "'/>";
+    return document((body + last + "</Model:Namespace.contents></Model:Package>").c_str());
+  };
+  const char* far = "<Model:Class xmi.id='x9000' name='Far'/>";
+  std::string doc = classes(far, "<Model:Class xmi.id='late' name='Late' supertypes='x9000 x2999'/>"), reason;
+  int y = freshExtent();
+  int p = xmi::internalize_bytes(0, doc.data(), doc.size(), y, true, reason);
+  ASSERT_GT(p, 0) << reason;
+  std::vector<std::string> names;
+  for (int sup : all(ModelGeneralizableElement_get_supertypes(ModelNamespace_lookupElement(p, "Late"))))
+    names.push_back(name(sup));
+  EXPECT_EQ(names, (std::vector<std::string>{"Far", "C2999"}));
+
+  doc = classes(far, far);
+  EXPECT_EQ(xmi::internalize_bytes(0, doc.data(), doc.size(), freshExtent(), false, reason), xmi::XMI_E_DANGLING);
+  EXPECT_NE(reason.find("'x9000' given twice"), std::string::npos) << reason;
+}
+
 TEST(ReadingForms, ExposedEndIsDerivedWhenTheFileDoesNotGiveIt) {
   std::string doc = document(
       "<Model:Package xmi.id='p'><Model:Namespace.contents>"
