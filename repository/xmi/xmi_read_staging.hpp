@@ -292,27 +292,25 @@ class IdTable {
   int32_t hashed(std::string_view id) {
     if (size_t(hashedCount_ + 1) * 2 > tableSize_) grow();
     uint32_t hash = hashOf(id);
-    size_t mask = tableSize_ - 1;
-    for (size_t i = home(hash);; i = (i + 1) & mask) {
-      uint64_t entry = table_[i];
-      if (entry == 0) {
-        int32_t s = add(id);
-        table_[i] = uint64_t(hash) << 32 | uint32_t(s + 1);  // never 0
-        ++hashedCount_;
-        return s;
-      }
-      if (uint32_t(entry >> 32) == hash && names_[uint32_t(entry) - 1] == id) return int32_t(uint32_t(entry) - 1);
-    }
+    uint64_t& entry = table_[probe(id, hash)];
+    if (entry) return int32_t(uint32_t(entry) - 1);
+    int32_t s = add(id);
+    entry = uint64_t(hash) << 32 | uint32_t(s + 1);  // never 0
+    ++hashedCount_;
+    return s;
   }
   // The id's slot in the hash table, or -1.
   int32_t find(std::string_view id) const {
     if (tableSize_ == 0) return -1;
-    uint32_t hash = hashOf(id);
+    uint64_t entry = table_[probe(id, hashOf(id))];
+    return entry ? int32_t(uint32_t(entry) - 1) : -1;
+  }
+  // Where the id is in the table, or the empty slot where it would go.
+  size_t probe(std::string_view id, uint32_t hash) const {
     size_t mask = tableSize_ - 1;
     for (size_t i = home(hash);; i = (i + 1) & mask) {
       uint64_t entry = table_[i];
-      if (entry == 0) return -1;
-      if (uint32_t(entry >> 32) == hash && names_[uint32_t(entry) - 1] == id) return int32_t(uint32_t(entry) - 1);
+      if (entry == 0 || (uint32_t(entry >> 32) == hash && names_[uint32_t(entry) - 1] == id)) return i;
     }
   }
   static uint32_t mix(uint64_t x) {
