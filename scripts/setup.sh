@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(g++ make cmake binutils openjdk-17-jdk-headless junit5 libgtest-dev libxml2-dev libexpat1-dev
   # the consumer test: Debian's Maven, offline, with the plugins it runs, and pkg-config
   maven libmaven-resources-plugin-java libmaven-compiler-plugin-java libexec-maven-plugin-java pkg-config
-  # the benchmarks' yardstick: Eclipse EMF's dynamic objects
-  libeclipse-emf-ecore-java
+  # the benchmarks' yardsticks: Eclipse EMF's dynamic objects and its XMI
+  libeclipse-emf-ecore-java libeclipse-emf-ecore-xmi-java
   "$@")
 missing=()
 for p in "${packages[@]}"; do
