@@ -9,8 +9,14 @@ namespace repo {
 
 template <bool kRecords>
 void BasicHandleIndex<kRecords>::reserve(size_t more) {
-  size_t slots = (used_ + more) * 20 / 17 + 1;  // load at most 0.85
+  if (more == 0) return;
+  size_t slots = slotsFor(used_ + more);
   if (slots > size_) resize(std::max(slots, size_ + size_ / 2));  // never more often than growing would
+}
+
+template <bool kRecords>
+void BasicHandleIndex<kRecords>::grow() {
+  resize(std::max(slotsFor(used_ + 1), size_ + size_ / 2));
 }
 
 template <bool kRecords>

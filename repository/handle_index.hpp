@@ -14,6 +14,7 @@
 #ifndef REPOSITORY_HANDLE_INDEX_HPP
 #define REPOSITORY_HANDLE_INDEX_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -76,6 +77,7 @@ class BasicHandleIndex {
     }
   }
   size_t entries() const { return entries_; }
+  size_t slots() const { return size_; }  // the table's size
   // Calls f(key, handle) for every entry.
   template <class F>
   void forAll(F f) const {
@@ -93,7 +95,12 @@ class BasicHandleIndex {
   // Any table size: the home slot scales the scrambled key to it.
   size_t home(uint32_t key) const { return size_t((uint64_t(key * 0x9E3779B1u) * size_) >> 32); }
   size_t next(size_t i) const { return i + 1 == size_ ? 0 : i + 1; }
-  void grow() { resize(size_ ? size_ + size_ / 2 : 16); }
+  // The smallest table that holds `used` slots at a load of at most 0.85,
+  // and never fewer than kMinSlots: at every size, a table that took an
+  // entry still has an empty slot, where probes end.
+  static size_t slotsFor(size_t used) { return std::max<size_t>(kMinSlots, used * 20 / 17 + 1); }
+  static constexpr size_t kMinSlots = 16;
+  void grow();
   void resize(size_t slots);
   void place(const Slot& slot);
   void eraseSlot(size_t i);
