@@ -94,6 +94,159 @@ const volatile uint64_t* ModelRepository_writeStamps(int chunk);
 /* How many handles a chunk of write stamps covers, as a power of two (19). */
 int ModelRepository_writeStampChunkBits(void);
 
+
+/* ---- Models: instances of the metamodels the repository holds ----
+ *
+ * A metamodel is one or more outermost Packages of the repository (made
+ * through the API or read from XMI).  Instantiating them makes a model
+ * extent: its number is negative (-1, -2, ...), so it is never a MOF
+ * extent, and it names the extent in every call below, in
+ * ModelRepository_dropExtent and in ModelRepository_delete of its objects.
+ * Model objects are handles of the same handle space as everything else.
+ *
+ * Features are resolved once, from a name or from their metamodel element,
+ * into a feature number, then used by number: a feature number is the same
+ * in every extent of the same metamodel and stays valid while one lives.
+ * The features of a class are its attributes and references, own and
+ * inherited, and, for an association end that no reference exposes, the
+ * end as seen from the class at the other end (named by the end's name).
+ *
+ * As everywhere: a refused call changes nothing, returns 0 / -1 / NULL as
+ * said, and leaves its reason in ModelRepository_lastRejection. */
+
+/* Instantiates the metamodel made of `count` outermost Packages (with the
+ * packages they contain, cluster and import).  Returns the new extent's
+ * number (< 0); 0 when refused.  While the extent lives, every element of
+ * the metamodel answers isFrozen true and refuses changes. */
+int ModelRepository_instantiate(const int* packages, int count);
+
+/* The outermost packages an extent instantiates: writes at most `capacity`
+ * into `out`, returns how many there are; -1 when refused. */
+int ModelRepository_extentPackages(int extent, int* out, int capacity);
+
+/* The Class of the extent's metamodel of that qualified name
+ * ("Core::Class", or with the outermost package, "UML::Core::Class"); 0
+ * when there is none (not a rejection) or refused. */
+int ModelRepository_classNamed(int extent, const char* qualifiedName);
+
+/* A feature number of objects of `cls` (a Class handle of the metamodel):
+ * by name, or by its Attribute, Reference or AssociationEnd; -1 when
+ * refused (no such feature of that class). */
+int ModelRepository_featureNamed(int extent, int cls, const char* name);
+int ModelRepository_featureOf(int extent, int cls, int element);
+
+/* What a feature is: its metamodel element (Attribute, Reference or
+ * AssociationEnd), and its value kind (MODEL_VALUE_*), bounds and flags
+ * (MODEL_FEATURE_*).  0 / -1 when refused. */
+int ModelRepository_featureElement(int extent, int feature);
+enum {
+  MODEL_VALUE_BOOLEAN = 1,
+  MODEL_VALUE_INTEGER = 2,   /* 32 bits */
+  MODEL_VALUE_LONG = 3,      /* 64 bits */
+  MODEL_VALUE_DOUBLE = 4,    /* float and double */
+  MODEL_VALUE_STRING = 5,    /* string, char, and data types held as text */
+  MODEL_VALUE_ENUM = 6,      /* an enumeration literal: its code, or its name as text */
+  MODEL_VALUE_OBJECT = 7     /* a model object: reference, association end, class-typed attribute */
+};
+enum {
+  MODEL_FEATURE_MULTI = 1,        /* upper bound above 1 */
+  MODEL_FEATURE_ORDERED = 2,
+  MODEL_FEATURE_UNIQUE = 4,
+  MODEL_FEATURE_CHANGEABLE = 8,
+  MODEL_FEATURE_CLASSIFIER = 16,  /* classifier-level: one value per class in the extent */
+  MODEL_FEATURE_COMPOSITE = 32,   /* its values are the object's parts */
+  MODEL_FEATURE_CONTAINER = 64,   /* its value is the object's container */
+  MODEL_FEATURE_DERIVED = 128     /* computed: refused, the repository cannot compute it */
+};
+int ModelRepository_featureKind(int extent, int feature);
+int ModelRepository_featureFlags(int extent, int feature);
+int ModelRepository_featureLower(int extent, int feature);
+int ModelRepository_featureUpper(int extent, int feature); /* -1: unbounded */
+
+/* Objects.  create: a new object of a concrete class, every feature unset;
+ * 0 when refused (abstract class, not a class of the extent's metamodel). */
+int ModelRepository_create(int extent, int cls);
+int ModelRepository_classOf(int object);     /* its Class; 0 when refused */
+int ModelRepository_extentOf(int object);    /* its extent (< 0); 0 when refused */
+int ModelRepository_containerOf(int object); /* 0 when it has none */
+/* All objects of a class in the extent (with the flag, of its subclasses
+ * too), as a new set in handle order; 0 when refused. */
+int ModelRepository_allOfClass(int extent, int cls, int includeSubclasses);
+/* The objects of the class (with subclasses) whose attribute `feature`
+ * holds the value given as text (as ModelRepository_setText reads it), as
+ * a new set in handle order; 0 when refused. */
+int ModelRepository_findByValue(int extent, int cls, int feature, const char* text);
+
+/* Single values.  isSet: 1 when the feature holds a value.  The typed gets
+ * answer the feature's value (0, 0.0, NULL when unset or refused): getInt
+ * for booleans (0/1), integers and enumeration codes; getText for every
+ * kind as its text (strings as they are, enumerations by literal, numbers
+ * and booleans as XMI writes them), malloc'd, released by destructString;
+ * getObject for object values.  The sets return 1, 0 when refused (a
+ * value of the wrong kind, a non-changeable feature of an object already
+ * made, a multi-valued feature, a composite cycle).  setText reads the
+ * value as XMI writes it: enumeration literals with or without their
+ * prefix, booleans true/false, numbers in C's form, unlimited as -1 or *. */
+int ModelRepository_isSet(int object, int feature);
+int ModelRepository_getInt(int object, int feature);
+int64_t ModelRepository_getLong(int object, int feature);
+double ModelRepository_getDouble(int object, int feature);
+char* ModelRepository_getText(int object, int feature);
+int ModelRepository_getObject(int object, int feature);
+int ModelRepository_setInt(int object, int feature, int value);
+int ModelRepository_setLong(int object, int feature, int64_t value);
+int ModelRepository_setDouble(int object, int feature, double value);
+int ModelRepository_setText(int object, int feature, const char* text);
+int ModelRepository_setObject(int object, int feature, int value); /* 0: unset */
+int ModelRepository_unset(int object, int feature);
+
+/* Multi-valued features: `values` gives the feature's live collection (the
+ * same handle each call; its elements always current: objects as handles,
+ * data values as the texts of getText through valueTextAt); `size` how
+ * many values, `add` inserts at `location` (past the end or < 0: appends),
+ * `remove` takes a value out, by object or text; 1 / 0 refused.  For
+ * object values both ends of the association are kept in step and a
+ * composite end moves the part to its new container. */
+int ModelRepository_values(int object, int feature);
+int ModelRepository_size(int object, int feature);
+int ModelRepository_objectAt(int object, int feature, int index);
+char* ModelRepository_textAt(int object, int feature, int index);
+int ModelRepository_addObject(int object, int feature, int value, int location);
+int ModelRepository_addText(int object, int feature, const char* text, int location);
+int ModelRepository_removeObject(int object, int feature, int value);
+int ModelRepository_removeText(int object, int feature, const char* text);
+/* The elements of any collection (a feature's, or one returned above):
+ * writes at most `capacity` handles into `out`, returns how many there
+ * are; -1 when refused. */
+int ModelRepository_collectionItems(int collection, int* out, int capacity);
+
+/* Links of an association (an Association handle of the metamodel), given
+ * its first end's object then its second end's; 1 / 0 refused. */
+int ModelRepository_link(int association, int first, int second);
+int ModelRepository_unlink(int association, int first, int second);
+
+/* Creates an object with its values in one call: `features[i]` takes
+ * `texts[i]` (as setText; a multi-valued feature's value is added); 0 when
+ * refused, and then nothing is made. */
+int ModelRepository_createWith(int extent, int cls, int count, const int* features, const char* const* texts);
+
+/* Checks a model extent: multiplicity bounds, required values, one
+ * container.  A new list of ViolationType records, as
+ * ModelRepository_verifyExtent. */
+int ModelRepository_verifyModel(int extent);
+
+/* Reads a model document (XMI 1.0, 1.1 or 1.2) into the model extent;
+ * returns how many objects it made, -1 when refused (nothing made).
+ * MODEL_READ_SKIP_UNKNOWN skips elements and attributes the metamodel does
+ * not have, each kind reported as a warning with its count. */
+enum { MODEL_READ_SKIP_UNKNOWN = 1 };
+int ModelRepository_readModel(int extent, const char* path, int options);
+/* Writes the model extent as XMI 1.2 to the file, atomically; 1 / 0. */
+int ModelRepository_writeModel(int extent, const char* path);
+/* The warnings of the calling thread's last read (of a model or of a
+ * metamodel), one per line, "" when none; valid until its next call. */
+const char* ModelRepository_lastWarnings(void);
+
 #ifdef __cplusplus
 }
 #endif
