@@ -24,8 +24,8 @@
 #define MD_CAT_(a, b) a##b
 #define MD_UNPACK(...) __VA_ARGS__
 #define MD_APPLY(m, args) m args
-#define MD_NARGS(...) MD_NARGS_(__VA_ARGS__, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
-#define MD_NARGS_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, n, ...) n
+#define MD_NARGS(...) MD_NARGS_(__VA_ARGS__, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define MD_NARGS_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, n, ...) n
 
 /* MD_LIST(M, a, b, c) gives M(a), M(b), M(c) */
 #define MD_LIST(M, ...) MD_CAT(MD_LIST_, MD_NARGS(__VA_ARGS__))(M, __VA_ARGS__)
@@ -52,6 +52,68 @@
 #define MD_SEQ_8(M, a, ...) M(a) MD_SEQ_7(M, __VA_ARGS__)
 #define MD_SEQ_9(M, a, ...) M(a) MD_SEQ_8(M, __VA_ARGS__)
 #define MD_SEQ_10(M, a, ...) M(a) MD_SEQ_9(M, __VA_ARGS__)
+
+/* ---- choosing rows by kind ----
+ *
+ * A consumer of the description's rows defines a macro for each kind it uses
+ * and nothing for the others: its row macro names its kinds and lets the
+ * selector drop every other row.
+ *
+ *   #define MY_ROW_(E, J, C, kind, ...) \
+ *     MODEL_ROW_SELECT(kind, (ATTR, REF), MY_)(J, __VA_ARGS__)
+ *   #define MY_ATTR(J, f, fj, T) ...
+ *   #define MY_REF(J, f, fj, target, opposite) ...
+ *
+ * MODEL_ROW_SELECT(kind, (kinds...), P) names P<kind> when kind is one of
+ * the kinds listed, and otherwise a macro that drops its arguments.
+ * MODEL_ROW_IF(kind, (kinds...), M) names M when kind is listed, and the
+ * dropping macro otherwise: for a consumer that treats several kinds alike.
+ * MODEL_FEATURE_KINDS lists the eight kinds whose rows are features (one
+ * repository feature each). */
+#define MODEL_FEATURE_KINDS (ATTR, DERIVED, CHAR_ATTR, REF, MULTI, MULTI_LOC, MULTI_RO, STRINGS)
+#define MODEL_ROW_SELECT(kind, kinds, P) MODEL_ROW_IF(kind, kinds, P##kind)
+#define MODEL_ROW_IF(kind, kinds, M) MD_CAT(MD_IF_, MD_KIND_IN_(kind, kinds))(M)
+#define MD_IF_0(M) MD_DROP
+#define MD_IF_1(M) M
+#define MD_DROP(...)
+
+/* MD_KIND_IN_(kind, (kinds...)) is 1 when kind is listed, else 0.  Only
+ * MD_SAME_<k>_<k> is a macro: it expands to `~, 1`, which MD_PROBE_ turns
+ * into 1; any other pair stays one unknown name, which MD_PROBE_ turns
+ * into 0.  Each listed kind leaves `~, 1` when it matches and nothing when
+ * it does not, so the whole list probes as one. */
+#define MD_KIND_IN_(kind, kinds) MD_PROBE_(MD_APPLY(MD_CAT(MD_HITS_, MD_NARGS kinds), (kind, MD_UNPACK kinds)))
+#define MD_PROBE_(...) MD_PROBE_SECOND_(__VA_ARGS__, 0, ~)
+#define MD_PROBE_SECOND_(first, second, ...) second
+#define MD_HIT_(kind, k) MD_CAT(MD_HIT_IF_, MD_PROBE_(MD_SAME_##kind##_##k))
+#define MD_HIT_IF_0
+#define MD_HIT_IF_1 ~, 1
+#define MD_HITS_1(kind, a) MD_HIT_(kind, a)
+#define MD_HITS_2(kind, a, ...) MD_HIT_(kind, a) MD_HITS_1(kind, __VA_ARGS__)
+#define MD_HITS_3(kind, a, ...) MD_HIT_(kind, a) MD_HITS_2(kind, __VA_ARGS__)
+#define MD_HITS_4(kind, a, ...) MD_HIT_(kind, a) MD_HITS_3(kind, __VA_ARGS__)
+#define MD_HITS_5(kind, a, ...) MD_HIT_(kind, a) MD_HITS_4(kind, __VA_ARGS__)
+#define MD_HITS_6(kind, a, ...) MD_HIT_(kind, a) MD_HITS_5(kind, __VA_ARGS__)
+#define MD_HITS_7(kind, a, ...) MD_HIT_(kind, a) MD_HITS_6(kind, __VA_ARGS__)
+#define MD_HITS_8(kind, a, ...) MD_HIT_(kind, a) MD_HITS_7(kind, __VA_ARGS__)
+#define MD_HITS_9(kind, a, ...) MD_HIT_(kind, a) MD_HITS_8(kind, __VA_ARGS__)
+#define MD_HITS_10(kind, a, ...) MD_HIT_(kind, a) MD_HITS_9(kind, __VA_ARGS__)
+#define MD_HITS_11(kind, a, ...) MD_HIT_(kind, a) MD_HITS_10(kind, __VA_ARGS__)
+#define MD_HITS_12(kind, a, ...) MD_HIT_(kind, a) MD_HITS_11(kind, __VA_ARGS__)
+#define MD_HITS_13(kind, a, ...) MD_HIT_(kind, a) MD_HITS_12(kind, __VA_ARGS__)
+#define MD_SAME_ATTR_ATTR ~, 1
+#define MD_SAME_DERIVED_DERIVED ~, 1
+#define MD_SAME_CHAR_ATTR_CHAR_ATTR ~, 1
+#define MD_SAME_REF_REF ~, 1
+#define MD_SAME_MULTI_MULTI ~, 1
+#define MD_SAME_MULTI_LOC_MULTI_LOC ~, 1
+#define MD_SAME_MULTI_RO_MULTI_RO ~, 1
+#define MD_SAME_STRINGS_STRINGS ~, 1
+#define MD_SAME_FIND_FIND ~, 1
+#define MD_SAME_FIND_CHAR_FIND_CHAR ~, 1
+#define MD_SAME_FIND_NAME_FIND_NAME ~, 1
+#define MD_SAME_CONSTRUCT_CONSTRUCT ~, 1
+#define MD_SAME_OP_OP ~, 1
 
 /* Parameter and result types in C: MD_C_PARAM(STRING(name)) gives
  * `const char* name`; MD_C_RESULT_STRING gives `char*`. */

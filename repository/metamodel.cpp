@@ -33,7 +33,7 @@ const ClassRow* classRows() {
   return rows;
 }
 
-#define MM_FEATURE_ROW_(E, J, C, kind, ...) MM_FEATURE_##kind(J, __VA_ARGS__)
+#define MM_FEATURE_ROW_(E, J, C, kind, ...) MODEL_ROW_SELECT(kind, MODEL_FEATURE_KINDS, MM_FEATURE_)(J, __VA_ARGS__)
 #define MM_FEATURE_ATTR(J, f, fj, T) {#f, K_##J, FeatureKind::Attr, VType::T, "", "none", kTargetNone, -1, -1},
 #define MM_FEATURE_DERIVED(J, f, fj, T) {#f, K_##J, FeatureKind::Derived, VType::T, "", "none", kTargetNone, -1, -1},
 #define MM_FEATURE_CHAR_ATTR(J, f, fj) {#f, K_##J, FeatureKind::Attr, VType::CHAR, "", "none", kTargetNone, -1, -1},
@@ -44,11 +44,6 @@ const ClassRow* classRows() {
 #define MM_FEATURE_MULTI_LOC(J, f, fj, target, opposite) MM_FEATURE_LINK_(J, MultiLoc, f, target, opposite)
 #define MM_FEATURE_MULTI_RO(J, f, fj, target, opposite) MM_FEATURE_LINK_(J, MultiRO, f, target, opposite)
 #define MM_FEATURE_STRINGS(J, f, fj) {#f, K_##J, FeatureKind::Strings, VType::STRING, "", "none", kTargetNone, -1, -1},
-#define MM_FEATURE_FIND(...)
-#define MM_FEATURE_FIND_CHAR(...)
-#define MM_FEATURE_FIND_NAME(...)
-#define MM_FEATURE_CONSTRUCT(...)
-#define MM_FEATURE_OP(...)
 #define MM_FEATURE_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(MM_FEATURE_ROW_, ~, J, C)
 const FeatureInfo kFeatureRows[] = {MODEL_ELEMENT_TYPES(MM_FEATURE_CLASS_, ~)};
 static_assert(sizeof(kFeatureRows) / sizeof(kFeatureRows[0]) == kFeatureCount, "one row per feature");
@@ -64,20 +59,8 @@ struct ConstructRow {
 #define MM_PARAM_NAME_STRING(n) #n
 #define MM_PARAM_NAME_REAL(n) #n
 #define MM_PARAM_NAME_CHAR(n) #n
-#define MM_CONSTRUCT_ROW_(E, J, C, kind, ...) MM_CONSTRUCT_##kind(J, __VA_ARGS__)
+#define MM_CONSTRUCT_ROW_(E, J, C, kind, ...) MODEL_ROW_SELECT(kind, (CONSTRUCT), MM_CONSTRUCT_)(J, __VA_ARGS__)
 #define MM_CONSTRUCT_CONSTRUCT(J, ...) {K_##J, {MD_LIST(MM_PARAM_NAME_, __VA_ARGS__)}},
-#define MM_CONSTRUCT_ATTR(...)
-#define MM_CONSTRUCT_DERIVED(...)
-#define MM_CONSTRUCT_CHAR_ATTR(...)
-#define MM_CONSTRUCT_REF(...)
-#define MM_CONSTRUCT_MULTI(...)
-#define MM_CONSTRUCT_MULTI_LOC(...)
-#define MM_CONSTRUCT_MULTI_RO(...)
-#define MM_CONSTRUCT_STRINGS(...)
-#define MM_CONSTRUCT_FIND(...)
-#define MM_CONSTRUCT_FIND_CHAR(...)
-#define MM_CONSTRUCT_FIND_NAME(...)
-#define MM_CONSTRUCT_OP(...)
 #define MM_CONSTRUCT_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(MM_CONSTRUCT_ROW_, ~, J, C)
 const std::vector<ConstructRow>& constructRows() {
   static const std::vector<ConstructRow> rows = {MODEL_ELEMENT_TYPES(MM_CONSTRUCT_CLASS_, ~)};

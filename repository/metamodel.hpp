@@ -17,21 +17,9 @@ enum ClassId : int { MODEL_ELEMENT_TYPES(MM_CLASS_ENUM_, ~) kClassCount };
 constexpr int kFirstCode = 14;
 
 // F_<JavaName>_<feature>: every feature row of the description.
-#define MM_FEATURE_ENUM_ROW_(E, J, C, kind, ...) MM_FEATURE_ENUM_##kind(J, __VA_ARGS__)
+#define MM_FEATURE_ENUM_ROW_(E, J, C, kind, ...) \
+  MODEL_ROW_IF(kind, MODEL_FEATURE_KINDS, MM_FEATURE_ENUM_ONE_)(J, __VA_ARGS__)
 #define MM_FEATURE_ENUM_ONE_(J, f, ...) F_##J##_##f,
-#define MM_FEATURE_ENUM_ATTR MM_FEATURE_ENUM_ONE_
-#define MM_FEATURE_ENUM_DERIVED MM_FEATURE_ENUM_ONE_
-#define MM_FEATURE_ENUM_CHAR_ATTR MM_FEATURE_ENUM_ONE_
-#define MM_FEATURE_ENUM_REF MM_FEATURE_ENUM_ONE_
-#define MM_FEATURE_ENUM_MULTI MM_FEATURE_ENUM_ONE_
-#define MM_FEATURE_ENUM_MULTI_LOC MM_FEATURE_ENUM_ONE_
-#define MM_FEATURE_ENUM_MULTI_RO MM_FEATURE_ENUM_ONE_
-#define MM_FEATURE_ENUM_STRINGS MM_FEATURE_ENUM_ONE_
-#define MM_FEATURE_ENUM_FIND(...)
-#define MM_FEATURE_ENUM_FIND_CHAR(...)
-#define MM_FEATURE_ENUM_FIND_NAME(...)
-#define MM_FEATURE_ENUM_CONSTRUCT(...)
-#define MM_FEATURE_ENUM_OP(...)
 #define MM_FEATURE_ENUM_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(MM_FEATURE_ENUM_ROW_, ~, J, C)
 enum FeatureId : int { MODEL_ELEMENT_TYPES(MM_FEATURE_ENUM_CLASS_, ~) kFeatureCount };
 

@@ -12,20 +12,8 @@ namespace repo {
 
 namespace ops {
 // One declaration per OP row of the description: C<op>(params).
-#define REPO_OP_DECL_ROW_(E, J, C, kind, ...) REPO_OP_DECL_##kind(C, __VA_ARGS__)
+#define REPO_OP_DECL_ROW_(E, J, C, kind, ...) MODEL_ROW_SELECT(kind, (OP), REPO_OP_DECL_)(C, __VA_ARGS__)
 #define REPO_OP_DECL_OP(C, R, op, ...) MD_C_RESULT_##R C##_##op(MD_LIST(MD_C_PARAM, __VA_ARGS__));
-#define REPO_OP_DECL_ATTR(...)
-#define REPO_OP_DECL_DERIVED(...)
-#define REPO_OP_DECL_CHAR_ATTR(...)
-#define REPO_OP_DECL_REF(...)
-#define REPO_OP_DECL_MULTI(...)
-#define REPO_OP_DECL_MULTI_LOC(...)
-#define REPO_OP_DECL_MULTI_RO(...)
-#define REPO_OP_DECL_STRINGS(...)
-#define REPO_OP_DECL_FIND(...)
-#define REPO_OP_DECL_FIND_CHAR(...)
-#define REPO_OP_DECL_FIND_NAME(...)
-#define REPO_OP_DECL_CONSTRUCT(...)
 #define REPO_OP_DECL_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(REPO_OP_DECL_ROW_, ~, J, C)
 MODEL_ELEMENT_TYPES(REPO_OP_DECL_CLASS_, ~)
 

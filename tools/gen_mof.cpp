@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "model_description.h"
+#include "model_shapes.h"  // the description and the row selectors
 
 namespace {
 
@@ -136,7 +136,9 @@ void add_enumeration(const char* name, const char* doc, const char* attributes, 
   enumerations.push_back({name, doc, list(attributes), list(literals)});
 }
 
-#define GM_ROW(E, J, C, kind, ...) GM_ROW_##kind(J, __VA_ARGS__)
+#define GM_ROW(E, J, C, kind, ...) \
+  MODEL_ROW_SELECT(kind, (ATTR, DERIVED, CHAR_ATTR, REF, MULTI, MULTI_LOC, MULTI_RO, STRINGS, FIND, FIND_CHAR, \
+                          CONSTRUCT, OP), GM_ROW_)(J, __VA_ARGS__)
 #define GM_ROW_ATTR(J, f, fj, T) add_row(#J, "ATTR", #f, #T, "");
 #define GM_ROW_DERIVED(J, f, fj, T) add_row(#J, "DERIVED", #f, #T, "");
 #define GM_ROW_CHAR_ATTR(J, f, fj) add_row(#J, "CHAR_ATTR", #f, "CHAR", "");
@@ -147,7 +149,6 @@ void add_enumeration(const char* name, const char* doc, const char* attributes, 
 #define GM_ROW_STRINGS(J, f, fj) add_row(#J, "STRINGS", #f, "STRING", "");
 #define GM_ROW_FIND(J, kind, T) add_find(#J, #kind);
 #define GM_ROW_FIND_CHAR(J, ...) add_find(#J, "char");
-#define GM_ROW_FIND_NAME(J, ...)
 #define GM_ROW_CONSTRUCT(J, ...) add_construct(#J, #__VA_ARGS__);
 #define GM_ROW_OP(J, R, op, ...) add_op(#J, #R, #op, #__VA_ARGS__);
 

@@ -57,21 +57,8 @@ enum EnumType : uint8_t { E_None, MODEL_ENUMERATIONS(XMI_ENUM_TYPE_) E_Count };
 
 // F_<JavaName>_<feature>: the repository's feature ids, then the features of
 // the MOF 1.4 classes only, which have no repository feature.
-#define XMI_FEAT_ID_ROW_(E, J, C, kind, ...) XMI_FEAT_ID_##kind(J, __VA_ARGS__)
+#define XMI_FEAT_ID_ROW_(E, J, C, kind, ...) MODEL_ROW_IF(kind, MODEL_FEATURE_KINDS, XMI_FEAT_ID_ONE_)(J, __VA_ARGS__)
 #define XMI_FEAT_ID_ONE_(J, f, ...) F_##J##_##f = repo::F_##J##_##f,
-#define XMI_FEAT_ID_ATTR XMI_FEAT_ID_ONE_
-#define XMI_FEAT_ID_DERIVED XMI_FEAT_ID_ONE_
-#define XMI_FEAT_ID_CHAR_ATTR XMI_FEAT_ID_ONE_
-#define XMI_FEAT_ID_REF XMI_FEAT_ID_ONE_
-#define XMI_FEAT_ID_MULTI XMI_FEAT_ID_ONE_
-#define XMI_FEAT_ID_MULTI_LOC XMI_FEAT_ID_ONE_
-#define XMI_FEAT_ID_MULTI_RO XMI_FEAT_ID_ONE_
-#define XMI_FEAT_ID_STRINGS XMI_FEAT_ID_ONE_
-#define XMI_FEAT_ID_FIND(...)
-#define XMI_FEAT_ID_FIND_CHAR(...)
-#define XMI_FEAT_ID_FIND_NAME(...)
-#define XMI_FEAT_ID_CONSTRUCT(...)
-#define XMI_FEAT_ID_OP(...)
 #define XMI_FEAT_ID_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(XMI_FEAT_ID_ROW_, ~, J, C)
 enum Feat : uint8_t {
   MODEL_ELEMENT_TYPES(XMI_FEAT_ID_CLASS_, ~)
@@ -185,7 +172,7 @@ constexpr FeatInfo feature(int id, const char* name, Cls owner, Row row, const c
 
 }  // namespace derivation
 
-#define XMI_FEAT_ROW_(E, J, C, kind, ...) XMI_FEAT_##kind(J, __VA_ARGS__)
+#define XMI_FEAT_ROW_(E, J, C, kind, ...) MODEL_ROW_SELECT(kind, MODEL_FEATURE_KINDS, XMI_FEAT_)(J, __VA_ARGS__)
 #define XMI_FEAT_(J, f, row, type, target) \
   derivation::feature(repo::F_##J##_##f, #f, C_##J, derivation::Row::row, type, target),
 #define XMI_FEAT_ATTR(J, f, fj, T) XMI_FEAT_(J, f, Attr, #T, "")
@@ -196,11 +183,6 @@ constexpr FeatInfo feature(int id, const char* name, Cls owner, Row row, const c
 #define XMI_FEAT_MULTI_LOC(J, f, fj, target, opposite) XMI_FEAT_(J, f, Multi, "", #target)
 #define XMI_FEAT_MULTI_RO(J, f, fj, target, opposite) XMI_FEAT_(J, f, MultiRO, "", #target)
 #define XMI_FEAT_STRINGS(J, f, fj) XMI_FEAT_(J, f, Other, "STRING", "")
-#define XMI_FEAT_FIND(...)
-#define XMI_FEAT_FIND_CHAR(...)
-#define XMI_FEAT_FIND_NAME(...)
-#define XMI_FEAT_CONSTRUCT(...)
-#define XMI_FEAT_OP(...)
 #define XMI_FEAT_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(XMI_FEAT_ROW_, ~, J, C)
 // Indexed by Feat.
 inline constexpr FeatInfo kFeats[F_Count] = {

@@ -92,7 +92,7 @@ struct ClassRows {
   std::set<std::string> finds;
 };
 
-#define DT_ROW(E, J, C, KIND, ...) DT_ROW_##KIND(J, __VA_ARGS__)
+#define DT_ROW(E, J, C, KIND, ...) MODEL_ROW_SELECT(KIND, (ATTR, CHAR_ATTR, FIND, FIND_CHAR), DT_ROW_)(J, __VA_ARGS__)
 #define DT_FIND_KIND_BOOL "boolean"
 #define DT_FIND_KIND_INT "integer"
 #define DT_FIND_KIND_STRING "string"
@@ -101,15 +101,6 @@ struct ClassRows {
 #define DT_ROW_CHAR_ATTR(J, ...) rows[#J].plain_attribute_kinds.insert("char");
 #define DT_ROW_FIND(J, kind, T) rows[#J].finds.insert(#kind);
 #define DT_ROW_FIND_CHAR(J, ...) rows[#J].finds.insert("char");
-#define DT_ROW_DERIVED(J, ...)
-#define DT_ROW_REF(J, ...)
-#define DT_ROW_MULTI(J, ...)
-#define DT_ROW_MULTI_LOC(J, ...)
-#define DT_ROW_MULTI_RO(J, ...)
-#define DT_ROW_STRINGS(J, ...)
-#define DT_ROW_FIND_NAME(J, ...)
-#define DT_ROW_CONSTRUCT(J, ...)
-#define DT_ROW_OP(J, ...)
 
 std::map<std::string, ClassRows> class_rows() {
   std::map<std::string, ClassRows> rows;

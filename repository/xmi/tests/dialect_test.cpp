@@ -35,7 +35,7 @@ struct Row {
   const char* type;    // ATTR, DERIVED
   const char* target;  // REF, MULTI*
 };
-#define DT_ROW_(E, J, C, kind, ...) DT_ROW_##kind(J, __VA_ARGS__)
+#define DT_ROW_(E, J, C, kind, ...) MODEL_ROW_SELECT(kind, MODEL_FEATURE_KINDS, DT_ROW_)(J, __VA_ARGS__)
 #define DT_ONE_(J, f, shape, type, target) {#J, xmi::C_##J, #f, repo::F_##J##_##f, shape, type, target},
 #define DT_ROW_ATTR(J, f, fj, T) DT_ONE_(J, f, "ATTR", #T, "")
 #define DT_ROW_DERIVED(J, f, fj, T) DT_ONE_(J, f, "DERIVED", #T, "")
@@ -45,11 +45,6 @@ struct Row {
 #define DT_ROW_MULTI_LOC(J, f, fj, target, opposite) DT_ONE_(J, f, "MULTI", "", #target)
 #define DT_ROW_MULTI_RO(J, f, fj, target, opposite) DT_ONE_(J, f, "MULTI_RO", "", #target)
 #define DT_ROW_STRINGS(J, f, fj) DT_ONE_(J, f, "STRINGS", "STRING", "")
-#define DT_ROW_FIND(...)
-#define DT_ROW_FIND_CHAR(...)
-#define DT_ROW_FIND_NAME(...)
-#define DT_ROW_CONSTRUCT(...)
-#define DT_ROW_OP(...)
 #define DT_CLASS_(ctx, J, C, code, abs, supers) MODEL_##J(DT_ROW_, ~, J, C)
 const Row kRows[] = {MODEL_ELEMENT_TYPES(DT_CLASS_, ~)};
 
