@@ -20,21 +20,9 @@ void rejectNoRoom(const char* function, const char* why);
 // Notes a reason worded in full by the caller.
 void rejectText(const char* reason);
 
-// The lock of one C function's call.  A caller that holds the lock already
-// (a package transfer) uses the operations' bodies (features.hpp, *Held).
-struct ReadCall {
-  ReadCall() { store().lock.lockShared(); }
-  ~ReadCall() { store().lock.unlockShared(); }
-  ReadCall(const ReadCall&) = delete;
-  ReadCall& operator=(const ReadCall&) = delete;
-};
-
-struct WriteCall {
-  WriteCall() { store().lock.lock(); }
-  ~WriteCall() { store().lock.unlock(); }
-  WriteCall(const WriteCall&) = delete;
-  WriteCall& operator=(const WriteCall&) = delete;
-};
+// Each C function takes the lock once, through a ReadSection or a
+// WriteSection (store.hpp).  A caller that holds the lock already (a package
+// transfer) uses the operations' bodies (features.hpp, *Held).
 
 // Notes why `h` is not an object of class `cls`.
 void rejectObject(const char* function, const char* argument, int32_t h, int cls);

@@ -27,14 +27,14 @@ REPO_EXPORT int ModelRepository_release(int collection) {
   constexpr const char* fn = "ModelRepository_release";
   bool reclaimDue = false;
   {
-    ReadCall call;
+    ReadSection call;
     if (const char* why = store().releaseRefusal(collection)) return reject(fn, "collection", collection, why), 0;
     if (!store().release(collection, reclaimDue)) return reject(fn, "collection", collection, "names nothing"), 0;
   }
   if (reclaimDue) {
     std::vector<Store::Retired> batch;
     {
-      WriteCall call;  // waits for the readers that may still read them
+      WriteSection call;  // waits for the readers that may still read them
       batch = store().takeRetired();
     }
     store().destroyRetired(batch);
@@ -44,7 +44,7 @@ REPO_EXPORT int ModelRepository_release(int collection) {
 
 REPO_EXPORT int ModelRepository_delete(int element) {
   constexpr const char* fn = "ModelRepository_delete";
-  WriteCall call;
+  WriteSection call;
   Store& s = store();
   if (!s.object(element))
     return reject(fn, "element", element, s.collection(element) ? "is a collection, not an object" : "names no object"), 0;
@@ -53,14 +53,14 @@ REPO_EXPORT int ModelRepository_delete(int element) {
 
 REPO_EXPORT int ModelRepository_dropExtent(int extent) {
   constexpr const char* fn = "ModelRepository_dropExtent";
-  WriteCall call;
+  WriteSection call;
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), -1;
   Store& s = store();
   return int(s.remove(s.instancesIn(extent)));
 }
 
 REPO_EXPORT int ModelRepository_extents(int* out, int capacity) {
-  ReadCall call;
+  ReadSection call;
   std::vector<int32_t> in = store().extentsInUse();
   for (size_t i = 0; out && i < in.size() && i < size_t(capacity > 0 ? capacity : 0); ++i) out[i] = in[i];
   return int(in.size());

@@ -149,7 +149,7 @@ int newSet(const char* fn, int type, std::vector<int32_t> items) {
 
 template <VType T>
 typename CTypes<T>::Result getAttr(const char* fn, int cls, int f, int h) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return {};
   Scalar v = S().read(o, f);
@@ -160,7 +160,7 @@ typename CTypes<T>::Result getAttr(const char* fn, int cls, int f, int h) {
 
 template <VType T>
 void setAttr(const char* fn, int cls, int f, int h, typename CTypes<T>::Param value) {
-  WriteCall call;
+  WriteSection call;
   setAttrHeld<T>(fn, cls, f, h, value);
 }
 
@@ -184,7 +184,7 @@ REPO_ATTR_TYPE_(REAL)
 REPO_ATTR_TYPE_(CHAR)
 
 char* getDerived(const char* fn, int cls, int f, int h) {
-  ReadCall call;
+  ReadSection call;
   if (!objectOf(fn, "h", h, cls)) return nullptr;
   if (f == F_ModelElement_qualifiedName) return copyText(qualifiedName(h).c_str());
   return nullptr;
@@ -193,13 +193,13 @@ char* getDerived(const char* fn, int cls, int f, int h) {
 // ---- single-valued references ----
 
 int getRef(const char* fn, int cls, int f, int h) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   return o ? S().ref(o, f) : 0;
 }
 
 void setRef(const char* fn, int cls, int f, int h, int value) {
-  WriteCall call;
+  WriteSection call;
   setRefHeld(fn, cls, f, h, value);
 }
 
@@ -212,13 +212,13 @@ void setRefHeld(const char* fn, int cls, int f, int h, int value) {
 }
 
 unsigned char isNullRef(const char* fn, int cls, int f, int h) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   return o ? !S().refIsSet(o, f) : false;
 }
 
 void flushRef(const char* fn, int cls, int f, int h) {
-  WriteCall call;
+  WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   if (S().mm.features[f].target == kTargetInt) S().setRefRaw(h, o, f, 0, false);
@@ -229,13 +229,13 @@ void flushRef(const char* fn, int cls, int f, int h) {
 
 int multiGet(const char* fn, int cls, int f, int h) {
   {
-    ReadCall call;
+    ReadSection call;
     Object* o = objectOf(fn, "h", h, cls);
     if (!o) return 0;
     if (const Collection* c = S().featureCollection(o, f)) return c->handle;
   }
   // First reading of this feature: its collection is made once, under the writer's lock.
-  WriteCall call;
+  WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return 0;
   if (!S().featureCollection(o, f))
@@ -244,7 +244,7 @@ int multiGet(const char* fn, int cls, int f, int h) {
 }
 
 int multiGetLoc(const char* fn, int cls, int f, int h, int location) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return 0;
   const Collection* c = S().featureCollection(o, f);
@@ -254,7 +254,7 @@ int multiGetLoc(const char* fn, int cls, int f, int h, int location) {
 }
 
 int multiSize(const char* fn, int cls, int f, int h) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return 0;
   const Collection* c = S().featureCollection(o, f);
@@ -262,14 +262,14 @@ int multiSize(const char* fn, int cls, int f, int h) {
 }
 
 unsigned char multiContains(const char* fn, int cls, int f, int h, int e) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return false;
   return S().linkedTo(h, o, f, e);
 }
 
 unsigned char multiIsNull(const char* fn, int cls, int f, int h) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return false;
   const Collection* c = S().featureCollection(o, f);
@@ -277,7 +277,7 @@ unsigned char multiIsNull(const char* fn, int cls, int f, int h) {
 }
 
 void multiSet(const char* fn, int cls, int f, int h, int collection) {
-  WriteCall call;
+  WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   Arg a = argOf(collection);
@@ -286,7 +286,7 @@ void multiSet(const char* fn, int cls, int f, int h, int collection) {
 }
 
 void multiRemove(const char* fn, int cls, int f, int h, int e) {
-  WriteCall call;
+  WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   if (!S().linkedTo(h, o, f, e)) return reject(fn, "e", e, "is not an element");
@@ -294,7 +294,7 @@ void multiRemove(const char* fn, int cls, int f, int h, int e) {
 }
 
 void multiRemoveLoc(const char* fn, int cls, int f, int h, int location) {
-  WriteCall call;
+  WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   const Collection* c = S().featureCollection(o, f);
@@ -304,12 +304,12 @@ void multiRemoveLoc(const char* fn, int cls, int f, int h, int location) {
 }
 
 void multiFlush(const char* fn, int cls, int f, int h) {
-  WriteCall call;
+  WriteSection call;
   if (objectOf(fn, "h", h, cls)) S().flush(h, f);
 }
 
 void multiAdd(const char* fn, int cls, int f, int h, int e, int location) {
-  WriteCall call;
+  WriteSection call;
   multiAddHeld(fn, cls, f, h, e, location);
 }
 
@@ -324,7 +324,7 @@ void multiAddHeld(const char* fn, int cls, int f, int h, int e, int location) {
 // ---- multi-valued Strings ----
 
 char* stringsGetLoc(const char* fn, int cls, int f, int h, int location) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return nullptr;
   const std::vector<std::string>* m = S().strings(o, f, false);
@@ -334,7 +334,7 @@ char* stringsGetLoc(const char* fn, int cls, int f, int h, int location) {
 }
 
 int stringsSize(const char* fn, int cls, int f, int h) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return 0;
   const std::vector<std::string>* m = S().strings(o, f, false);
@@ -342,7 +342,7 @@ int stringsSize(const char* fn, int cls, int f, int h) {
 }
 
 unsigned char stringsContains(const char* fn, int cls, int f, int h, const char* member) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o || !member) return false;
   const std::vector<std::string>* m = S().strings(o, f, false);
@@ -350,7 +350,7 @@ unsigned char stringsContains(const char* fn, int cls, int f, int h, const char*
 }
 
 void stringsAdd(const char* fn, int cls, int f, int h, const char* member, int location) {
-  WriteCall call;
+  WriteSection call;
   stringsAddHeld(fn, cls, f, h, member, location);
 }
 
@@ -366,7 +366,7 @@ void stringsAddHeld(const char* fn, int cls, int f, int h, const char* member, i
 }
 
 void stringsRemove(const char* fn, int cls, int f, int h, const char* member) {
-  WriteCall call;
+  WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   std::vector<std::string>* m = S().strings(o, f, false);
@@ -377,7 +377,7 @@ void stringsRemove(const char* fn, int cls, int f, int h, const char* member) {
 }
 
 void stringsRemoveLoc(const char* fn, int cls, int f, int h, int location) {
-  WriteCall call;
+  WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   std::vector<std::string>* m = S().strings(o, f, false);
@@ -388,7 +388,7 @@ void stringsRemoveLoc(const char* fn, int cls, int f, int h, int location) {
 }
 
 unsigned char stringsIsNull(const char* fn, int cls, int f, int h) {
-  ReadCall call;
+  ReadSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return false;
   const std::vector<std::string>* m = S().strings(o, f, false);
@@ -396,7 +396,7 @@ unsigned char stringsIsNull(const char* fn, int cls, int f, int h) {
 }
 
 void stringsFlush(const char* fn, int cls, int f, int h) {
-  WriteCall call;
+  WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
   if (std::vector<std::string>* m = S().strings(o, f, false)) {
@@ -419,12 +419,8 @@ int findMatching(const char* fn, int cls, int f, int32_t extent, const Scalar& q
   if ((text && !q.s) || (q.type == VType::REAL && std::isnan(q.d))) return newSet(fn, cls, {});  // match nothing
   if (!Store::indexed(q)) {
     // Defaults, flags and "" are not indexed: walk the instances.
-    if (const Extent* e = s.extent(extent))
-      for (int k = 0; k < kClassCount; ++k)
-        if (classFits(k))
-          e->instances[k].forEach([&](int32_t h) {
-            if (Store::equal(s.read(s.object(h), f), q)) found.push_back(h);
-          });
+    for (int32_t h : s.instancesOf(extent, cls, includeSubtypes))
+      if (Store::equal(s.read(s.object(h), f), q)) found.push_back(h);
   } else {
     std::vector<int32_t> maybe;
     s.candidates(f, extent, q, maybe);
@@ -453,7 +449,7 @@ const char* kindName(VType t) {
 template <VType T>
 int find(const char* fn, int cls, int extent, const char* feature, typename CTypes<T>::Param value,
          unsigned char includeSubtypes) {
-  ReadCall call;
+  ReadSection call;
   const Metamodel& mm = S().mm;
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
   if (!feature) return reject(fn, "feature", "is NULL"), 0;
@@ -484,7 +480,7 @@ REPO_FIND_TYPE_(REAL)
 REPO_FIND_TYPE_(CHAR)
 
 int findName(const char* fn, int extent, const char* name) {
-  ReadCall call;
+  ReadSection call;
   const Store& s = S();
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
   if (!name) return 0;
@@ -492,9 +488,8 @@ int findName(const char* fn, int extent, const char* name) {
   q.s = name;
   std::vector<int32_t> maybe;
   if (Store::indexed(q)) s.candidates(F_ModelElement_name, extent, q, maybe);
-  else if (const Extent* e = s.extent(extent))  // "" is not indexed: walk the model elements
-    for (int k = 0; k < kClassCount; ++k)
-      if (s.mm.isA(k, K_ModelElement)) e->instances[k].appendTo(maybe);
+  else  // "" is not indexed: walk the model elements
+    maybe = s.instancesOf(extent, K_ModelElement, true);
   int32_t first = 0;
   for (int32_t h : maybe) {
     const Object* o = s.object(h);
@@ -509,7 +504,7 @@ int findName(const char* fn, int extent, const char* name) {
 // An object of another class is an ordinary answer (0); only a handle that
 // names no object is a rejection.
 int castTo(const char* fn, int cls, int h) {
-  ReadCall call;
+  ReadSection call;
   const Store& s = S();
   const Object* o = s.object(h);
   if (!o) return reject(fn, "h", h, s.collection(h) ? "is a collection, not an object" : "names no object"), 0;
@@ -517,7 +512,7 @@ int castTo(const char* fn, int cls, int h) {
 }
 
 int init(const char* fn, int cls, int extent) {
-  WriteCall call;
+  WriteSection call;
   return initHeld(fn, cls, extent);
 }
 
@@ -530,7 +525,7 @@ int initHeld(const char* fn, int cls, int extent) {
 }
 
 int duplicate(const char* fn, int cls, int h, int extent) {
-  WriteCall call;
+  WriteSection call;
   Store& s = S();
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return 0;
@@ -566,20 +561,16 @@ int duplicate(const char* fn, int cls, int h, int extent) {
 }
 
 int findAll(const char* fn, int cls, int extent, unsigned char includeSubtypes) {
-  ReadCall call;
+  ReadSection call;
   const Store& s = S();
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
-  std::vector<int32_t> found;
-  if (const Extent* e = s.extent(extent))
-    for (int k = 0; k < kClassCount; ++k)
-      if (includeSubtypes ? s.mm.isA(k, cls) : k == cls)
-        e->instances[k].appendTo(found);
+  std::vector<int32_t> found = s.instancesOf(extent, cls, includeSubtypes != 0);
   std::sort(found.begin(), found.end());
   return newSet(fn, cls, std::move(found));
 }
 
 void constructWith(const char* fn, int cls, int h, const Arg* args, size_t count) {
-  WriteCall call;
+  WriteSection call;
   constructWithHeld(fn, cls, h, args, count);
 }
 
@@ -709,7 +700,7 @@ void BulkCreation::addString(int h, int f, const char* member) {
 // ---- typed collections ----
 
 int collectionInit(const char* fn, int type, CollectionKind kind, int first, const char* text, bool unique) {
-  ReadCall call;
+  ReadSection call;
   const Store& s = S();
   std::vector<int32_t> items;
   if (first != 0) items.push_back(first);
@@ -724,13 +715,13 @@ int collectionInit(const char* fn, int type, CollectionKind kind, int first, con
 }
 
 int collectionCopy(const char* fn, int type, int c) {
-  ReadCall call;
+  ReadSection call;
   const Collection* col = readable(fn, "collection", c, type);
   return col ? newCollection(fn, col->elementType, col->kind, col->items.toVector()) : 0;
 }
 
 int collectionLookupAt(const char* fn, int type, int c, int index) {
-  ReadCall call;
+  ReadSection call;
   const Collection* col = readable(fn, "collection", c, type);
   if (!col) return 0;
   if (index < 0) return reject(fn, "index", index, "is negative"), 0;
@@ -738,7 +729,7 @@ int collectionLookupAt(const char* fn, int type, int c, int index) {
 }
 
 int collectionUnion(const char* fn, int type, int a, int b) {
-  ReadCall call;
+  ReadSection call;
   const Collection* ca = readable(fn, "set", a, type);
   const Collection* cb = ca ? readable(fn, "other", b, type) : nullptr;
   if (!cb) return 0;
@@ -749,7 +740,7 @@ int collectionUnion(const char* fn, int type, int a, int b) {
 }
 
 int collectionIntersection(const char* fn, int type, int a, int b) {
-  ReadCall call;
+  ReadSection call;
   const Collection* ca = readable(fn, "set", a, type);
   const Collection* cb = ca ? readable(fn, "other", b, type) : nullptr;
   if (!cb) return 0;
@@ -762,13 +753,13 @@ int collectionIntersection(const char* fn, int type, int a, int b) {
 }
 
 int collectionFirst(const char* fn, int type, int c) {
-  ReadCall call;
+  ReadSection call;
   const Collection* col = readable(fn, "list", c, type);
   return col && !col->items.empty() ? col->items.front() : 0;
 }
 
 int collectionLast(const char* fn, int type, int c) {
-  ReadCall call;
+  ReadSection call;
   const Collection* col = readable(fn, "list", c, type);
   return col && !col->items.empty() ? col->items.back() : 0;
 }

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "store.hpp"
+#include "records.hpp"
 
 namespace repo {
 namespace {
@@ -137,7 +137,7 @@ void Store::freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandle
   }
   if (c.hasLinks)
     if (uint32_t n = slot<uint32_t>(o, c.linksOffset)) {
-      for (const LinkEntry& e : linkRecords_[n - 1]) {
+      for (const LinkEntry& e : linkRecords_->all[n - 1]) {
         delete e.strings();
         if (Collection* fc = e.collection()) {  // the feature's collection goes with it
           uint32_t room = handles.refOf(fc->handle);
@@ -147,7 +147,7 @@ void Store::freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandle
           handles.freeRecord(room, sizeof(Collection));
         }
       }
-      linkRecords_[n - 1].clear();
+      linkRecords_->all[n - 1].clear();
       freeLinks_.push_back(n);
     }
   handles.freeRecord(ref, c.size);

@@ -22,7 +22,7 @@ MODEL_ELEMENT_TYPES(REPO_OP_DECL_CLASS_, ~)
 struct NoCall {};
 template <auto Operation>
 struct LockOf {
-  using type = ReadCall;
+  using type = ReadSection;
 };
 template <>
 struct LockOf<&ModelPackage_externalize> {

@@ -1,5 +1,5 @@
 // The object store.
-#include "store.hpp"
+#include "records.hpp"
 
 #include "memory.hpp"
 
@@ -373,7 +373,20 @@ uint32_t valueKey(int32_t extent, const Scalar& v) {
 
 // ---- store ----
 
-Store::Store() : mm(metamodel()) {}
+Store::Store() : mm(metamodel()), linkRecords_(new LinkRecords()) {}
+Store::~Store() = default;
+
+void Store::reserveNames(int32_t extent, size_t more) { extentFor(extent).names.reserve(more); }
+
+void Store::reserveValues(int32_t extent, int f, size_t more) { extentFor(extent).values[f].entries.reserve(more); }
+
+std::vector<int32_t> Store::instancesOf(int32_t extent, int cls, bool subclasses) const {
+  std::vector<int32_t> out;
+  if (const Extent* x = this->extent(extent))
+    for (int k = 0; k < kClassCount; ++k)
+      if (subclasses ? mm.isA(k, cls) : k == cls) x->instances[k].appendTo(out);
+  return out;
+}
 
 Store& theStore = *new Store();
 
@@ -718,7 +731,7 @@ const Links* Store::links(const Object* o) const {
   const ClassInfo& c = mm.classes[o->cls];
   if (!c.hasLinks) return nullptr;
   uint32_t n = slot<uint32_t>(o, c.linksOffset);
-  return n ? &linkRecords_[n - 1] : nullptr;
+  return n ? &linkRecords_->all[n - 1] : nullptr;
 }
 
 Links& Store::linksFor(Object* o) {
@@ -727,10 +740,10 @@ Links& Store::linksFor(Object* o) {
     n = freeLinks_.back();  // left empty by a deleted object
     freeLinks_.pop_back();
   } else if (!n) {
-    linkRecords_.emplace_back();
-    n = uint32_t(linkRecords_.size());
+    linkRecords_->all.emplace_back();
+    n = uint32_t(linkRecords_->all.size());
   }
-  return linkRecords_[n - 1];
+  return linkRecords_->all[n - 1];
 }
 
 uint32_t* Store::holders(int32_t h) const {

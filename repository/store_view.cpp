@@ -1,6 +1,6 @@
 #include "store_view.hpp"
 
-#include "store.hpp"
+#include "records.hpp"
 
 namespace repo {
 
@@ -57,8 +57,5 @@ std::string StoreView::qualifiedName(int32_t h) const {
   }
   return out;
 }
-
-SharedLock::SharedLock() { store().lock.lockShared(); }
-SharedLock::~SharedLock() { store().lock.unlockShared(); }
 
 }  // namespace repo

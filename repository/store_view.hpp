@@ -1,7 +1,7 @@
 // The store as code that only reads it sees it: objects, their values,
 // links and texts, and no way to change them.  The XMI writer and the
 // derived values read through it.  Every read expects the store's shared
-// lock held (SharedLock below, or the lock of the C function running), and
+// lock held (a ReadSection, store.hpp, or the lock of the C function running), and
 // what it returns stays valid while that lock is held.
 #ifndef REPOSITORY_STORE_VIEW_HPP
 #define REPOSITORY_STORE_VIEW_HPP
@@ -61,15 +61,6 @@ class StoreView {
 inline StoreView storeView() { return StoreView(); }
 
 inline std::string qualifiedName(int32_t h) { return storeView().qualifiedName(h); }
-
-// Holds the store's shared lock for its lifetime.
-class SharedLock {
- public:
-  SharedLock();
-  ~SharedLock();
-  SharedLock(const SharedLock&) = delete;
-  SharedLock& operator=(const SharedLock&) = delete;
-};
 
 }  // namespace repo
 

@@ -264,7 +264,7 @@ using namespace repo;
 
 REPO_EXPORT int ModelRepository_verify(int element, int deep) {
   const char* fn = "ModelRepository_verify";
-  WriteCall call;
+  WriteSection call;
   Store& s = store();
   const Object* o = objectOf(fn, "element", element, K_ModelElement);
   if (!o) return 0;
@@ -276,13 +276,10 @@ REPO_EXPORT int ModelRepository_verify(int element, int deep) {
 
 REPO_EXPORT int ModelRepository_verifyExtent(int extent) {
   const char* fn = "ModelRepository_verifyExtent";
-  WriteCall call;
+  WriteSection call;
   Store& s = store();
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
-  std::vector<int32_t> elements;
-  if (const Extent* e = s.extent(extent))
-    for (int k = 0; k < kClassCount; ++k)
-      if (s.mm.isA(k, K_ModelElement)) e->instances[k].appendTo(elements);
+  std::vector<int32_t> elements = s.instancesOf(extent, K_ModelElement, true);
   std::sort(elements.begin(), elements.end());
   Checker checker(s);
   for (int32_t h : elements) checker.check(h);

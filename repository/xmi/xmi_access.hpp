@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "metamodel.hpp"
-#include "store_view.hpp"
+#include "store.hpp"
 #include "xmi_model.hpp"
 
 namespace xmi {
@@ -66,7 +66,7 @@ inline Handles getAll(const Object* o, Feat f) { return items(o, f); }
 // Holds the store's lock shared for its lifetime, to copy the model into an
 // output or to check what was read against it.  The creation side, under
 // the exclusive lock, is in xmi_create_access.hpp.
-using ReadLocked = repo::SharedLock;
+using ReadLocked = repo::ReadSection;
 
 }  // namespace xmi
 

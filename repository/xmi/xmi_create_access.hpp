@@ -33,13 +33,7 @@ inline int classId(Cls c) { return int(c) - repo::kFirstCode; }
 // Holds the store's lock exclusive for its lifetime, to create what was
 // read (through repo::BulkCreation and held::, never through the C
 // functions, which would lock again).
-class WriteLocked {
- public:
-  WriteLocked() { repo::store().lock.lock(); }
-  ~WriteLocked() { repo::store().lock.unlock(); }
-  WriteLocked(const WriteLocked&) = delete;
-  WriteLocked& operator=(const WriteLocked&) = delete;
-};
+using WriteLocked = repo::WriteSection;
 
 }  // namespace xmi
 
