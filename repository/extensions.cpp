@@ -26,9 +26,21 @@ REPO_EXPORT int ModelRepository_writeStampChunkBits(void) { return HandleTable::
 REPO_EXPORT int ModelRepository_release(int collection) {
   constexpr const char* fn = "ModelRepository_release";
   bool reclaimDue = false;
+  bool held = false;
   {
     ReadSection call;
     if (const char* why = store().releaseRefusal(collection)) return reject(fn, "collection", collection, why), 0;
+    held = store().heldByAny(collection);
+    if (!held && !store().release(collection, reclaimDue))
+      return reject(fn, "collection", collection, "names nothing"), 0;
+  }
+  if (held) {
+    // The `any` values that hold it are emptied in the same exclusive
+    // section, so that nobody sees one holding a handle that names nothing
+    // (or, once it is issued again, something else).
+    WriteCall call;
+    if (const char* why = store().releaseRefusal(collection)) return reject(fn, "collection", collection, why), 0;
+    store().emptyAnyHolders(collection);
     if (!store().release(collection, reclaimDue)) return reject(fn, "collection", collection, "names nothing"), 0;
   }
   if (reclaimDue) {

@@ -126,6 +126,31 @@ void Store::destroyRetired(const std::vector<Retired>& batch) {
 
 void Store::reclaim() { destroyRetired(takeRetired()); }
 
+// ---- collections held by `any` values ----
+
+void Store::noteAnyHolder(int32_t any, int32_t old, int32_t now) {
+  if (old == now) return;
+  if (old) {
+    auto [first, last] = anyHolders_.equal_range(old);
+    for (auto it = first; it != last; ++it)
+      if (it->second == any) {
+        anyHolders_.erase(it);
+        break;
+      }
+  }
+  if (now) anyHolders_.emplace(now, any);
+}
+
+void Store::emptyAnyHolders(int32_t h) {
+  std::vector<int32_t> holding;
+  auto [first, last] = anyHolders_.equal_range(h);
+  for (auto it = first; it != last; ++it) holding.push_back(it->second);
+  for (int32_t any : holding)
+    if (Object* o = object(any))
+      for (int f : {F_any_sequenceVal, F_any_structVal})
+        if (ref(o, f) == h) setRefRaw(any, o, f, 0, false);  // which forgets it as a holder
+}
+
 // ---- objects ----
 
 void Store::freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandles) {
@@ -163,6 +188,7 @@ class Deletion {
     if (order_.empty()) return 0;
     for (int32_t h : order_) s_.touch(h);  // a reader that cached their values must ask again (and be refused)
     emptyHoldersByValue();
+    emptyAnysOfCollectionsGoing();
     unlinkFromSurvivors();
     dropFromIndexes();
     giveBack();
@@ -237,6 +263,23 @@ class Deletion {
               }
             });
     }
+  }
+
+  // The feature collections of what goes go with it, and their handles are
+  // issued again: an `any` that stays and holds one is emptied.  An `any`
+  // that goes stops counting as a holder.
+  void emptyAnysOfCollectionsGoing() {
+    if (s_.anyHolders_.empty()) return;
+    for (int32_t h : order_) {
+      Object* o = s_.object(h);
+      if (o->cls == K_any)
+        for (int f : {F_any_sequenceVal, F_any_structVal}) s_.noteAnyHolder(h, s_.ref(o, f), 0);
+    }
+    for (int32_t h : order_)
+      if (const Links* l = s_.links(s_.object(h)))
+        for (const LinkEntry& e : *l)
+          if (const Collection* c = e.collection())
+            if (s_.heldByAny(c->handle)) s_.emptyAnyHolders(c->handle);
   }
 
   // Links with what stays lose their other end: a single reference becomes

@@ -135,6 +135,11 @@ class Store {
   std::vector<Retired> takeRetired();
   void destroyRetired(const std::vector<Retired>& batch);
   void reclaim();  // both, under the exclusive lock
+  // Whether an `any` holds collection h (sequenceVal, structVal): its
+  // release must then empty them, under the exclusive lock.
+  bool heldByAny(int32_t h) const { return !anyHolders_.empty() && anyHolders_.count(h) != 0; }
+  // Empties every `any` value that holds collection h (exclusive lock).
+  void emptyAnyHolders(int32_t h);
   // Deletes the objects, everything they contain, and the values only they
   // hold (exclusive lock); returns how many objects went.
   size_t remove(const std::vector<int32_t>& roots);
@@ -254,6 +259,10 @@ class Store {
   std::atomic<size_t> retiredWaiting_{0};  // retired_.size(), read without the mutex
   std::vector<uint32_t> freeLinks_;  // numbers of Links records to reuse
   int64_t elementsHeldByValue_ = 0;  // objRefVal and elementInError set: a delete looks for them
+  // Collection handle -> the `any` records whose sequenceVal or structVal
+  // holds it, so that a release or a delete empties them (setRefRaw keeps it).
+  std::unordered_multimap<int32_t, int32_t> anyHolders_;
+  void noteAnyHolder(int32_t any, int32_t old, int32_t now);
 
   std::unordered_map<int32_t, std::unique_ptr<Extent>> extents_;
   Extent* atHand_ = nullptr;          // the extent a writer used last (writers only)

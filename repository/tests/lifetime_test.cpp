@@ -292,6 +292,68 @@ TEST(Release, AFreeCollectionKeepsTheHandleOfADeletedElement) {
   EXPECT_EQ(ModelNamespace_size_contents(pkg), 0);
 }
 
+// An `any` holds a collection by handle; when the collection goes (released,
+// or the live collection of a deleted element), the handle is issued again
+// later, so the `any` must not keep it: it is emptied, as the holders of a
+// deleted element are.
+TEST(Release, EmptiesTheAnyValuesThatHoldTheCollection) {
+  struct Gone {
+    const char* name;
+    int (*make)(int extent, int& owner);  // the collection
+    void (*end)(int collection, int owner, int extent);
+  };
+  const Gone cases[] = {
+      {"released", [](int, int&) { return initOrvoSet_ModelModelElement(0, nullptr); },
+       [](int c, int, int) { EXPECT_EQ(ModelRepository_release(c), 1) << ModelRepository_lastRejection(); }},
+      {"the contents of a deleted package",
+       [](int extent, int& owner) {
+         owner = initModelPackage(extent);
+         return ModelNamespace_get_contents(owner);
+       },
+       [](int, int owner, int) { EXPECT_EQ(ModelRepository_delete(owner), 1); }},
+      {"the contents of a package dropped with its extent",
+       [](int extent, int& owner) {
+         owner = initModelPackage(extent);
+         return ModelNamespace_get_contents(owner);
+       },
+       [](int, int, int extent) { EXPECT_EQ(ModelRepository_dropExtent(extent), 1); }},
+  };
+  const volatile uint64_t* epoch = ModelRepository_writeEpoch();
+  for (const Gone& g : cases) {
+    const int extent = freshExtent(), keep = freshExtent();
+    int owner = 0;
+    const int c = g.make(extent, owner);
+    const int other = initOrvoSet_ModelModelElement(0, nullptr);
+    const int sequence = initModelany(keep), structure = initModelany(keep), both = initModelany(keep);
+    const int elsewhere = initModelany(keep), deleted = initModelany(keep);
+    Modelany_set_sequenceVal(sequence, c);
+    Modelany_set_structVal(structure, c);
+    Modelany_set_sequenceVal(both, c);
+    Modelany_set_structVal(both, c);
+    Modelany_set_sequenceVal(elsewhere, c);
+    Modelany_set_sequenceVal(elsewhere, other);  // held no more
+    Modelany_set_structVal(deleted, c);
+    ASSERT_EQ(ModelRepository_delete(deleted), 1);  // a holder that goes first
+    ASSERT_FALSE(rejected()) << g.name;
+    const uint64_t before = *epoch;
+    g.end(c, owner, extent);
+    EXPECT_GT(*epoch, before) << g.name << ": the anys changed";
+    for (int any : {sequence, both}) {
+      EXPECT_EQ(Modelany_get_sequenceVal(any), 0) << g.name;
+      EXPECT_TRUE(Modelany_isNull_sequenceVal(any)) << g.name;
+    }
+    for (int any : {structure, both}) {
+      EXPECT_EQ(Modelany_get_structVal(any), 0) << g.name;
+      EXPECT_TRUE(Modelany_isNull_structVal(any)) << g.name;
+    }
+    EXPECT_EQ(Modelany_get_sequenceVal(elsewhere), other) << g.name;
+    EXPECT_FALSE(rejected()) << g.name << ": " << ModelRepository_lastRejection();
+    EXPECT_EQ(ModelRepository_release(other), 1);
+    EXPECT_EQ(Modelany_get_sequenceVal(elsewhere), 0) << g.name;
+    ModelRepository_dropExtent(keep);
+  }
+}
+
 TEST(Extents, DroppedWithEverythingInThem) {
   int e1 = freshExtent(), e2 = freshExtent();
   int p1 = named(initModelPackage(e1), "P1");
