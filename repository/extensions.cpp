@@ -38,7 +38,7 @@ REPO_EXPORT int ModelRepository_release(int collection) {
     // The `any` values that hold it are emptied in the same exclusive
     // section, so that nobody sees one holding a handle that names nothing
     // (or, once it is issued again, something else).
-    WriteCall call;
+    WriteSection call;
     if (const char* why = store().releaseRefusal(collection)) return reject(fn, "collection", collection, why), 0;
     store().emptyAnyHolders(collection);
     if (!store().release(collection, reclaimDue)) return reject(fn, "collection", collection, "names nothing"), 0;
