@@ -77,7 +77,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         int v = f.get(h);
-        c.check(before);
+        c.check(before, h);
         return v;
     }
 
@@ -85,7 +85,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         boolean v = f.get(h);
-        c.check(before);
+        c.check(before, h);
         return v;
     }
 
@@ -94,7 +94,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         String v = f.get(h);
-        c.check(before);
+        c.check(before, h);
         return v == null ? "" : v;
     }
 
@@ -102,7 +102,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         double v = f.get(h);
-        c.check(before);
+        c.check(before, h);
         return v;
     }
 
@@ -110,7 +110,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         char v = f.get(h);
-        c.check(before);
+        c.check(before, h);
         return v;
     }
 
@@ -252,35 +252,35 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.startWrite();
         f.set(h, value);
-        c.check(before);
+        c.check(before, h);
     }
 
     static void setFlag(int h, boolean value, FlagSet f) {
         Rejections.Counter c = Rejections.counter();
         int before = c.startWrite();
         f.set(h, value);
-        c.check(before);
+        c.check(before, h);
     }
 
     static void setText(int h, String value, TextSet f) {
         Rejections.Counter c = Rejections.counter();
         int before = c.startWrite();
         f.set(h, value);
-        c.check(before);
+        c.check(before, h);
     }
 
     static void setReal(int h, double value, RealSet f) {
         Rejections.Counter c = Rejections.counter();
         int before = c.startWrite();
         f.set(h, value);
-        c.check(before);
+        c.check(before, h);
     }
 
     static void setCharacter(int h, char value, CharSet f) {
         Rejections.Counter c = Rejections.counter();
         int before = c.startWrite();
         f.set(h, value);
-        c.check(before);
+        c.check(before, h);
     }
 
     static void setReference(int h, Element value, IntSet f) {
@@ -292,7 +292,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.startWrite();
         f.run(h);
-        c.check(before);
+        c.check(before, h);
     }
 
     /** Rewrites the element's multiplicity record, or gives it a new one in extent 0. */
@@ -344,7 +344,7 @@ final class Access {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         int v = com.orvo.Model.ModelList.xModelList_lookupAt(collection, index, code);
-        c.check(before);
+        c.check(before, collection);
         return v;
     }
 

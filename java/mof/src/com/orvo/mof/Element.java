@@ -91,14 +91,28 @@ public interface Element {
     }
 
     /**
-     * Deletes this element and everything it contains, with every link to them.
+     * Deletes this element and everything it contains, with every link to them. An element deleted
+     * already (by an earlier {@code delete}, or with its container) is no error: nothing more goes and
+     * the answer is 0, so that a group of elements may be deleted in any order.
      *
-     * @return how many elements went
-     * @throws RepositoryException when the repository refuses (e.g. the element is already gone)
+     * @return how many elements went (with the records only they held); 0 when this one was gone already
+     * @throws RepositoryException when the repository refuses
      * @throws UnsupportedOperationException when the model interface library gives no delete
      */
     default int delete() {
-        return Repository.deleteElement(handle());
+        return Repository.deleteElement(handle(), elementType());
+    }
+
+    /**
+     * Whether the repository still holds this element: false once it was deleted (by itself, with its
+     * container, or with its extent). Every other use of a wrapper of a deleted element raises
+     * {@link RepositoryException}. One native call; the answer may change at once when other threads
+     * delete.
+     *
+     * @return true while the element exists
+     */
+    default boolean exists() {
+        return Reasons.exists(handle(), elementType().code());
     }
 
     /**

@@ -48,6 +48,28 @@ final class Elements {
         return Wrappers.wrap(codeOf(h), h);
     }
 
+    /**
+     * The wrapper of a handle given by the caller, checked to name an element
+     * still: a handle whose class is noted may have been deleted since.
+     */
+    static Element wrapExisting(int h) {
+        int known = knownCode(h);
+        if (known != 0 && !Reasons.exists(h, known)) {
+            throw new RepositoryException("handle " + h + " names no element: the "
+                    + ElementType.of(known).mofName() + " #" + h + " was deleted");
+        }
+        return known != 0 ? Wrappers.wrap(known, h) : wrap(h);
+    }
+
+    /** The code noted for a handle, 0 when none is: no native call. */
+    static int knownCode(int h) {
+        if (h <= 0) {
+            return 0;
+        }
+        byte[] page = PAGES.get(h >>> PAGE_BITS);
+        return page == null ? 0 : page[h & (PAGE_SIZE - 1)];
+    }
+
     /** The wrapper of a handle whose type is known, which is noted for later. */
     static Element remember(int h, ElementType type) {
         note(h, type.code());
@@ -92,7 +114,7 @@ final class Elements {
             }
         } catch (RepositoryException unknown) {
             // the probing cast's reason names the cast, not what the caller asked
-            throw new RepositoryException("handle " + h + " names no element (never issued, or deleted)");
+            throw new RepositoryException("handle " + h + " names no element (never issued, a collection's, or deleted)");
         }
         if (found == null) {
             throw new RepositoryException("handle " + h + " names no element (it is no object of a known type)");

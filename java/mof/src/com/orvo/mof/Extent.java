@@ -135,11 +135,12 @@ public final class Extent extends ExtentCreation {
      * @param feature a text attribute of the type, e.g. {@code "name"}
      * @param value the value
      * @return an immutable list, in handle order
-     * @throws RepositoryException for a feature the type does not have, or of another kind
+     * @throws IllegalArgumentException for a feature the type does not have, or one holding another kind of value
+     * @throws RepositoryException when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, String value) {
         Objects.requireNonNull(value, "value");
-        return find(type, feature, Wrappers.FIND_STRING, (f, x) -> f.find(x, feature, value, true));
+        return find(type, feature, String.class, Wrappers.FIND_STRING, (f, x) -> f.find(x, feature, value, true));
     }
 
     /**
@@ -150,10 +151,11 @@ public final class Extent extends ExtentCreation {
      * @param feature an int attribute of the type, e.g. {@code "visibility"}
      * @param value the value (an enumeration's {@code code()})
      * @return an immutable list, in handle order
-     * @throws RepositoryException for a feature the type does not have, or of another kind
+     * @throws IllegalArgumentException for a feature the type does not have, or one holding another kind of value
+     * @throws RepositoryException when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, int value) {
-        return find(type, feature, Wrappers.FIND_INTEGER, (f, x) -> f.find(x, feature, value, true));
+        return find(type, feature, Integer.class, Wrappers.FIND_INTEGER, (f, x) -> f.find(x, feature, value, true));
     }
 
     /**
@@ -164,10 +166,11 @@ public final class Extent extends ExtentCreation {
      * @param feature a flag attribute of the type, e.g. {@code "isAbstract"}
      * @param value the value
      * @return an immutable list, in handle order
-     * @throws RepositoryException for a feature the type does not have, or of another kind
+     * @throws IllegalArgumentException for a feature the type does not have, or one holding another kind of value
+     * @throws RepositoryException when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, boolean value) {
-        return find(type, feature, Wrappers.FIND_BOOLEAN, (f, x) -> f.find(x, feature, value, true));
+        return find(type, feature, Boolean.class, Wrappers.FIND_BOOLEAN, (f, x) -> f.find(x, feature, value, true));
     }
 
     /**
@@ -178,10 +181,11 @@ public final class Extent extends ExtentCreation {
      * @param feature a real attribute of the type
      * @param value the value
      * @return an immutable list, in handle order
-     * @throws RepositoryException for a feature the type does not have, or of another kind
+     * @throws IllegalArgumentException for a feature the type does not have, or one holding another kind of value
+     * @throws RepositoryException when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, double value) {
-        return find(type, feature, Wrappers.FIND_REAL, (f, x) -> f.find(x, feature, value, true));
+        return find(type, feature, Double.class, Wrappers.FIND_REAL, (f, x) -> f.find(x, feature, value, true));
     }
 
     private interface Call<F> {
@@ -189,11 +193,13 @@ public final class Extent extends ExtentCreation {
     }
 
     /** The find of the type or, when it has none of that kind, of its nearest supertype, filtered. */
-    private <T extends Element, F> List<T> find(Class<T> type, String feature, F[] table, Call<F> call) {
+    private <T extends Element, F> List<T> find(Class<T> type, String feature, Class<?> valueType, F[] table,
+            Call<F> call) {
         live();
         Objects.requireNonNull(type, "type");
         Objects.requireNonNull(feature, "feature");
         ElementType t = ElementType.of(type);
+        checkFindable(t, feature, valueType);
         List<ElementType> level = List.of(t);
         while (!level.isEmpty()) {
             List<ElementType> next = new ArrayList<>();
@@ -207,6 +213,37 @@ public final class Extent extends ExtentCreation {
             level = next;
         }
         throw new RepositoryException(t.mofName() + " has no attribute of that kind to find by: '" + feature + "'");
+    }
+
+    /**
+     * Refuses, before the repository is asked, a find by a feature the type
+     * does not have (naming the attributes it has, as the reflective get
+     * does) or by a value of another kind than the attribute's.
+     */
+    private static void checkFindable(ElementType t, String feature, Class<?> valueType) {
+        List<String> attributes = new ArrayList<>();
+        MetaFeature found = null;
+        for (MetaFeature f : MetaClass.of(t).features()) {
+            if (f.kind() == MetaFeature.Kind.ATTRIBUTE || f.kind() == MetaFeature.Kind.DERIVED) {
+                attributes.add(f.name());
+            }
+            if (f.name().equals(feature)) {
+                found = f;
+            }
+        }
+        if (found == null || !attributes.contains(feature)) {
+            throw new IllegalArgumentException("cannot find " + t.mofName() + " elements by '" + feature + "': "
+                    + t.mofName() + " has no attribute '" + feature + "'" + (found == null ? "" : " (it is a "
+                    + found.kind().name().toLowerCase(java.util.Locale.ROOT).replace('_', '-') + " feature)")
+                    + "; its attributes are " + String.join(", ", attributes));
+        }
+        Class<?> held = found.valueType();
+        boolean fits = held == valueType || (valueType == Integer.class && held.isEnum());
+        if (!fits) {
+            throw new IllegalArgumentException("cannot find " + t.mofName() + " elements by " + feature + " with a "
+                    + valueType.getSimpleName() + ": " + feature + " of " + found.declaredBy().mofName() + " holds a "
+                    + held.getSimpleName() + (held.isEnum() ? " (find it by the literal's code())" : ""));
+        }
     }
 
     /**
@@ -336,7 +373,9 @@ public final class Extent extends ExtentCreation {
     }
 
     private static XmiException xmiFailure(int result) {
-        String reason = Rejections.rejected().reason();
+        // the interchange's own reason, which names the line and column
+        RepositoryException r = Rejections.rejected(0);
+        String reason = r.repositoryReason().isEmpty() ? r.getMessage() : r.repositoryReason();
         return new XmiException(result < 0 ? result : -1, reason);
     }
 

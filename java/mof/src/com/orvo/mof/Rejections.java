@@ -58,10 +58,13 @@ final class Rejections {
             return get();
         }
 
-        /** Raises when the count moved from {@code before}: the call just made was rejected. */
-        void check(int before) {
+        /**
+         * Raises when the count moved from {@code before}: the call just made on {@code subject} (a handle, or
+         * the extent of a find or creation) was rejected.
+         */
+        void check(int before, int subject) {
             if (get() != before) {
-                throw rejected();
+                throw rejected(subject);
             }
         }
     }
@@ -97,13 +100,17 @@ final class Rejections {
         }
     }
 
-    /** The exception for the call just rejected, with the repository's reason. */
-    static RepositoryException rejected() {
+    /**
+     * The exception for the call just rejected on {@code subject} (a handle, or the extent of a find or
+     * creation; 0 for none): the repository's reason in a user's words, the function at the end.
+     */
+    static RepositoryException rejected(int subject) {
         String reason = Companion.has(Companion.LAST_REJECTION) ? Companion.lastRejection() : null;
         if (reason == null || reason.isEmpty()) {
-            reason = "the call was rejected; " + Companion.missing(Companion.LAST_REJECTION) + " to say why";
+            return new RepositoryException("the call was rejected; " + Companion.missing(Companion.LAST_REJECTION)
+                    + " to say why", "");
         }
-        return new RepositoryException(reason);
+        return new RepositoryException(Reasons.explain(reason, subject), reason);
     }
 
     /** The exception for a failure seen only in a result (0 or null), when rejections are not counted. */

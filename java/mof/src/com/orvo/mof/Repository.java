@@ -126,7 +126,7 @@ public final class Repository {
         }
         int n = Access.integer(extent.id(), Companion::dropExtent);
         if (n < 0) {
-            throw Rejections.rejected();
+            throw Rejections.rejected(extent.id());
         }
         extents.remove(extent.id(), extent);
         extent.markDropped();
@@ -139,10 +139,10 @@ public final class Repository {
      *
      * @param handle an element's handle
      * @return its wrapper, of its own type
-     * @throws RepositoryException when the handle names no element
+     * @throws RepositoryException when the handle names no element: never issued, a collection's, or deleted
      */
     public Element element(int handle) {
-        return Elements.wrap(handle);
+        return Elements.wrapExisting(handle);
     }
 
     /**
@@ -152,14 +152,15 @@ public final class Repository {
      * @param handle an element's handle
      * @param type the Java interface expected, e.g. {@code MofClass.class}
      * @return its wrapper
-     * @throws RepositoryException when the handle names no element, or one of another type
+     * @throws RepositoryException when the handle names no element (never issued, a collection's, or
+     *         deleted), or one of another type
      */
     public <T extends Element> T element(int handle, Class<T> type) {
         Objects.requireNonNull(type, "type");
-        Element e = Elements.wrap(handle);
+        Element e = Elements.wrapExisting(handle);
         if (!type.isInstance(e)) {
-            throw new RepositoryException("h " + handle + " is a " + e.elementType().mofName() + ", not a "
-                    + ElementType.of(type).mofName());
+            throw new RepositoryException("handle " + handle + " names " + Reasons.describe(handle) + ", "
+                    + Reasons.article(e.elementType().mofName()) + ", not " + Reasons.article(ElementType.of(type).mofName()));
         }
         return type.cast(e);
     }
@@ -176,7 +177,7 @@ public final class Repository {
             throw new UnsupportedOperationException("release: " + Companion.missing(Companion.RELEASE));
         }
         if (Access.integer(collection, Companion::release) == 0) {
-            throw Rejections.rejected();
+            throw Rejections.rejected(collection);
         }
     }
 
@@ -243,15 +244,26 @@ public final class Repository {
                 "a set");
     }
 
-    static int deleteElement(int handle) {
+    /**
+     * Deletes an element with its contents; 0 for one deleted already (by an
+     * earlier delete, or with its container), so that a group of elements can
+     * be deleted in any order.
+     */
+    static int deleteElement(int handle, ElementType type) {
         if (!Companion.has(Companion.DELETE)) {
             throw new UnsupportedOperationException("delete: " + Companion.missing(Companion.DELETE));
         }
-        int n = Access.integer(handle, Companion::delete);
-        if (n == 0) {
-            throw Rejections.rejected();
+        Rejections.Counter c = Rejections.counter();
+        int before = c.startWrite();
+        int n = Companion.delete(handle);
+        if (n == 0 || c.get() != before) {
+            // the reason is read before the cast below, which would replace it
+            RepositoryException refused = Rejections.rejected(handle);
+            if (!Reasons.exists(handle, type.code())) {
+                return 0;
+            }
+            throw refused;
         }
-        Access.wrote();
         return n;
     }
 

@@ -16,7 +16,7 @@ public record Violation(String kind, String description, Optional<ModelElement> 
     /** The records of a verify result read, deleted and the list released. */
     static List<Violation> read(int list) {
         if (list == 0) {
-            throw Rejections.rejected();
+            throw Rejections.rejected(0);
         }
         List<Violation> out = new ArrayList<>();
         try {

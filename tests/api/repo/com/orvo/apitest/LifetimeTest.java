@@ -42,7 +42,8 @@ class LifetimeTest {
         assertTrue(x.findByName("title").isEmpty());
         RepositoryException gone = assertThrows(RepositoryException.class, title::getName);
         assertTrue(gone.getMessage().contains(Integer.toString(title.handle())), gone.getMessage());
-        assertThrows(RepositoryException.class, item::delete, "deleted twice");
+        assertFalse(item.exists());
+        assertEquals(0, item.delete(), "deleted twice: nothing more goes");
         MofClass again = x.createClass("Item", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
         assertFalse(again.handle() == item.handle(), "a deleted handle is never issued again");
     }

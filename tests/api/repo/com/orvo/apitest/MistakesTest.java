@@ -62,9 +62,11 @@ class MistakesTest {
     }
 
     private static final List<Mistake> MISTAKES = List.of(
-            new Mistake("a misspelt feature name in a find", false, RepositoryException.class, "feature names no attribute",
+            new Mistake("a misspelt feature name in a find", false, IllegalArgumentException.class,
+                    "cannot find Class elements by 'nmae': Class has no attribute 'nmae'; its attributes are name, ",
                     m -> m.x.find(MofClass.class, "nmae", "Book")),
-            mistake("a find by a feature of another kind", "find_string",
+            new Mistake("a find by a feature of another kind", false, IllegalArgumentException.class,
+                    "isAbstract of GeneralizableElement holds a Boolean",
                     m -> m.x.find(MofClass.class, "isAbstract", "yes")),
             mistake("the same supertype twice", "ModelGeneralizableElement_add_supertypes", m -> {
                 m.book.getSupertypes().add(m.other);
@@ -79,7 +81,7 @@ class MistakesTest {
             mistake("a containment cycle", "ModelNamespace_add_contents", m -> m.p.getContents().add(m.p)),
             mistake("a made-up handle", "handle 2000000000 names no element",
                     m -> Fixtures.REPOSITORY.element(2_000_000_000)),
-            new Mistake("a handle of the wrong class", false, RepositoryException.class, "is a Attribute, not a Class",
+            new Mistake("a handle of the wrong class", false, RepositoryException.class, "names P::Book::title, an Attribute, not a Class",
                     m -> Fixtures.REPOSITORY.element(m.title.handle(), MofClass.class)),
             new Mistake("set type to a non-Classifier by name", false, IllegalArgumentException.class,
                     "type of TypedElement takes a Classifier, not Attribute", m -> m.title.set("type", m.title)),
