@@ -598,6 +598,7 @@ const char* Scanner::text(const char* p) {
   if (end_ - p >= 16) {  // the usual text: short, as it stands, up to a tag
     unsigned b = textStops(load(p));
     if (b && p[__builtin_ctz(b)] == '<') {
+      textStart_ = p;
       handler_.onText(std::string_view(p, size_t(__builtin_ctz(b))));
       return stopped_ ? nullptr : p + __builtin_ctz(b);
     }
@@ -655,6 +656,7 @@ const char* Scanner::text(const char* p) {
     }
   }
   if (p == start) return p;
+  textStart_ = start;
   if (changed) {
     text_.append(run, size_t(p - run));
     handler_.onText(text_);
@@ -734,6 +736,7 @@ const char* Scanner::cdata(const char* lt) {
       return fail(p, "a character XML does not allow (" + std::to_string(int(c)) + ")"), nullptr;
     }
   }
+  textStart_ = start;
   if (changed) {
     text_.append(run, size_t(p - run));
     handler_.onText(text_);

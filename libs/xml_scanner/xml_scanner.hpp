@@ -85,6 +85,16 @@ class Scanner {
   // call: of the tag reported, or for text of the tag before it).
   Position tagPosition() { return tagAt_ == tagPosAt_ ? tagPos_ : positionOf(tagAt_); }
 
+  // In onText: the line and column of the first byte of the text reported
+  // (of a CDATA section, of its first byte inside).
+  Position textPosition() {
+    if (tagAt_ != tagPosAt_) {  // lines are counted forward: the tag's position is kept first
+      tagPos_ = positionOf(tagAt_);
+      tagPosAt_ = tagAt_;
+    }
+    return positionOf(offsetOf(textStart_));
+  }
+
   // The bytes kept from earlier feeds: the next feed should be at least as
   // large, so that a long token grows by doubling.
   size_t pending() const { return pending_.size() + head_.size(); }
@@ -201,6 +211,7 @@ class Scanner {
   State state_ = State::Prolog;
   bool sawDoctype_ = false;
   uint64_t tagAt_ = 0, tagPosAt_ = UINT64_MAX;
+  const char* textStart_ = nullptr;  // of the text at hand, while onText runs
   Position tagPos_;
   std::vector<RawAttr> raw_;
   std::vector<Attribute> attrs_;  // [0, attrCount_) those of the tag at hand

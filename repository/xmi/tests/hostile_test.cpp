@@ -114,7 +114,8 @@ const Case kCases[] = {
      "<Model:Class><XMI.extension xmi.extender='Model_java'><node path='typeCode/0' class='TcNode'/></XMI.extension></Model:Class>"},
     {"unknown extension entry", xmi::XMI_E_VALUE,
      "<Model:Class><XMI.extension xmi.extender='Model_java'><magic/></XMI.extension></Model:Class>"},
-    {"text where none belongs", xmi::XMI_E_VALUE, "<Model:Class>stray</Model:Class>"},
+    {"text in a multiplicity, which is no multiplicity", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity>1..*</Model:StructuralFeature.multiplicity></Model:Attribute>"},
     {"enumeration label given twice", xmi::XMI_E_VALUE,
      "<Model:DataType><Model:DataType.typeCode><XMI.CorbaTypeCode><XMI.CorbaTcEnum><XMI.CorbaTcEnumLabel xmi.tcName='a'/>"
      "<XMI.CorbaTcEnumLabel xmi.tcName='a'/></XMI.CorbaTcEnum></XMI.CorbaTypeCode></Model:DataType.typeCode></Model:DataType>"},
