@@ -21,6 +21,10 @@
 
 namespace xml {
 
+namespace codepages {
+struct CodePage;
+}
+
 struct Position {
   uint32_t line = 0, col = 0;  // from 1; the column in bytes of UTF-8
 };
@@ -61,6 +65,11 @@ class Scanner {
   static constexpr size_t kBlock = 256 * 1024;
   static constexpr size_t kMaxName = 10000000;
   static constexpr size_t kMaxDepth = 100000;
+  // Namespace declarations: on one element, and in scope at once.  Each
+  // binding is kept while its element is open and every prefix is looked
+  // up among those in scope, so neither may grow with the file.
+  static constexpr size_t kMaxDeclarations = 256;
+  static constexpr size_t kMaxBindings = 1024;
 
   struct Counts {
     size_t feeds = 0;
@@ -105,7 +114,7 @@ class Scanner {
   void release();
 
  private:
-  enum class Encoding { Unknown, Utf8, Ascii, Latin1, Utf16LE, Utf16BE };
+  enum class Encoding { Unknown, Utf8, Ascii, Latin1, CodePage, Utf16LE, Utf16BE };
   enum class State { Prolog, InRoot, Epilog };
   enum Run : uint8_t { RunNone, RunName, RunSpace, RunValue, RunComment, RunPI, RunCData };
 
@@ -199,6 +208,7 @@ class Scanner {
   int carryByte_ = -1;    // UTF-16: the odd byte at the end of the last feed
   uint32_t high_ = 0;     // UTF-16: a high surrogate at the end of the last feed
   bool bom_ = false;
+  const codepages::CodePage* codePage_ = nullptr;  // Encoding::CodePage: which
 
   std::string pending_;   // a token cut by the end of a feed, from its start
   uint64_t consumed_ = 0; // stream offset of the first byte not consumed
