@@ -290,6 +290,15 @@ const char* Scanner::startTag(const char* lt) {
   // pairs are compared (unique()) only where a 128-bit mask of those finds
   // one again.
   uint64_t seenLow = 0, seenHigh = 0, again = 0;  // in registers, not an array in memory
+  size_t declarations = 0;
+  // xmlns or xmlns:p, counted as the attributes come, so that a tag of
+  // countless declarations is refused before it fills the memory.
+  auto declared = [&](const RawAttr& a) {
+    if ((a.nameLength == 5 || a.colon == 5) && std::memcmp(a.name, "xmlns", 5) == 0 &&
+        ++declarations > kMaxDeclarations)
+      return fail(lt, "more than " + std::to_string(kMaxDeclarations) + " namespace declarations on one element");
+    return true;
+  };
   for (;;) {
     const char* s = p;
     if (p + 1 < end_ && *p == ' ' && !(classOf(p[1]) & kSpace)) ++p;
@@ -315,6 +324,7 @@ const char* Scanner::startTag(const char* lt) {
       again |= (seenLow & low) | (seenHigh & high);
       seenLow |= low, seenHigh |= high;
       special |= a.colon != 0 || (a.nameLength == 5 && std::memcmp(a.name, "xmlns", 5) == 0);
+      if ((a.colon == 5 || a.nameLength == 5) && !declared(a)) return nullptr;
       continue;
     }
     a.name = p;
@@ -335,6 +345,7 @@ const char* Scanner::startTag(const char* lt) {
       if (p == end_) return nullptr;
     }
     special |= a.colon != 0 || (a.nameLength == 5 && std::memcmp(a.name, "xmlns", 5) == 0);
+    if ((a.colon == 5 || a.nameLength == 5) && !declared(a)) return nullptr;
     if (*p != '\'' && *p != '"') return fail(p, "a quoted value expected"), nullptr;
     p = value(p + 1, *p, a);
     if (!p) return nullptr;
@@ -451,6 +462,8 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
     if (prefix == "xmlns") return fail(lt, "the prefix xmlns declared");
     if ((prefix == "xml") != (uri == kXmlUri)) return fail(lt, "the prefix xml bound to another namespace, or its namespace to another prefix");
     if (a.colon && uri.empty()) return fail(lt, "the prefix '" + std::string(prefix) + "' declared with no namespace");
+    if (bindings_.size() >= kMaxBindings)
+      return fail(lt, "more than " + std::to_string(kMaxBindings) + " namespace declarations in scope");
     bindings_.push_back({std::string(prefix), std::string(uri)});
   }
   std::string_view qn(nm, length);
@@ -598,6 +611,7 @@ const char* Scanner::text(const char* p) {
   if (end_ - p >= 16) {  // the usual text: short, as it stands, up to a tag
     unsigned b = textStops(load(p));
     if (b && p[__builtin_ctz(b)] == '<') {
+      textStart_ = p;
       handler_.onText(std::string_view(p, size_t(__builtin_ctz(b))));
       return stopped_ ? nullptr : p + __builtin_ctz(b);
     }
@@ -655,6 +669,7 @@ const char* Scanner::text(const char* p) {
     }
   }
   if (p == start) return p;
+  textStart_ = start;
   if (changed) {
     text_.append(run, size_t(p - run));
     handler_.onText(text_);
@@ -734,6 +749,7 @@ const char* Scanner::cdata(const char* lt) {
       return fail(p, "a character XML does not allow (" + std::to_string(int(c)) + ")"), nullptr;
     }
   }
+  textStart_ = start;
   if (changed) {
     text_.append(run, size_t(p - run));
     handler_.onText(text_);

@@ -21,6 +21,10 @@
 
 namespace xml {
 
+namespace codepages {
+struct CodePage;
+}
+
 struct Position {
   uint32_t line = 0, col = 0;  // from 1; the column in bytes of UTF-8
 };
@@ -61,6 +65,11 @@ class Scanner {
   static constexpr size_t kBlock = 256 * 1024;
   static constexpr size_t kMaxName = 10000000;
   static constexpr size_t kMaxDepth = 100000;
+  // Namespace declarations: on one element, and in scope at once.  Each
+  // binding is kept while its element is open and every prefix is looked
+  // up among those in scope, so neither may grow with the file.
+  static constexpr size_t kMaxDeclarations = 256;
+  static constexpr size_t kMaxBindings = 1024;
 
   struct Counts {
     size_t feeds = 0;
@@ -85,6 +94,16 @@ class Scanner {
   // call: of the tag reported, or for text of the tag before it).
   Position tagPosition() { return tagAt_ == tagPosAt_ ? tagPos_ : positionOf(tagAt_); }
 
+  // In onText: the line and column of the first byte of the text reported
+  // (of a CDATA section, of its first byte inside).
+  Position textPosition() {
+    if (tagAt_ != tagPosAt_) {  // lines are counted forward: the tag's position is kept first
+      tagPos_ = positionOf(tagAt_);
+      tagPosAt_ = tagAt_;
+    }
+    return positionOf(offsetOf(textStart_));
+  }
+
   // The bytes kept from earlier feeds: the next feed should be at least as
   // large, so that a long token grows by doubling.
   size_t pending() const { return pending_.size() + head_.size(); }
@@ -95,7 +114,7 @@ class Scanner {
   void release();
 
  private:
-  enum class Encoding { Unknown, Utf8, Ascii, Latin1, Utf16LE, Utf16BE };
+  enum class Encoding { Unknown, Utf8, Ascii, Latin1, CodePage, Utf16LE, Utf16BE };
   enum class State { Prolog, InRoot, Epilog };
   enum Run : uint8_t { RunNone, RunName, RunSpace, RunValue, RunComment, RunPI, RunCData };
 
@@ -189,6 +208,7 @@ class Scanner {
   int carryByte_ = -1;    // UTF-16: the odd byte at the end of the last feed
   uint32_t high_ = 0;     // UTF-16: a high surrogate at the end of the last feed
   bool bom_ = false;
+  const codepages::CodePage* codePage_ = nullptr;  // Encoding::CodePage: which
 
   std::string pending_;   // a token cut by the end of a feed, from its start
   uint64_t consumed_ = 0; // stream offset of the first byte not consumed
@@ -201,6 +221,7 @@ class Scanner {
   State state_ = State::Prolog;
   bool sawDoctype_ = false;
   uint64_t tagAt_ = 0, tagPosAt_ = UINT64_MAX;
+  const char* textStart_ = nullptr;  // of the text at hand, while onText runs
   Position tagPos_;
   std::vector<RawAttr> raw_;
   std::vector<Attribute> attrs_;  // [0, attrCount_) those of the tag at hand

@@ -1,10 +1,12 @@
 // The XML scanner, continued: the encodings (the byte order mark, the XML
-// declaration, UTF-16, ISO-8859-1 and US-ASCII made UTF-8), comments,
+// declaration, UTF-16, ISO-8859-1, US-ASCII and the windows-125x code
+// pages made UTF-8), comments,
 // processing instructions, the XML declaration and the DOCTYPE.
 #include <algorithm>
 #include <cstring>
 
 #include "xml_chars.hpp"
+#include "xml_codepages.hpp"
 #include "xml_scanner.hpp"
 
 namespace xml {
@@ -15,9 +17,21 @@ using namespace chars;
 
 namespace {
 
-enum class Family { Unknown, Utf8, Ascii, Latin1, Utf16 };
+enum class Family { Unknown, Utf8, Ascii, Latin1, Utf16, CodePage };
+
+// windows-1252, cp1252 (as Java names it) or x-cp1252, and the like for
+// the other code pages; nullptr for another name.
+const codepages::CodePage* codePageNamed(std::string_view name) {
+  for (const codepages::CodePage& page : codepages::kCodePages) {
+    std::string number = std::to_string(page.number);
+    for (const char* prefix : {"windows-", "cp", "x-cp"})
+      if (sameLetters(name, prefix + number)) return &page;
+  }
+  return nullptr;
+}
 
 Family familyNamed(std::string_view name) {
+  if (codePageNamed(name)) return Family::CodePage;
   for (const char* n : {"UTF-8", "UTF8"})
     if (sameLetters(name, n)) return Family::Utf8;
   for (const char* n : {"US-ASCII", "ASCII"})
@@ -92,10 +106,15 @@ bool Scanner::decideEncoding(const char* data, size_t size, bool last) {
       case Family::Utf8: break;
       case Family::Ascii: e = Encoding::Ascii; break;
       case Family::Latin1: e = Encoding::Latin1; break;
+      case Family::CodePage:
+        e = Encoding::CodePage;
+        codePage_ = codePageNamed(name);
+        break;
       case Family::Utf16: return failAtEnd("a document declared '" + std::string(name) + "' that is not in UTF-16");
       case Family::Unknown:
         return failAtEnd("the encoding '" + std::string(name) +
-                         "', which this reader does not decode (it reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII)");
+                         "', which this reader does not decode (it reads UTF-8, UTF-16, ISO-8859-1, US-ASCII and "
+                         "windows-1250 to windows-1258)");
     }
   }
   encoding_ = e;
@@ -127,6 +146,25 @@ bool Scanner::transcode(const char* data, size_t size, bool last) {
   if (encoding_ == Encoding::Latin1) {
     decoded_.reserve(size * 2);
     for (size_t i = 0; i < size; ++i) appendUtf8(decoded_, s[i]);
+    return feedUtf8(decoded_.data(), decoded_.size(), last);
+  }
+  if (encoding_ == Encoding::CodePage) {
+    decoded_.reserve(size * 3);
+    for (size_t i = 0; i < size; ++i) {
+      if (s[i] < 0x80) {
+        decoded_ += char(s[i]);
+        continue;
+      }
+      if (uint16_t c = codePage_->high[s[i] - 0x80]) {
+        appendUtf8(decoded_, c);
+        continue;
+      }
+      // A byte the code page leaves undefined stands for no character.
+      if (!feedUtf8(decoded_.data(), decoded_.size(), false)) return false;
+      static const char* kHex = "0123456789ABCDEF";
+      return failAtEnd(std::string("the byte 0x") + kHex[s[i] >> 4] + kHex[s[i] & 15] + ", which windows-" +
+                       std::to_string(codePage_->number) + " does not define");
+    }
     return feedUtf8(decoded_.data(), decoded_.size(), last);
   }
   decoded_.reserve(size / 2 * 3 + 4);

@@ -82,7 +82,10 @@ class Reader : private xml::Handler {
   // a namespace ("URI local").
   void onStartTag(std::string_view uri, std::string_view prefix, std::string_view local,
                   const xml::Attribute* attributes, size_t count) override;
-  void onEndTag() override { end(); }
+  void onEndTag() override {
+    strayWarned_ = false;
+    end();
+  }
   void onText(std::string_view s) override { text(s); }
   // A DOCTYPE: an internal subset is refused before anything in it is read;
   // an external DTD is never read.
@@ -192,15 +195,23 @@ class Reader : private xml::Handler {
 
   // ---- text and ends ----
 
-  // Text is kept where a value may be given as text; elsewhere only
-  // whitespace may stand (inline: most texts are the indentation).
+  // Text is kept where a value may be given as text; where only elements
+  // belong, text other than whitespace is read past with a warning
+  // (inline: most texts are the indentation).
   void text(std::string_view s) {
     if (failed_ || skip_) return;
-    FrameKind k = frames_.back().kind;
-    if (k == Fr_Feature || k == Fr_Field || k == Fr_Any) return text_.append(s);
-    if (!isBlank(s)) textOutOfPlace();
+    const Frame& top = frames_.back();
+    FrameKind k = top.kind;
+    if (k == Fr_Field || k == Fr_Any || (k == Fr_Feature && !elementsOnly(top))) return text_.append(s);
+    if (!strayWarned_ && !isBlank(s)) strayText(s);
   }
-  void textOutOfPlace();
+  // A feature whose element holds only elements: references and contents.
+  bool elementsOnly(const Frame& fr) {
+    Kind k = kFeats[setting(fr).feat].kind;
+    return k == Kind::Ref || k == Kind::Refs || k == Kind::Contents;
+  }
+  void strayText(std::string_view s);
+  bool strayWarned_ = false;  // for the text between the last tag and the next
 
   void end();
 

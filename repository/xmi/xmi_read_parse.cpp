@@ -85,6 +85,7 @@ void Reader::onEntity(std::string_view name) {
 
 void Reader::onStartTag(std::string_view uri, std::string_view, std::string_view local, const xml::Attribute* attributes,
                         size_t count) {
+  strayWarned_ = false;
   if (failed_) return;
   if (attrs_.size() < count) attrs_.resize(count);  // [0, count) are this tag's
   bool ofNamespace = false;

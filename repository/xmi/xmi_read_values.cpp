@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "warnings.hpp"
 #include "xmi_read.hpp"
 #include "xmi_text.hpp"
 
@@ -124,7 +125,27 @@ void Reader::startExtEntry(const Name& name, const Attrs& atts) {
   frames_.emplace_back(Fr_ExtEntry);
 }
 
-void Reader::textOutOfPlace() { failHere(XMI_E_VALUE, "text where none belongs"); }
+// Stray text, as a writer's slip leaves between the elements of a link, is
+// read past: it holds nothing the model could take.  The warning gives
+// where its first character stands and what it starts with.
+void Reader::strayText(std::string_view s) {
+  strayWarned_ = true;
+  xml::Position at = scanner_.textPosition();
+  size_t lead = 0;
+  while (lead < s.size() && (s[lead] == ' ' || s[lead] == '\t' || s[lead] == '\n' || s[lead] == '\r')) {
+    if (s[lead] == '\n') at.line++, at.col = 1;
+    else at.col++;
+    ++lead;
+  }
+  std::string_view shown = trimmed(s.substr(lead));
+  if (shown.size() > 40) {
+    size_t cut = 40;
+    while (cut > 0 && (uint8_t(shown[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    shown = shown.substr(0, cut);
+  }
+  repo::warnings::add(at.line, at.col, "text where only elements belong, read past: '" + std::string(shown) +
+                                           (shown.size() < trimmed(s.substr(lead)).size() ? "...'" : "'"));
+}
 
 void Reader::end() {
   if (failed_) return;
@@ -184,13 +205,11 @@ void Reader::endFeature(const Frame& fr) {
     }
     case Kind::Ref:
     case Kind::Refs:
-      if (!isBlank(text_.view())) return failHere(XMI_E_VALUE, std::string("text in ") + fi.name);
       s.count = int32_t(refs_.size()) - s.first;
       if (fi.kind == Kind::Ref && s.count > 1)
         return failHere(XMI_E_VALUE, std::string("several values for single-valued ") + fi.name);
       break;
     case Kind::Contents:
-      if (!isBlank(text_.view())) return failHere(XMI_E_VALUE, "text in contents");
       pending.pop_back();  // the contents list holds it
       break;
     case Kind::Mult: {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model_interface.h"
+#include "warnings.hpp"
 #include "xmi.hpp"
 #include "xmi_read.hpp"
 
@@ -63,6 +64,7 @@ const char* fileKind(mode_t mode) {
 }  // namespace
 
 int internalize(int ns, const char* path, int extent, std::string& reason, ParseCounts* counts) {
+  repo::warnings::clear();
   if (!path || !*path) return fail(reason, XMI_E_ARGUMENT, "no path");
   if (int rc = checkArguments(ns, extent, reason)) return rc;
   try {
@@ -91,6 +93,7 @@ int internalize(int ns, const char* path, int extent, std::string& reason, Parse
 
 int internalize_bytes(int ns, const char* data, std::size_t size, int extent, bool create,
                       std::string& reason) {
+  repo::warnings::clear();
   if (!data && size) return fail(reason, XMI_E_ARGUMENT, "no data");
   if (int rc = checkArguments(ns, extent, reason)) return rc;
   try {

@@ -111,6 +111,10 @@ const std::vector<Form>& forms() {
       {"ISO-8859-1", "<Model:Class xmi.id='c' name='caf\xC3\xA9'/>",
        document("<Model:Class xmi.id='c' name='caf\xE9'/>", "xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'",
                 "<?xml version = '1.0' encoding = 'ISO-8859-1' ?>\n")},
+      {"windows-1252, as XMI writers on Windows declare it (curly quotes, a euro sign, a dash)",
+       "<Model:Class xmi.id='c' name='caf\xC3\xA9' annotation='\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC" "5 \xE2\x80\x93 ok'/>",
+       document("<Model:Class xmi.id='c' name='caf\xE9' annotation='\x93q\x94 \x80" "5 \x96 ok'/>",
+                "xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'", "<?xml version='1.0' encoding='windows-1252'?>\n")},
       {"CRLF, comments before every element, double quotes, spaces around =",
        "<Model:Package xmi.id='p' name='P'><Model:Namespace.contents><Model:Class xmi.id='c' name='C'/>"
        "</Model:Namespace.contents></Model:Package>",

@@ -25,6 +25,13 @@ struct Case {
 };
 
 #define CLS(x) "<Model:Class xmi.id='" x "'/>"
+// 257 namespace declarations, one past the scanner's bound for one element.
+#define NS1(x) " xmlns:p" x "='u'"
+#define NS16(x) NS1(x "0") NS1(x "1") NS1(x "2") NS1(x "3") NS1(x "4") NS1(x "5") NS1(x "6") NS1(x "7") \
+  NS1(x "8") NS1(x "9") NS1(x "a") NS1(x "b") NS1(x "c") NS1(x "d") NS1(x "e") NS1(x "f")
+#define NS256 NS16("0") NS16("1") NS16("2") NS16("3") NS16("4") NS16("5") NS16("6") NS16("7") NS16("8") NS16("9") \
+  NS16("a") NS16("b") NS16("c") NS16("d") NS16("e") NS16("f")
+#define NS_DECLARATIONS_257 NS256 NS1("x")
 
 const Case kCases[] = {
     // ids and references
@@ -114,7 +121,8 @@ const Case kCases[] = {
      "<Model:Class><XMI.extension xmi.extender='Model_java'><node path='typeCode/0' class='TcNode'/></XMI.extension></Model:Class>"},
     {"unknown extension entry", xmi::XMI_E_VALUE,
      "<Model:Class><XMI.extension xmi.extender='Model_java'><magic/></XMI.extension></Model:Class>"},
-    {"text where none belongs", xmi::XMI_E_VALUE, "<Model:Class>stray</Model:Class>"},
+    {"text in a multiplicity, which is no multiplicity", xmi::XMI_E_VALUE,
+     "<Model:Attribute><Model:StructuralFeature.multiplicity>1..*</Model:StructuralFeature.multiplicity></Model:Attribute>"},
     {"enumeration label given twice", xmi::XMI_E_VALUE,
      "<Model:DataType><Model:DataType.typeCode><XMI.CorbaTypeCode><XMI.CorbaTcEnum><XMI.CorbaTcEnumLabel xmi.tcName='a'/>"
      "<XMI.CorbaTcEnumLabel xmi.tcName='a'/></XMI.CorbaTcEnum></XMI.CorbaTypeCode></Model:DataType.typeCode></Model:DataType>"},
@@ -216,6 +224,10 @@ const Case kCases[] = {
      "<XMI xmlns:Model='omg.org/mof.Model/1.3'><XMI.content/></XMI><XMI/>", true},
     {"an encoding the reader does not decode", xmi::XMI_E_SYNTAX,
      "<?xml version='1.0' encoding='EBCDIC-US'?><XMI><XMI.content/></XMI>", true},
+    {"a byte windows-1252 leaves undefined", xmi::XMI_E_SYNTAX,
+     "<?xml version='1.0' encoding='windows-1252'?><XMI><XMI.content>\x81</XMI.content></XMI>", true},
+    {"more namespace declarations on one element than the bound", xmi::XMI_E_SYNTAX,
+     "<XMI xmlns:Model='omg.org/mof.Model/1.3'" NS_DECLARATIONS_257 "><XMI.content/></XMI>", true},
     {"UTF-16 with an unpaired surrogate", xmi::XMI_E_SYNTAX,
      "\xFF\xFE<\0\x00\xD8X\0/\0>\0", true},
     // valid, but not ours to hold
