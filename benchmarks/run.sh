@@ -7,7 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 bench=$build/benchmarks
 java=${JAVA:-java}
-for f in "$bench/bench_direct" "$bench/classes/com/orvo/bench/JavaBenchmark.class" "$build/lib/libModel_java.so"; do
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+raw=$build/jars/model-raw-$version.jar
+api=$build/jars/model-repository-$version.jar
+for f in "$bench/bench_direct" "$bench/classes/com/orvo/bench/JavaBenchmark.class" "$build/lib/libModel_java.so" "$raw"; do
   [ -e "$f" ] || { echo "run.sh: $f is missing; build first: cmake --build $build" >&2; exit 1; }
 done
 
@@ -21,7 +24,7 @@ echo "running the Java benchmark..." >&2
 # A fixed, pre-touched heap keeps the JVM's own growth out of the RSS figure.
 "$java" -Xms512m -Xmx512m -XX:+AlwaysPreTouch -Dpage.size="$(getconf PAGESIZE)" \
   -Djava.library.path="$build/lib:$bench" \
-  -cp "$build/lib/Model.jar:$bench/classes" com.orvo.bench.JavaBenchmark > "$bridged"
+  -cp "$raw:$bench/classes" com.orvo.bench.JavaBenchmark > "$bridged"
 
 # Rows in the order of the Java run, the C++ figure beside each.
 awk -F '\t' '
@@ -53,7 +56,7 @@ if [ -e "$bench/api-classes/com/orvo/bench/ApiBenchmark.class" ]; then
   echo
   "$java" -Xms512m -Xmx512m -XX:+AlwaysPreTouch -Dpage.size="$(getconf PAGESIZE)" \
     -Djava.library.path="$build/lib" -Demf.figures="$emf_figures" \
-    -cp "$build/lib/Model.jar:$build/lib/mof-api.jar:$bench/api-classes" com.orvo.bench.ApiBenchmark |
+    -cp "$raw:$api:$bench/api-classes" com.orvo.bench.ApiBenchmark |
     awk -F '\t' '
       BEGIN { printf "%-84s %12s  %s\n", "Java API figure", "value", "unit" }
       { printf "%-84s %12s  %s\n", $1, $2, $3 }'

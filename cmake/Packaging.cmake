@@ -87,7 +87,7 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/orvo-model.pc.in ${CMAKE_BINARY_DIR}/pa
 install(FILES ${CMAKE_BINARY_DIR}/package/orvo-model.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # ---- the self-loading jar of the raw classes ----
-# The classes of Model.jar, and under native/<platform>/ a stripped copy of
+# The raw classes, and under native/<platform>/ a stripped copy of
 # each shipped library under its plain name (libOrvoModel.so: the name the
 # bridge needs), with libraries.sha256 listing them
 # in load order (the order of MODEL_SHIPPED_LIBRARIES).

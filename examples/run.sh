@@ -11,10 +11,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 build=$(cd "$build" && pwd)
 java=${JAVA:-java}
+# The jars as installed: model-raw (the raw classes, natives inside) and
+# model-repository (the Java API), named by the build's version.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+raw=$build/jars/model-raw-$version.jar
+api=$build/jars/model-repository-$version.jar
 if [ "${2:-}" = raw ]; then
   MODEL_REPOSITORY_TRACE=1 exec "$java" -Djava.library.path="$build/lib" \
-    -cp "$build/lib/Model.jar:$build/examples/classes" ModelExample
+    -cp "$raw:$build/examples/classes" ModelExample
 fi
 exec "$java" -Djava.library.path="$build/lib" \
-  -cp "$build/lib/Model.jar:$build/lib/mof-api.jar:$build/examples/mof-classes" \
+  -cp "$raw:$api:$build/examples/mof-classes" \
   MofExample "$root/../shared/xmi/uml-1.4-metamodel.xmi"

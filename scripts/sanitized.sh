@@ -4,7 +4,8 @@
 # are left out: a sanitized library cannot be loaded into a plain JVM.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+. "$root/scripts/jobs.sh"
+jobs=$model_jobs
 bash "$root/scripts/build.sh" "$root/build-asan" -DMODEL_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j"$jobs" -LE java

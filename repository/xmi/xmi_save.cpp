@@ -1,6 +1,8 @@
 #include "xmi_save.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,8 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "xmi.hpp"
 
@@ -43,6 +48,78 @@ void releaseAside(int fd) {
   } catch (const std::system_error&) {
     ::close(fd);
   }
+}
+
+// The writer's pid when `name` is one of our temporary names,
+// ".<name>.<pid>-<call>-<ns>.tmp" (see Replacement::begin), else 0.
+pid_t writerOfTemporary(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return 0;
+  std::string_view rest = name.substr(0, name.size() - kSuffix.size());
+  // From the end: the ns and the call, each after a '-', then the pid after a '.'.
+  long long number = 0;
+  for (char separator : {'-', '-', '.'}) {
+    size_t digits = 0;
+    while (digits < rest.size() && rest[rest.size() - 1 - digits] >= '0' && rest[rest.size() - 1 - digits] <= '9')
+      ++digits;
+    if (digits == 0 || digits > 10 || digits == rest.size() || rest[rest.size() - 1 - digits] != separator) return 0;
+    number = 0;
+    for (char c : rest.substr(rest.size() - digits)) number = number * 10 + (c - '0');
+    rest = rest.substr(0, rest.size() - digits - 1);
+  }
+  // What is left is ".<name>", the name at least one byte.
+  if (rest.size() < 2 || rest[0] != '.' || number <= 0 || number > 0x7fffffff) return 0;
+  return pid_t(number);
+}
+
+// A temporary file left unwritten this long, by a process that is gone, is
+// stale.
+constexpr time_t kStaleAfter = 10 * 60;
+
+// Whether this process should look for stale files in `directory` now: at
+// its first save there, then at most once per kStaleAfter, so that saves
+// into a folder of many files do not read all of it each time (reading a
+// folder costs about 0.23 us an entry here: 2.3 ms at 10,000 files, against
+// 0.45 ms for a small save).
+bool sweepDue(const std::string& directory, time_t now) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, time_t> lastSweep;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto [last, first] = lastSweep.try_emplace(directory, now);
+  if (first) return true;
+  if (now - last->second < kStaleAfter) return false;
+  last->second = now;
+  return true;
+}
+
+// Removes the temporary files that saves of ended processes left in
+// `directory` (a process killed during a save leaves its file behind).  A
+// file goes only when all of these hold, so that no save still running
+// loses its file: its name is one of our temporary names; it is a regular
+// file (no link, no directory) of this user; it was last written
+// kStaleAfter ago or more; and no process has the pid in its name (a live
+// process of that pid, even an unrelated one, keeps it).  The age also
+// covers a writer whose pid this process cannot see (another pid
+// namespace or machine sharing the directory).  Errors are ignored: a file
+// not removed now is removed by a later save.
+void removeStaleTemporaries(const std::string& directory) {
+  const time_t now = ::time(nullptr);
+  if (!sweepDue(directory, now)) return;
+  DIR* d = ::opendir(directory.c_str());
+  if (!d) return;
+  const int dirFd = ::dirfd(d);
+  while (const dirent* entry = ::readdir(d)) {
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+    const pid_t writer = writerOfTemporary(entry->d_name);
+    if (writer == 0 || writer == ::getpid()) continue;
+    struct stat st;
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid() || now - st.st_mtime < kStaleAfter)
+      continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;  // EPERM: alive, another user's
+    ::unlinkat(dirFd, entry->d_name, 0);
+  }
+  ::closedir(d);
 }
 
 }  // namespace
@@ -164,6 +241,8 @@ int Replacement::commit(std::string& reason) {
   error = injected("rename") ? EIO : ::rename(temporary_.c_str(), path_.c_str()) != 0 ? errno : 0;
   if (error) return fail(XMI_E_IO, "cannot replace " + quoted(path_), error, reason);
   temporary_.clear();
+  // Before the directory's sync, which then makes these removals last too.
+  removeStaleTemporaries(directory_);
   // The rename lasts once the directory is on disk.  Should its sync fail,
   // the path holds the new file whole all the same, so nothing is reported.
   int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -29,6 +29,15 @@ expect() {  # expect <what> <text> <output>
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 version=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --modversion orvo-model)
 echo "installed $version into $prefix"
+# Each jar has one name: the build's jars/<name>-<version>.jar is installed as is.
+for artifact in model-raw model-repository; do
+  if cmp -s "$build/jars/$artifact-$version.jar" "$prefix/share/java/$artifact-$version.jar"; then
+    echo "ok: $artifact-$version.jar installed under its build name"
+  else
+    echo "FAILED: $build/jars/$artifact-$version.jar is not what share/java/$artifact-$version.jar holds"
+    failures=$((failures + 1))
+  fi
+done
 
 # ---- Java, through Maven, offline ----
 # Offline Maven still reads file:// repositories when told that the file

@@ -1,9 +1,15 @@
 // Speed and memory of the interchange (a benchmark, not a test): prints
 // microseconds per element written and read, and the peak memory of a read.
-#include <expat.h>
+// Beside our scanner's parse it prints expat's and libxml2's, each when the
+// build found it (XMI_BENCH_EXPAT, XMI_BENCH_LIBXML2): floors to compare with.
 #include <fcntl.h>
-#include <libxml/parser.h>
 #include <unistd.h>
+#ifdef XMI_BENCH_EXPAT
+#include <expat.h>
+#endif
+#ifdef XMI_BENCH_LIBXML2
+#include <libxml/parser.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -75,6 +81,7 @@ double fileAlone(const std::string& path, const std::string& bytes) {
   });
 }
 
+#ifdef XMI_BENCH_EXPAT
 void XMLCALL onStart(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL onEnd(void*, const XML_Char*) {}
 void XMLCALL onText(void*, const XML_Char*, int) {}
@@ -92,6 +99,9 @@ double expatAlone(const std::string& bytes) {
     XML_ParserFree(p);
   });
 }
+#endif
+
+#ifdef XMI_BENCH_LIBXML2
 
 void startNs(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int, const xmlChar**) {}
 void endNs(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
@@ -115,6 +125,7 @@ double libxml2Alone(const std::string& bytes) {
     xmlFreeParserCtxt(c);
   });
 }
+#endif
 
 // Our scanner with empty handlers, fed in the reader's blocks.
 struct NoHandler : xml::Handler {
@@ -140,6 +151,26 @@ double scannerAlone(const std::string& bytes) {
   });
 }
 
+// The parse alone of `bytes` (`count` elements) by our scanner and by each
+// library built in, as "<parser> <us>/element (<GB/s>)" joined by commas.
+std::string parsesAlone(const std::string& bytes, int count) {
+  std::string out;
+  auto add = [&](const char* parser, double seconds) {
+    char figure[128];
+    std::snprintf(figure, sizeof figure, "%s%s %.3f us/element (%.2f GB/s)", out.empty() ? "" : ", ", parser,
+                  seconds * 1e6 / count, bytes.size() / seconds / 1e9);
+    out += figure;
+  };
+  add("the scanner", scannerAlone(bytes));
+#ifdef XMI_BENCH_LIBXML2
+  add("libxml2", libxml2Alone(bytes));
+#endif
+#ifdef XMI_BENCH_EXPAT
+  add("expat", expatAlone(bytes));
+#endif
+  return out;
+}
+
 void measure(const char* what, int package, long modelKiB, int runs = 5) {
   std::string reason, path = xmi_test::tempPath("bench.xmi");
   int count = xmi::externalize(package, path.c_str(), reason);
@@ -159,14 +190,12 @@ void measure(const char* what, int package, long modelKiB, int runs = 5) {
       std::printf("%s: internalize failed: %s\n", what, reason.c_str());
   });
   const std::string bytes = xmi_test::readFile(path);
-  const double file = fileAlone(path, bytes), expat = expatAlone(bytes), libxml2 = libxml2Alone(bytes),
-               scanner = scannerAlone(bytes);
+  const double file = fileAlone(path, bytes);
   std::printf("%-22s %7d elements  %9zu bytes\n"
               "%22s write %.3f us/element (the file alone %.3f), read %.3f us/element\n"
-              "%22s parse alone: the scanner %.3f us/element (%.2f GB/s), libxml2 %.3f (%.2f GB/s), expat %.3f (%.2f GB/s)",
+              "%22s parse alone: %s",
               what, count, bytes.size(), "", write * 1e6 / count, file * 1e6 / count, read * 1e6 / count, "",
-              scanner * 1e6 / count, bytes.size() / scanner / 1e9, libxml2 * 1e6 / count, bytes.size() / libxml2 / 1e9,
-              expat * 1e6 / count, bytes.size() / expat / 1e9);
+              parsesAlone(bytes, count).c_str());
   if (modelKiB > 0)
     std::printf("\n%22s read peak %ld KiB = %.2f x the memory of the model built (%ld KiB)", "", peak,
                 double(peak) / double(modelKiB), modelKiB);
@@ -221,7 +250,7 @@ void longAttribute() {
 }
 
 // With an argument `scan`, the parse alone on the bytes of a read of that
-// many elements (our scanner, libxml2, expat).  With `write` or `read`, repeats only that direction on
+// many elements (our scanner, and libxml2 and expat when built in).  With `write` or `read`, repeats only that direction on
 // 100,000 elements, or on as many as a second argument says, 20 times or as
 // many as a third says (for a profiler), and prints the best run.
 int profile(const std::string& direction, int elements, int runs) {
@@ -257,10 +286,7 @@ int main(int argc, char** argv) {
     int count = xmi::externalize(wide, path.c_str(), reason);
     const std::string bytes = xmi_test::readFile(path);
     std::remove(path.c_str());
-    double scanner = scannerAlone(bytes), libxml2 = libxml2Alone(bytes), expat = expatAlone(bytes);
-    std::printf("%d elements, %zu bytes: the scanner alone %.3f us/element (%.2f GB/s), libxml2 alone %.3f (%.2f GB/s), "
-                "expat alone %.3f (%.2f GB/s)\n", count, bytes.size(), scanner * 1e6 / count, bytes.size() / scanner / 1e9,
-                libxml2 * 1e6 / count, bytes.size() / libxml2 / 1e9, expat * 1e6 / count, bytes.size() / expat / 1e9);
+    std::printf("%d elements, %zu bytes, parse alone: %s\n", count, bytes.size(), parsesAlone(bytes, count).c_str());
     return 0;
   }
   if (argc > 1) return profile(argv[1], argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 20);

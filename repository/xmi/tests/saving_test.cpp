@@ -1,6 +1,7 @@
 // How externalize replaces its file: whole or not at all, links replaced
 // and not followed, what is no regular file refused without opening it.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -276,6 +278,86 @@ TEST(Saving, AFileSizeLimitPartWayLeavesTheOldFileWhole) {
   EXPECT_EQ(rc, xmi::XMI_E_IO) << reason;
   isTheOldFile(path);
   EXPECT_EQ(entriesOf(dir), std::set<std::string>{"m.xmi"});
+  removeTree(dir);
+}
+
+// A save's temporary files left by ended processes go at the next save to
+// the folder; nothing a save still running may need, and nothing else, goes.
+TEST(Saving, RemovesStaleTemporariesOfEndedSavesAtTheNextSave) {
+  int package = buildWideModel(freshExtent(), 1);
+  std::string dir = freshDirectory();
+  ASSERT_FALSE(dir.empty());
+  // A save whose process ended before the rename, as a kill leaves it: the
+  // child begins and writes, then exits without committing or cleaning up.
+  pid_t child = ::fork();
+  if (child == 0) {
+    xmi::Replacement save;
+    std::string reason;
+    if (save.begin((dir + "/m.xmi").c_str(), reason) != 0 || save.write("<?xml", 5, reason) != 0) ::_exit(1);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::set<std::string> left = entriesOf(dir);
+  ASSERT_EQ(left.size(), 1u);
+  const std::string killed = *left.begin(), dead = std::to_string(child);
+
+  enum Kind { kFile, kDirectory, kSymlink, kOtherUsersFile };
+  struct Leftover {
+    const char* what;
+    std::string name;
+    Kind kind;
+    int minutesOld;
+    bool removed;
+  };
+  const Leftover leftovers[] = {
+      {"the killed save's file, 11 minutes old", killed, kFile, 11, true},
+      {"an ended save's file of another name", ".other.xmi." + dead + "-0-1.tmp", kFile, 30, true},
+      {"an ended save's file written a minute ago", ".recent.xmi." + dead + "-0-1.tmp", kFile, 1, false},
+      {"a file of a live process (the parent)", ".m.xmi." + std::to_string(::getppid()) + "-0-1.tmp", kFile, 30, false},
+      {"a file of this process (a save on another thread)", ".m.xmi." + std::to_string(::getpid()) + "-0-1.tmp",
+       kFile, 30, false},
+      {"not our name: no leading dot", "m.xmi." + dead + "-0-1.tmp", kFile, 30, false},
+      {"not our name: a letter in a number", ".m.xmi." + dead + "-0x-1.tmp", kFile, 30, false},
+      {"not our name: pid 0", ".m.xmi.0-0-1.tmp", kFile, 30, false},
+      {"not our name: no name before the numbers", ".." + dead + "-0-1.tmp", kFile, 30, false},
+      {"a directory of our name", ".d.xmi." + dead + "-0-1.tmp", kDirectory, 30, false},
+      {"a symlink of our name", ".l.xmi." + dead + "-0-1.tmp", kSymlink, 30, false},
+      {"another user's file of our name", ".u.xmi." + dead + "-0-1.tmp", kOtherUsersFile, 30, false},
+  };
+  std::set<std::string> expected{"m.xmi"};
+  for (const Leftover& l : leftovers) {
+    std::string path = dir + "/" + l.name;
+    if (l.kind == kOtherUsersFile && ::geteuid() != 0) continue;  // only root makes another user's file
+    int made = 0;
+    switch (l.kind) {
+      case kFile: writeFile(path, "<?xml"); break;
+      case kDirectory: made = ::mkdir(path.c_str(), 0755); break;
+      case kSymlink: made = ::symlink("m.xmi", path.c_str()); break;
+      case kOtherUsersFile:
+        writeFile(path, "<?xml");
+        made = ::chown(path.c_str(), 65534, 65534);
+        break;
+    }
+    ASSERT_EQ(made, 0) << l.what;
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= l.minutesOld * 60;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << l.what;
+    if (!l.removed) expected.insert(l.name);
+  }
+
+  std::string reason;
+  EXPECT_GT(xmi::externalize(package, (dir + "/m.xmi").c_str(), reason), 0) << reason;
+  std::set<std::string> after = entriesOf(dir);
+  for (const Leftover& l : leftovers) {
+    if (l.kind == kOtherUsersFile && ::geteuid() != 0) continue;
+    EXPECT_EQ(after.count(l.name) == 0, l.removed) << l.what << ": " << l.name;
+  }
+  EXPECT_EQ(after, expected);
+  isTheNewFile(dir + "/m.xmi");
   removeTree(dir);
 }
 

@@ -36,7 +36,7 @@ final class Companion {
         try {
             Class.forName("com.orvo.Model.ModelElement", true, Companion.class.getClassLoader());
         } catch (ClassNotFoundException e) {
-            throw new NoClassDefFoundError("com.orvo.Model.ModelElement: put Model.jar on the class path");
+            throw new NoClassDefFoundError("com.orvo.Model.ModelElement: put model-raw.jar on the class path");
         }
         // From java.library.path, or from the self-loading jar beside the bridge.
         NativeLibraries.load("Model_api");

@@ -8,7 +8,7 @@ import java.util.List;
  * printing one line per class and a total. Any method that does not link, or
  * throws, ends the program with that error.
  *
- *   java -Djava.library.path=LIB -cp CLASSES:Model.jar com.orvo.tests.CallEveryMethod
+ *   java -Djava.library.path=LIB -cp CLASSES:RAW_CLASSES com.orvo.tests.CallEveryMethod
  */
 public final class CallEveryMethod {
     /** The element type code the collection methods are called with: ModelElement. */
