@@ -143,12 +143,83 @@ const Primitive kMof14Primitives[] = {
     {18, "CorbaString"},   {9, "CorbaChar"},       {26, "CorbaWChar"},
 };
 
+// Names beside MOF 1.4's own.  A kind that holds every value of the type
+// has no loss; the others say what is lost.
+struct OtherPrimitive {
+  const char* name;
+  int tkId;
+  const char* loss;
+};
+const OtherPrimitive kOtherPrimitives[] = {
+    {"bool", 8, nullptr},
+    {"int", 3, nullptr},
+    {"int32", 3, nullptr},
+    {"short", 2, nullptr},
+    {"int16", 2, nullptr},
+    {"int64", 23, nullptr},
+    {"octet", 10, nullptr},
+    {"char", 26, nullptr},
+    {"character", 26, nullptr},
+    {"wchar", 26, nullptr},
+    {"UnlimitedNatural", 3, "its unlimited value * has no counterpart (-1 stands for it, as in multiplicities)"},
+    {"Natural", 5, "values beyond 32 bits are lost"},
+    {"Real", 7, "a real of any precision held as a double"},
+    {"Decimal", 7, "a decimal held as a double: digits past the 17th are lost"},
+    {"BigDecimal", 7, "a decimal held as a double: digits past the 17th are lost"},
+    {"BigInteger", 23, "values beyond 64 bits are lost"},
+    {"byte", 10, "a signed byte held as an octet: negative values are lost"},
+    {"Date", 27, "a date held as a text"},
+    {"DateTime", 27, "a date and time held as a text"},
+    {"Time", 27, "a time held as a text"},
+};
+
+// Equal but for the case of ASCII letters.
+bool sameLetters(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 int mof14PrimitiveTkId(std::string_view name) {
   for (const Primitive& p : kMof14Primitives)
     if (name == p.name) return p.tkId;
   return -1;
+}
+
+int otherPrimitiveTkId(std::string_view name, const char*& loss) {
+  loss = nullptr;
+  // MOF 1.4's names written in another case (boolean, integer, double, ...)
+  for (const Primitive& p : kMof14Primitives)
+    if (sameLetters(name, p.name)) return p.tkId;
+  for (const OtherPrimitive& p : kOtherPrimitives)
+    if (sameLetters(name, p.name)) {
+      loss = p.loss;
+      return p.tkId;
+    }
+  return -1;
+}
+
+const char* anyTypeOfTkId(int tkId) {
+  switch (tkId) {
+    case 2: return "short";
+    case 3: return "long";
+    case 4: return "ushort";
+    case 5: return "ulong";
+    case 6: return "float";
+    case 7: return "double";
+    case 8: return "boolean";
+    case 9: return "char";
+    case 10: return "octet";
+    case 23: return "longlong";
+    case 24: return "ulonglong";
+    case 25: return "longdouble";
+    case 26: return "wchar";
+    default: return nullptr;
+  }
 }
 
 const ClsInfo* clsTable() { return classes().byCode; }

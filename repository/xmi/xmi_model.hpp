@@ -235,6 +235,14 @@ int primitiveTkId(std::string_view tcName);  // -1 when not one
 // The TCKind of a MOF 1.4 PrimitiveType by its name (PrimitiveTypes and
 // CorbaIdlTypes), -1 when not one of them.
 int mof14PrimitiveTkId(std::string_view name);
+// The TCKind of a PrimitiveType of another name that metamodels use (UML's
+// UnlimitedNatural and Real, Java's and XML Schema's names, ...), case
+// aside, and what that kind loses of its values (`loss` nullptr: nothing);
+// -1 when the name is none of them.
+int otherPrimitiveTkId(std::string_view name, const char*& loss);
+// The xmi.type of an any holding a value of that TCKind ("long",
+// "boolean", ...), nullptr for kinds an any does not hold as a scalar.
+const char* anyTypeOfTkId(int tkId);
 
 }  // namespace xmi
 

@@ -273,11 +273,21 @@ class Reader : private xml::Handler {
 
   bool mapTypes();
 
+  // A Constant whose value the file gives as text alone (as MOF 1.4 writes
+  // every value) gets it typed by the Constant's type: -1 of an Integer
+  // becomes an any of type long.  A text that is no value of the type stays
+  // a string, with a warning.
+  void typeConstants();
+
+  // A warning for what is read past or mapped with a loss (warnings.hpp).
+  void warn(Pos at, const std::string& message);
+
   bool checkField(int32_t e);
 
   int32_t typeTarget(int32_t e) const;
 
   int32_t nameOf(int32_t e) const;
+  std::string nameText(int32_t e) const;  // 'name' as warnings give it, or (unnamed)
 
   // Nodes in the tree below node i, its own included; depth likewise.
   int64_t nodeSize(int32_t i) { return measure(i).first; }

@@ -20,6 +20,7 @@ bool Reader::check() {
   }
   if (!(resolve() && checkContainment() && checkSupertypes() && checkAnys() && mapTypes() && derive()))
     return false;
+  typeConstants();
   releaseParsing();
   return true;
 }

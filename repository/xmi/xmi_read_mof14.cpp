@@ -5,11 +5,32 @@
 #include <cstring>
 #include <string>
 
+#include "warnings.hpp"
 #include "xmi_read.hpp"
 #include "xmi_text.hpp"
+#include "xmi_values.hpp"
 
 namespace xmi {
 namespace reading {
+
+namespace {
+
+// A TCKind as the warnings name it.
+std::string kindName(int tkId) {
+  if (tkId == 18) return "string";
+  if (tkId == 27) return "wstring";
+  const char* any = anyTypeOfTkId(tkId);
+  return any ? any : "kind " + std::to_string(tkId);
+}
+
+}  // namespace
+
+void Reader::warn(Pos at, const std::string& message) { repo::warnings::add(at.line, at.col, message); }
+
+std::string Reader::nameText(int32_t e) const {
+  int32_t n = nameOf(e);
+  return n < 0 ? "(unnamed)" : "'" + std::string(texts_.view(n)) + "'";
+}
 
 bool Reader::linkToField(const RefTok& t) {
   return failAt(XMI_E_UNSUPPORTED, "a link to StructureField '" + idName(t) +
@@ -120,8 +141,20 @@ int32_t Reader::build(int32_t e, int depth) {
   };
   switch (el.cls) {
     case C_PrimitiveType: {
-      int tk = n.name < 0 ? -1 : mof14PrimitiveTkId(texts_.view(n.name));
-      if (tk < 0) return memo = kNoCode;
+      std::string_view name = n.name < 0 ? std::string_view() : texts_.view(n.name);
+      int tk = mof14PrimitiveTkId(name);
+      if (tk < 0) {
+        // Another name: the kind that holds its values, so that the DataType
+        // has a type code as MOF 1.3 asks; said when that loses something.
+        const char* loss;
+        tk = otherPrimitiveTkId(name, loss);
+        if (tk < 0) {
+          tk = 27;
+          warn(el.pos, "PrimitiveType " + nameText(e) + " is of no kind known: read as wstring, its values held as texts");
+        } else if (loss) {
+          warn(el.pos, "PrimitiveType " + nameText(e) + " read as " + kindName(tk) + ": " + loss);
+        }
+      }
       n.cls = N_Primitive;
       n.tkId = tk;
       n.name = -1;
@@ -156,9 +189,15 @@ int32_t Reader::build(int32_t e, int depth) {
       n.cls = N_Sequence;
       n.name = -1;
       if (const Setting* m = find(e, F_CollectionType_multiplicity)) {
+        // A sequence is ordered, not unique, from no lower bound: what the
+        // multiplicity says beyond that is lost, and said.
         const Mult& mult = mults_[size_t(m->first)];
-        if (mult.lower != 0 || mult.unique)
-          return failAt(XMI_E_UNSUPPORTED, "a CollectionType whose multiplicity a sequence cannot hold", el.pos), -1;
+        std::string lost;
+        auto add = [&](const std::string& what) { lost += (lost.empty() ? "" : ", ") + what; };
+        if (!mult.ordered) add("its unordered elements become ordered");
+        if (mult.unique) add("their uniqueness is not kept");
+        if (mult.lower != 0) add("its lower bound " + std::to_string(mult.lower) + " is not kept");
+        if (!lost.empty()) warn(el.pos, "CollectionType " + nameText(e) + " read as a sequence: " + lost);
         n.length = mult.upper > 0 ? mult.upper : 0;
       }
       if (!typed(e, n.type)) return -1;
@@ -175,6 +214,41 @@ int32_t Reader::typeCodeOf(int32_t e) const {
   if (const Setting* tc = find(e, F_DataType_typeCode)) return tc->first;
   if (size_t(e) < typeNode_.size() && typeNode_[size_t(e)] >= 0) return typeNode_[size_t(e)];
   return -1;
+}
+
+void Reader::typeConstants() {
+  for (int32_t e = 0; e < int32_t(elems_.size()); ++e) {
+    if (elems_[e].cls != C_Constant) continue;
+    const Setting* v = find(e, F_Constant_value);
+    int32_t type = typeTarget(e);
+    if (!v || type < 0 || !anys_[size_t(v->first)].untyped) continue;
+    int32_t code = typeCodeOf(type);
+    while (code >= 0 && nodes_[size_t(code)].cls == N_Alias) code = nodes_[size_t(code)].type;
+    if (code < 0 || (nodes_[size_t(code)].cls != N_Primitive && nodes_[size_t(code)].cls != N_Integer)) continue;
+    const char* anyType = anyTypeOfTkId(nodes_[size_t(code)].tkId);
+    if (!anyType) continue;  // a string, or a kind an any holds no scalar of
+    AnyRec& a = anys_[size_t(v->first)];
+    std::string_view text = texts_.view(a.text);
+    AnyPart part = carriedPart(anyType);
+    AnyRec typed = a;
+    bool ok = false;
+    switch (part) {
+      case P_Bool: ok = parseBool(trimmed(text), typed.boolVal); break;
+      case P_Int: ok = parseInt(trimmed(text), typed.intVal); break;
+      case P_Float: ok = parseReal(trimmed(text), typed.floatVal); break;
+      case P_Char: ok = oneChar(typed.charVal = a.text); break;
+      case P_Str: break;
+    }
+    if (!ok) {
+      warn(elems_[e].pos, "the value '" + std::string(text) + "' of Constant " + nameText(e) + " is no " + anyType +
+                              (part == P_Int ? " of 32 bits" : "") + ": kept as a string");
+      continue;
+    }
+    typed.type = addText(anyType);
+    typed.carried = part;
+    typed.strVal = -1;
+    a = typed;
+  }
 }
 
 }  // namespace reading

@@ -295,6 +295,7 @@ void Reader::elementAttribute(int32_t e, Elem& el, OpenBuffers& own, Feat f, std
       a.pos = el.pos;
       a.type = addText("string");
       a.text = addText(value);
+      a.untyped = true;
       s.first = int32_t(anys_.size());
       s.count = 1;
       anys_.push_back(a);

@@ -422,6 +422,7 @@ struct AnyRec {
   AnyPart carried = P_Str;
   bool carriedNull = false;
   int32_t text = -1;  // the element's text, until checked
+  bool untyped = false;  // bare text or an XML attribute: the file gave no type
   int boolVal = 0, intVal = 0, textVal = 0, enumVal = 0, sequenceVal = 0, structVal = 0;
   bool hasEnum = false;
   double floatVal = 0;

@@ -236,6 +236,7 @@ void Reader::endFeature(const Frame& fr) {
           a.pos = here();
           a.type = addText("string");
           a.text = addText(text_.view());
+          a.untyped = true;
           anys_.push_back(a);
         }
       } else if (!isBlank(text_.view())) {

@@ -33,6 +33,7 @@ enum Feature : jint {
   VERIFY_EXTENT = 1 << 8,
   WRITE_EPOCH = 1 << 9,
   WRITE_STAMPS = 1 << 10,  // both functions of the stamps
+  LAST_WARNINGS = 1 << 11,
 };
 
 // Finds the path of the loaded libModel_java among the process's objects.
@@ -73,6 +74,7 @@ struct Extensions {
   decltype(&ModelRepository_writeEpoch) writeEpoch = nullptr;
   decltype(&ModelRepository_writeStamps) writeStamps = nullptr;
   decltype(&ModelRepository_writeStampChunkBits) writeStampChunkBits = nullptr;
+  decltype(&ModelRepository_lastWarnings) lastWarnings = nullptr;
   jint features = 0;
 
   template <class F>
@@ -97,6 +99,7 @@ struct Extensions {
     find(h, writeEpoch, "ModelRepository_writeEpoch", WRITE_EPOCH);
     find(h, writeStamps, "ModelRepository_writeStamps", WRITE_STAMPS);
     find(h, writeStampChunkBits, "ModelRepository_writeStampChunkBits", WRITE_STAMPS);
+    find(h, lastWarnings, "ModelRepository_lastWarnings", LAST_WARNINGS);
     if (!writeStamps || !writeStampChunkBits) {
       writeStamps = nullptr, writeStampChunkBits = nullptr;
       features &= ~WRITE_STAMPS;
@@ -149,6 +152,14 @@ JNIEXPORT jstring JNICALL Java_com_orvo_mof_Companion_lastRejection(JNIEnv* env,
   const auto f = extensions().lastRejection;
   const char* text = f ? f() : nullptr;
   return text ? utf8_string(env, text) : nullptr;
+}
+
+// The warnings of the calling thread's last read, one per line; "" without
+// the function.
+JNIEXPORT jstring JNICALL Java_com_orvo_mof_Companion_lastWarnings(JNIEnv* env, jclass) {
+  const auto f = extensions().lastWarnings;
+  const char* text = f ? f() : nullptr;
+  return utf8_string(env, text ? text : "");
 }
 
 JNIEXPORT jint JNICALL Java_com_orvo_mof_Companion_rejectionCount(JNIEnv*, jclass) {

@@ -175,11 +175,11 @@ const std::vector<Form>& forms() {
        "<Model.ModelElement.name xml:space='preserve'>C</Model.ModelElement.name><Model.Namespace.contents>"
        "<Model.Attribute><Model.ModelElement.name xml:space='preserve'> x </Model.ModelElement.name></Model.Attribute>"
        "</Model.Namespace.contents></Model.Class></XMI.content></XMI>"},
-      {"MOF 1.4: PrimitiveTypes become DataTypes with primitive codes",
+      {"MOF 1.4: PrimitiveTypes become DataTypes with primitive codes (a name of no kind known: a wide string)",
        dataType("b", "Boolean", "<XMI.CorbaTcBoolean/>") + dataType("i", "Integer", "<XMI.CorbaTcLong/>") +
            dataType("l", "Long", "<XMI.CorbaTcLongLong/>") + dataType("o", "CorbaOctet", "<XMI.CorbaTcOctet/>") +
            dataType("s", "CorbaString", "<XMI.CorbaTcString xmi.tcLength='0'/>") +
-           "<Model:DataType xmi.id='u' name='Unheard'/>",
+           dataType("u", "Unheard", "<XMI.CorbaTcWstring xmi.tcLength='0'/>"),
        mof14("<Model:PrimitiveType name='Boolean'/><Model:PrimitiveType name='Integer'/><Model:PrimitiveType name='Long'/>"
              "<Model:PrimitiveType name='CorbaOctet'/><Model:PrimitiveType name='CorbaString'/>"
              "<Model:PrimitiveType name='Unheard'/>")},

@@ -161,11 +161,8 @@ const Case kCases[] = {
      "<Model:StructureField xmi.id='f' name='f' type='i'/><Model:Tag elements='f'/></Model:Namespace.contents></Model:StructureType>"},
     {"AliasType without type", xmi::XMI_E_VALUE, "<Model:AliasType name='a'/>"},
     {"field of a type without type description", xmi::XMI_E_UNSUPPORTED,
-     "<Model:PrimitiveType xmi.id='i' name='Unheard'/><Model:AliasType name='a' type='i'/>"},
-    {"CollectionType of unique elements", xmi::XMI_E_UNSUPPORTED,
-     "<Model:PrimitiveType xmi.id='i' name='Integer'/><Model:CollectionType type='i'><Model:CollectionType.multiplicity>"
-     "<Model:MultiplicityType lower='0' upper='-1' isOrdered='false' isUnique='true'/></Model:CollectionType.multiplicity>"
-     "</Model:CollectionType>"},
+     "<Model:DataType xmi.id='i' name='Unheard'/><Model:AliasType name='a' type='i'/>"},
+    {"CollectionType without type", xmi::XMI_E_VALUE, "<Model:CollectionType name='c'/>"},
     {"enumeration labels repeated", xmi::XMI_E_VALUE,
      "<Model:EnumerationType><Model:EnumerationType.labels>a</Model:EnumerationType.labels>"
      "<Model:EnumerationType.labels>a</Model:EnumerationType.labels></Model:EnumerationType>"},

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "model_interface.h"
+#include "repository_extensions.h"
 #include "repository_support.h"
 #include "xmi.hpp"
 #include "xmi_support.hpp"
@@ -226,6 +227,20 @@ TEST(Mof14Model, TypesBecomeDataTypesWithTheirTypeCodes) {
   for (int i = 0; i < ModelNamespace_size_contents(find); ++i)
     if (int p = castToModelParameter(ModelNamespace_get_contents_loc(find, i))) ++directions[ModelParameter_get_direction(p)];
   EXPECT_EQ(directions, (std::map<int, int>{{0, 1}, {3, 1}}));
+}
+
+// Its Constants' values, given as text, get the Constant's type; nothing
+// in it is mapped with a loss.
+TEST(Mof14Model, ReadsWithoutWarningsItsConstantsTyped) {
+  std::string reason;
+  ASSERT_GT(xmi::internalize(0, sharedXmiPath("mof-1.4-model.xmi").c_str(), freshExtent(), reason), 0) << reason;
+  EXPECT_STREQ(ModelRepository_lastWarnings(), "");
+  int unbounded = ModelConstant_get_value(node("Model", "Unbounded"));
+  EXPECT_EQ(text(Modelany_get_type(unbounded)), "long");
+  EXPECT_EQ(Modelany_get_intVal(unbounded), -1);
+  int container = ModelConstant_get_value(node("Model", "ModelElement::ContainerDep"));
+  EXPECT_EQ(text(Modelany_get_type(container)), "string");
+  EXPECT_EQ(text(Modelany_get_strVal(container)), "container");
 }
 
 TEST(Mof14Model, WritesBackAsMof13AndReadsAgainIdentical) { expectRoundTrip("mof-1.4-model.xmi", 303); }

@@ -20,13 +20,14 @@ final class Companion {
     static final int VERIFY_EXTENT = 1 << 8;
     static final int WRITE_EPOCH = 1 << 9;
     static final int WRITE_STAMPS = 1 << 10;
+    static final int LAST_WARNINGS = 1 << 11;
 
     /** The names of the extension functions, by bit. */
     static final String[] NAMES = {
         "ModelRepository_lastRejection", "ModelRepository_rejectionCount", "ModelRepository_rejectionCounter",
         "ModelRepository_release", "ModelRepository_delete", "ModelRepository_dropExtent", "ModelRepository_extents",
         "ModelRepository_verify", "ModelRepository_verifyExtent", "ModelRepository_writeEpoch",
-        "ModelRepository_writeStamps",
+        "ModelRepository_writeStamps", "ModelRepository_lastWarnings",
     };
 
     static final int FEATURES;
@@ -57,6 +58,9 @@ final class Companion {
     static native int features();
 
     static native String lastRejection();
+
+    /** The warnings of the calling thread's last read, one per line; "" when none or without the function. */
+    static native String lastWarnings();
 
     static native int rejectionCount();
 

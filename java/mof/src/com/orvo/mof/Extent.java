@@ -304,15 +304,17 @@ public final class Extent extends ExtentCreation {
     }
 
     /**
-     * Reads a file of XMI 1.1 of the MOF 1.3 Model into this extent.
+     * Reads a file of XMI 1.1 of the MOF 1.3 Model (or of the MOF 1.4 Model, read onto MOF 1.3) into this
+     * extent.
      *
      * @param file the file
      * @return the outermost packages the file held: in file order where the library can delete, else in
-     *         handle order
+     *         handle order; with them the warnings of the read ({@link LoadResult#warnings()}: what was read
+     *         past or mapped with a loss, with its line)
      * @throws XmiException with the code, and the line and column of the fault, when the file cannot be read;
      *         nothing is created then
      */
-    public List<MofPackage> load(Path file) throws XmiException {
+    public LoadResult load(Path file) throws XmiException {
         live();
         String path = Objects.requireNonNull(file, "file").toString();
         if (Companion.has(Companion.DELETE)) {
@@ -320,7 +322,7 @@ public final class Extent extends ExtentCreation {
             // outermost elements in file order; they leave it, it goes.
             MofPackage holder = create(MofPackage.class);
             try {
-                internalize(holder.handle(), path);
+                List<String> warnings = internalize(holder.handle(), path);
                 List<MofPackage> out = new ArrayList<>();
                 for (ModelElement e : List.copyOf(holder.getContents())) {
                     e.clearContainer();
@@ -328,29 +330,35 @@ public final class Extent extends ExtentCreation {
                         out.add((MofPackage) e);
                     }
                 }
-                return Collections.unmodifiableList(out);
+                return new LoadResult(out, warnings);
             } finally {
                 holder.delete();
             }
         }
         Set<MofPackage> before = new HashSet<>(packages());
-        internalize(0, path);
+        List<String> warnings = internalize(0, path);
         List<MofPackage> out = new ArrayList<>();
         for (MofPackage p : packages()) {
             if (!before.contains(p)) {
                 out.add(p);
             }
         }
-        return Collections.unmodifiableList(out);
+        return new LoadResult(out, warnings);
     }
 
-    private void internalize(int namespace, String path) throws XmiException {
+    /** Reads the file into the namespace; returns the read's warnings, taken before any other call. */
+    private List<String> internalize(int namespace, String path) throws XmiException {
         Rejections.Counter c = Rejections.counter();
         int count = c.get();
         int result = com.orvo.Model.Package.xModelPackage_internalize(namespace, path, id);
         if (result < 0 || c.get() != count) {
             throw xmiFailure(result);
         }
+        if (!Companion.has(Companion.LAST_WARNINGS)) {
+            return List.of();
+        }
+        String text = Companion.lastWarnings();
+        return text.isEmpty() ? List.of() : List.of(text.split("\n"));
     }
 
     /**

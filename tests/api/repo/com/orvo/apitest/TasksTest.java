@@ -11,6 +11,7 @@ import com.orvo.mof.Attribute;
 import com.orvo.mof.DataType;
 import com.orvo.mof.Extent;
 import com.orvo.mof.GeneralizableElement;
+import com.orvo.mof.LoadResult;
 import com.orvo.mof.ModelElement;
 import com.orvo.mof.MofClass;
 import com.orvo.mof.MofException;
@@ -103,6 +104,22 @@ class TasksTest {
         x.operation("borrow").parameter("item", item).parameter("days", integer).returns(integer)
                 .raises(notAvailable).addTo(member);
         return library;
+    }
+
+    @Test
+    void loadGivesTheWarningsOfTheRead() throws Exception {
+        Fixtures.assumeExtension("ModelRepository_lastWarnings");
+        Path file = dir.resolve("warned.xmi");
+        Files.writeString(file, "<?xml version='1.0'?>\n"
+                + "<XMI xmi.version='1.2' xmlns:Model='org.omg.xmi.namespace.Model'><XMI.content>\n"
+                + "<Model:Package xmi.id='p' name='P'><Model:Namespace.contents>`\n"
+                + "<Model:PrimitiveType xmi.id='r' name='Real'/></Model:Namespace.contents></Model:Package>\n"
+                + "</XMI.content></XMI>\n");
+        LoadResult read = Fixtures.freshExtent("warned").load(file);
+        assertEquals(List.of("P"), names(read));
+        assertEquals(List.of("3:62: text where only elements belong, read past: '`'",
+                "4:1: PrimitiveType 'Real' read as double: a real of any precision held as a double"), read.warnings());
+        assertEquals(List.of(), Fixtures.freshExtent("uml").load(Fixtures.umlMetamodel()).warnings());
     }
 
     @Test
