@@ -8,6 +8,7 @@
 //   gen_mof <output directory>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -131,6 +132,29 @@ struct Enumeration {
 
 std::vector<Enumeration> enumerations;
 
+// MODEL_CONSTRUCT_ALIASES: the feature a construct parameter sets, by class and parameter.
+std::map<std::string, std::map<std::string, std::string>> aliases;
+
+// MODEL_OPERATION_TYPES: what an operation answers, and what its int
+// parameters and result are (PLAIN when not listed), by "Class.operation".
+struct OperationTypes {
+  std::string doc;
+  std::map<std::string, std::string> what;  // by parameter name, "result" for the result
+};
+std::map<std::string, OperationTypes> operation_types;
+
+// MODEL_INT_FLAGS: int attributes holding a flag, as "Class.attribute".
+std::set<std::string> int_flags;
+
+void add_operation_types(const char* cls, const char* op, const char* doc, const char* pairs) {
+  OperationTypes& o = operation_types[std::string(cls) + "." + op];
+  o.doc = doc;
+  for (const std::string& pair : split(pairs)) {
+    std::vector<std::string> parts = split(pair.substr(1, pair.size() - 2));
+    o.what[parts.at(0)] = parts.at(1);
+  }
+}
+
 void add_enumeration(const char* name, const char* doc, const char* attributes, const char* literals) {
   auto list = [](std::string s) { return split(s.substr(1, s.size() - 2)); };
   enumerations.push_back({name, doc, list(attributes), list(literals)});
@@ -155,6 +179,12 @@ void collect() {
 #define GM_ENUM(name, doc, attributes, literals) add_enumeration(#name, doc, #attributes, #literals);
   MODEL_ENUMERATIONS(GM_ENUM)
   MODEL_TYPE_CODE_KINDS(GM_ENUM)
+#define GM_ALIAS(cls, param, feature) aliases[#cls][#param] = #feature;
+  MODEL_CONSTRUCT_ALIASES(GM_ALIAS)
+#define GM_OPERATION_TYPES(cls, op, doc, ...) add_operation_types(#cls, #op, doc, #__VA_ARGS__);
+  MODEL_OPERATION_TYPES(GM_OPERATION_TYPES)
+#define GM_INT_FLAG(cls, attribute) int_flags.insert(#cls "." #attribute);
+  MODEL_INT_FLAGS(GM_INT_FLAG)
 #define GM_TYPE(ctx, J, C, code, abs, supers) add_type(#J, #C, code, #abs, #supers);
   MODEL_ELEMENT_TYPES(GM_TYPE, _)
 #define GM_ROWS(ctx, J, C, ...) MODEL_##J(GM_ROW, _, J, C)
@@ -238,6 +268,49 @@ std::string article(const std::string& word) {
 
 bool is_element(const std::string& target) { return index_of.count(target) != 0; }
 
+[[noreturn]] void broken(const std::string& what) {
+  std::fprintf(stderr, "gen_mof: inconsistent class description: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// A feature row of the type or of one of its supertypes (depth first), with
+// the type that declares it; no row when none has it.
+struct Found {
+  const Type* owner = nullptr;
+  const Row* row = nullptr;
+};
+
+Found find_feature(const Type& t, const std::string& feature) {
+  for (const Row& r : t.rows)
+    if (r.kind != "CONSTRUCT" && r.kind != "OP" && r.feature == feature) return {&t, &r};
+  for (const std::string& s : t.supers) {
+    Found f = find_feature(type(s), feature);
+    if (f.row) return f;
+  }
+  return {};
+}
+
+// The feature a construct parameter of the type sets: its alias, or the feature of its own name.
+Found construct_feature(const Type& t, const std::string& param) {
+  std::string feature = param;
+  auto c = aliases.find(t.name);
+  if (c != aliases.end() && c->second.count(param)) feature = c->second.at(param);
+  Found f = find_feature(t, feature);
+  if (!f.row) broken("construct parameter " + param + " of " + t.name + " sets no feature (MODEL_CONSTRUCT_ALIASES)");
+  return f;
+}
+
+// "ELEMENT(ModelElement)" -> "ModelElement"
+std::string inner(const std::string& what) {
+  size_t open = what.find('(');
+  return open == std::string::npos ? "" : what.substr(open + 1, what.size() - open - 2);
+}
+
+bool starts(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// An INT attribute the description says holds a flag (MODEL_INT_FLAGS).
+bool is_int_flag(const Type& owner, const Row& r) { return r.type == "INT" && int_flags.count(owner.name + "." + r.feature); }
+
 // ---- the interfaces ----
 
 // The number of the next getter of a single-valued feature: the read cache
@@ -258,7 +331,32 @@ void doc(std::ostream& out, const std::string& text, const std::vector<std::stri
   out << "     */\n";
 }
 
+// An INT attribute that holds a flag: boolean isX() and setX(boolean), with
+// the int forms kept, deprecated, for the sources written against them.
+void write_int_flag(std::ostream& out, const Type& t, const Row& r) {
+  const std::string& f = r.feature;
+  const std::string getter = flag_getter(f), setter = flag_setter(f);
+  doc(out, "Returns whether this " + t.name + " is {@code " + f + "} (the repository holds it as 0 or 1).",
+      {"@return the flag", "@throws RepositoryException when the repository rejects the read"});
+  out << "    default boolean " << getter << "() {\n        return Access.integer(handle(), " << feature_number() << ", "
+      << native(t, "get_" + f) << ") != 0;\n    }\n\n";
+  doc(out, "Sets whether this " + t.name + " is {@code " + f + "}.",
+      {"@param value the new flag", "@throws RepositoryException when the repository rejects the value"});
+  out << "    default void " << setter << "(boolean value) {\n        Access.setInteger(handle(), value ? 1 : 0, "
+      << native(t, "set_" + f) << ");\n    }\n\n";
+  doc(out, "Returns the {@code " + f + "} of this " + t.name + " as the repository holds it.",
+      {"@return 1 when set, else 0", "@throws RepositoryException when the repository rejects the read",
+       "@deprecated the flag is {@link #" + getter + "()}"});
+  out << "    @Deprecated\n    default int get" << cap(f) << "() {\n        return " << getter << "() ? 1 : 0;\n    }\n\n";
+  doc(out, "Sets the {@code " + f + "} of this " + t.name + " as the repository holds it.",
+      {"@param value 0 or 1", "@throws RepositoryException when the repository rejects the value",
+       "@deprecated set the flag with {@link #" + setter + "(boolean)}"});
+  out << "    @Deprecated\n    default void set" << cap(f) << "(int value) {\n        Access.setInteger(handle(), value, "
+      << native(t, "set_" + f) << ");\n    }\n\n";
+}
+
 void write_attribute(std::ostream& out, const Type& t, const Row& r) {
+  if (is_int_flag(t, r)) return write_int_flag(out, t, r);
   const std::string& f = r.feature;
   const std::string en = r.type == "INT" ? enum_of(f) : "";
   const bool ro = r.kind == "DERIVED";
@@ -353,86 +451,76 @@ std::string null_checks(const std::string& sig) {
   return out;
 }
 
-// Operations whose result is an element or a query result need their Java
-// types; the others map plainly.
+// An operation, typed by its MODEL_OPERATION_TYPES row: a handle of an
+// element becomes the element's Java type (Optional as a result), a
+// collection an immutable list, a type code the Java interface of a type (a
+// query for it), dependency kinds a set of DependencyKind.
 void write_op(std::ostream& out, const Type& t, const Row& r) {
   const std::string& op = r.op;
-  if (op == "externalize" || op == "internalize") return;  // Extent.save, Extent.load
+  auto typed = operation_types.find(t.name + "." + op);
+  if (typed == operation_types.end()) broken("operation " + t.name + "." + op + " has no MODEL_OPERATION_TYPES row");
+  const OperationTypes& types_of = typed->second;
+  if (types_of.doc.empty()) return;  // carried by the extents (Extent.save, Extent.load)
+  auto what = [&](const std::string& name) {
+    auto w = types_of.what.find(name);
+    return w == types_of.what.end() ? std::string("PLAIN") : w->second;
+  };
   const std::string fn = native_call(t, op);
-  auto flag = [&](const std::string& sig, const std::string& args, const std::string& what, std::vector<std::string> tags) {
-    tags.push_back("@return " + what);
-    tags.push_back("@throws RepositoryException when the repository rejects the call");
-    doc(out, "The MOF operation {@code " + op + "}: " + what + ".", tags);
-    out << "    default boolean " << op << "(" << sig << ") {\n" << null_checks(sig)
-        << "        return Access.flag(handle(), h -> " << fn << "(h" << args << "));\n    }\n\n";
-  };
-  auto element = [&](const std::string& rt, const std::string& sig, const std::string& pre, const std::string& args,
-                     const std::string& what, std::vector<std::string> tags) {
-    tags.push_back("@return " + what + ", empty when there is none");
-    tags.push_back("@throws RepositoryException when the repository rejects the call");
-    doc(out, "The MOF operation {@code " + op + "}: " + what + ".", tags);
-    out << "    default java.util.Optional<" << rt << "> " << op << "(" << sig << ") {\n" << null_checks(sig) << pre
-        << "        return Access.reference(handle(), h -> " << fn << "(h" << args << "), " << rt << ".class);\n    }\n\n";
-  };
-  if (op == "isFrozen") return flag("", "", "whether this element is frozen", {});
-  if (op == "isVisible" || op == "isRequiredBecause")
-    return flag("ModelElement other", ", other.handle()", op == "isVisible" ? "whether the other element is visible from this one"
-                                                                           : "whether this element depends on the other",
-                {"@param other the other element"});
-  if (op == "nameIsValid")
-    return flag("String proposedName", ", proposedName", "whether the name may be added to this namespace",
-                {"@param proposedName the name"});
-  if (op == "otherEnd")
-    return element("AssociationEnd", "", "", "", "the other end of the association", {});
-  if (op == "lookupElement" || op == "lookupElementExtended" || op == "resolveQualifiedName") {
-    const std::string p = op == "resolveQualifiedName" ? "qualifiedName" : "name";
-    return element("ModelElement", "String " + p, "", ", " + p,
-                   op == "resolveQualifiedName" ? "the element that the qualified name (A::B) names below this namespace"
-                   : op == "lookupElement"      ? "the content of that name"
-                                                : "the content of that name here or in a supertype",
-                   {"@param " + p + " the " + (p == "name" ? "name" : "qualified name, segments joined with ::")});
-  }
-  if (op == "findElementsByType" || op == "findElementsByTypeExtended") {
-    doc(out, std::string("The MOF operation {@code ") + op + "}: the contents of that type" +
-                 (op == "findElementsByType" ? "" : ", then those of the supertypes") + ", in contents order.",
-        {"@param <T> the Java type", "@param type the element type's Java interface, e.g. {@code MofClass.class}",
-         "@param includeSubtypes whether instances of subtypes count", "@return an immutable list",
-         "@throws RepositoryException when the repository rejects the call"});
-    out << "    default <T extends Element> java.util.List<T> " << op
-        << "(Class<T> type, boolean includeSubtypes) {\n        java.util.Objects.requireNonNull(type, \"type\");\n"
-        << "        int code = ElementType.of(type).code();\n"
-        << "        return Access.query(handle(), h -> " << fn << "(h, code, includeSubtypes), type);\n    }\n\n";
-    return;
-  }
-  if (op == "allSupertypes") {
-    doc(out, "The MOF operation {@code allSupertypes}: every direct and indirect supertype, depth first, each once.",
-        {"@return an immutable list", "@throws RepositoryException when the repository rejects the call"});
-    out << "    default java.util.List<GeneralizableElement> allSupertypes() {\n        return Access.query(handle(), "
-        << native(t, "allSupertypes") << ", GeneralizableElement.class);\n    }\n\n";
-    return;
-  }
-  if (op == "findRequiredElements") {
-    doc(out, "The MOF operation {@code findRequiredElements}: the elements this one depends on, breadth first.",
-        {"@param kinds the dependency kinds, e.g. {@link DependencyKind#ALL}", "@param recursive whether to follow them transitively",
-         "@return an immutable list", "@throws RepositoryException when the repository rejects the call"});
-    out << "    default java.util.List<ModelElement> findRequiredElements(java.util.Set<DependencyKind> kinds, boolean recursive) {\n"
-        << "        return Access.requiredElements(handle(), kinds, recursive, " << native(t, "findRequiredElements") << ");\n    }\n\n";
-    return;
-  }
-  // An operation the API has no types for: plain values.
-  std::string sig, args;
+  std::string sig, args, pre, generic, query_type, kinds;
   std::vector<std::string> tags;
   for (size_t i = 1; i < r.params.size(); ++i) {
-    sig += std::string(sig.empty() ? "" : ", ") + java_value_type(r.params[i].type) + " " + r.params[i].name;
-    args += ", " + r.params[i].name;
-    tags.push_back("@param " + r.params[i].name + " the " + r.params[i].name);
+    const Param& p = r.params[i];
+    const std::string w = what(p.name);
+    std::string jt = java_value_type(p.type), arg = p.name, doc = "the {@code " + p.name + "}";
+    if (starts(w, "ELEMENT(")) {
+      jt = java_name(inner(w));
+      arg = p.name + ".handle()";
+      doc = "the " + p.name + " " + inner(w);
+    } else if (w == "TYPE_CODE") {
+      generic = "<T extends Element> ";
+      jt = "Class<T>";
+      arg = "code";
+      query_type = p.name;
+      pre += "        int code = ElementType.of(" + p.name + ").code();\n";
+      doc = "the element type's Java interface, e.g. {@code MofClass.class}";
+      tags.push_back("@param <T> the Java type");
+    } else if (w == "DEPENDENCY_KINDS") {
+      jt = "java.util.Set<DependencyKind>";
+      arg = p.name + "List";
+      kinds = p.name;
+      doc = "the dependency kinds, e.g. {@link DependencyKind#ALL}";
+    } else if (w != "PLAIN") {
+      broken("operation " + t.name + "." + op + ": unknown kind of parameter " + w);
+    }
+    sig += std::string(sig.empty() ? "" : ", ") + jt + " " + p.name;
+    args += ", " + arg;
+    tags.push_back("@param " + p.name + " " + doc);
   }
-  const std::string rt = java_value_type(r.result);
-  tags.push_back("@return the result");
+  const std::string result = what("result");
+  std::string rt, call;
+  const std::string lambda = "h -> " + fn + "(h" + args + ")";
+  if (result == "PLAIN") {
+    rt = java_value_type(r.result);
+    call = "Access." + camel(access_kind(r.result)) + "(handle(), " + lambda + ")";
+    tags.push_back("@return " + types_of.doc);
+  } else if (starts(result, "ELEMENT(")) {
+    const std::string target = java_name(inner(result));
+    rt = "java.util.Optional<" + target + ">";
+    call = "Access.reference(handle(), " + lambda + ", " + target + ".class)";
+    tags.push_back("@return " + types_of.doc + ", empty when there is none");
+  } else if (starts(result, "COLLECTION(")) {
+    const std::string target = query_type.empty() ? java_name(inner(result)) : "T";
+    rt = "java.util.List<" + target + ">";
+    call = "Access.query(handle(), " + lambda + ", " + (query_type.empty() ? target + ".class" : query_type) + ")";
+    tags.push_back("@return " + types_of.doc + ": an immutable list");
+  } else {
+    broken("operation " + t.name + "." + op + ": unknown kind of result " + result);
+  }
+  if (!kinds.empty()) call = "Access.withDependencyKinds(" + kinds + ", " + kinds + "List -> " + call + ")";
   tags.push_back("@throws RepositoryException when the repository rejects the call");
-  doc(out, "The MOF operation {@code " + op + "}.", tags);
-  out << "    default " << rt << " " << op << "(" << sig << ") {\n" << null_checks(sig) << "        return Access." << camel(access_kind(r.result))
-      << "(handle(), h -> " << fn << "(h" << args << "));\n    }\n\n";
+  doc(out, "The MOF operation {@code " + op + "}: " + types_of.doc + ".", tags);
+  out << "    default " << generic << rt << " " << op << "(" << sig << ") {\n" << null_checks(sig) << pre
+      << "        return " << call << ";\n    }\n\n";
 }
 
 bool write_interface(const std::string& dir, const Type& t) {
@@ -561,13 +649,14 @@ void write_meta_feature(std::ostream& out, const Type& t, const Row& r) {
   std::string kind, getter, setter = "null", valueType;
   if (r.kind == "ATTR" || r.kind == "DERIVED" || r.kind == "CHAR_ATTR") {
     const std::string en = r.type == "INT" ? enum_of(f) : "";
+    const bool flag = r.type == "BOOL" || is_int_flag(t, r);
     kind = r.kind == "DERIVED" ? "DERIVED" : "ATTRIBUTE";
-    getter = r.type == "BOOL" ? flag_getter(f) : "get" + cap(f);
+    getter = flag ? flag_getter(f) : "get" + cap(f);
     static const std::map<std::string, std::string> boxed = {
         {"INT", "Integer"}, {"BOOL", "Boolean"}, {"STRING", "String"}, {"REAL", "Double"}, {"CHAR", "Character"}};
-    valueType = en.empty() ? boxed.at(r.type) : en;
+    valueType = flag ? "Boolean" : en.empty() ? boxed.at(r.type) : en;
     if (r.kind != "DERIVED")
-      setter = "(e, v) -> ((" + jt + ") e)." + (r.type == "BOOL" ? flag_setter(f) : "set" + cap(f)) + "((" + valueType + ") v)";
+      setter = "(e, v) -> ((" + jt + ") e)." + (flag ? flag_setter(f) : "set" + cap(f)) + "((" + valueType + ") v)";
   } else if (r.kind == "REF") {
     kind = "REFERENCE";
     getter = "get" + cap(f);
@@ -648,21 +737,6 @@ bool write_wrappers(const std::string& dir) {
 
 // ---- ExtentCreation: the typed creators ----
 
-std::string param_name(const Type& t, const std::string& name) {
-  static const std::map<std::string, std::map<std::string, std::string>> renamed = {
-      {"StructNode", {{"first", "id"}, {"second", "name"}}},   {"ObjRefNode", {{"first", "id"}, {"second", "name"}}},
-      {"EnumNode", {{"first", "id"}, {"second", "name"}}},     {"AliasNode", {{"first", "id"}, {"second", "name"}}},
-      {"IntegerNode", {{"first", "minValue"}, {"second", "maxValue"}}},
-      {"SequenceNode", {{"first", "length"}, {"second", "type"}}},
-      {"StringNode", {{"v", "length"}}},                       {"ViolationType", {{"s", "errorKind"}}}};
-  auto c = renamed.find(t.name);
-  if (c != renamed.end()) {
-    auto p = c->second.find(name);
-    if (p != c->second.end()) return p->second;
-  }
-  return name;
-}
-
 bool write_creation(const std::string& dir) {
   std::ofstream out(dir + "/ExtentCreation.java");
   out << "// Generated from the class description; do not edit.\npackage com.orvo.mof;\n\n"
@@ -680,39 +754,44 @@ bool write_creation(const std::string& dir) {
     std::vector<std::string> tags;
     for (size_t i = 1; i < construct->params.size(); ++i) {
       const Param& p = construct->params[i];
-      const std::string n = param_name(t, p.name);
+      const Found feature = construct_feature(t, p.name);
+      const Row& fr = *feature.row;
+      const std::string n = fr.feature;
       std::string jt = java_value_type(p.type), arg = n;
-      if (p.type == "INT") {
-        const std::string en = enum_of(n);
-        if (!en.empty()) {
-          jt = en;
-          arg = n + ".code()";
-          checks += "        java.util.Objects.requireNonNull(" + n + ", \"" + n + "\");\n";
-        } else if (n == "multiplicity") {
-          jt = "Multiplicity";
-          pre += "        int " + n + "Record = Access.multiplicityRecord(id(), " + n + ");\n";
-          arg = n + "Record";
-          undo += "            Access.discard(" + n + "Record);\n";
-        } else if (n == "expression" || n == "value") {
-          jt = "AnyValue";
-          arg = "Access.handleOf(" + n + ")";
-        } else if (n == "type" || n == "typeCode") {
-          jt = "TcNode";
-          arg = "Access.handleOf(" + n + ")";
-        } else if (n == "values" || n == "members") {
-          jt = n == "values" ? "java.util.List<AnyValue>" : "java.util.List<StructMember>";
-          pre += "        int " + n + "List = Access.collectionOf(" + n + ", " + std::to_string(type(n == "values" ? "any" : "StructMember").code) + ");\n";
-          arg = n + "List";
-          post += "        Access.releaseQuietly(" + n + "List);\n";
-        }
+      const std::string en = fr.kind == "ATTR" && fr.type == "INT" ? enum_of(n) : "";
+      if (!en.empty()) {
+        jt = en;
+        arg = n + ".code()";
+        checks += "        java.util.Objects.requireNonNull(" + n + ", \"" + n + "\");\n";
+      } else if (fr.kind == "REF" && fr.target == "MultiplicityType") {
+        jt = "Multiplicity";
+        pre += "        int " + n + "Record = Access.multiplicityRecord(id(), " + n + ");\n";
+        arg = n + "Record";
+        undo += "            Access.discard(" + n + "Record);\n";
+      } else if (fr.kind == "REF" && is_element(fr.target)) {
+        jt = java_name(fr.target);
+        arg = "Access.handleOf(" + n + ")";
+      } else if (fr.kind == "MULTI" || fr.kind == "MULTI_LOC") {
+        jt = "java.util.List<" + java_name(fr.target) + ">";
+        pre += "        int " + n + "List = Access.collectionOf(" + n + ", " + std::to_string(type(fr.target).code) + ");\n";
+        arg = n + "List";
+        post += "        Access.releaseQuietly(" + n + "List);\n";
+      } else if (n == "name" && feature.owner->name == "ModelElement") {
+        // a model element's name is required: "" names it nothing, null is a mistake
+        checks += "        java.util.Objects.requireNonNull(name, \"name\");\n";
       }
       sig += std::string(sig.empty() ? "" : ", ") + jt + " " + n;
       args += ", " + arg;
-      const bool none = jt == "AnyValue" || jt == "TcNode" || jt == "Multiplicity" || jt.compare(0, 10, "java.util.") == 0;
-      tags.push_back("@param " + n + " the {@code " + n + "}" + (none ? ", or null for none" : jt == "String" ? "; null holds no text" : ""));
+      const bool none = fr.kind == "REF" || fr.kind == "MULTI" || fr.kind == "MULTI_LOC";
+      const bool required = n == "name" && feature.owner->name == "ModelElement";
+      tags.push_back("@param " + n + " the {@code " + n + "}" +
+                     (none ? ", or null for none" : required ? ", not null" : jt == "String" ? "; null holds no text" : ""));
     }
     tags.push_back("@return the new " + t.name);
-    if (!checks.empty()) tags.push_back("@throws NullPointerException for a null enumeration literal (nothing is created then)");
+    const bool named = checks.find("(name, ") != std::string::npos;
+    if (!checks.empty())
+      tags.push_back(std::string("@throws NullPointerException for a null ") + (named ? "name or " : "") +
+                     "enumeration literal (nothing is created then)");
     tags.push_back("@throws RepositoryException when the repository rejects a value (nothing is set then)");
     doc(out, "Creates " + article(t.name) + " in this extent with the values of its construct list.", tags);
     // A refused construct leaves nothing behind: the new element and its

@@ -135,8 +135,8 @@ public final class Extent extends ExtentCreation {
      * @param feature a text attribute of the type, e.g. {@code "name"}
      * @param value the value
      * @return an immutable list, in handle order
-     * @throws IllegalArgumentException for a feature the type does not have, or one holding another kind of value
-     * @throws RepositoryException when the repository rejects the query
+     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value
+     *         (before the repository is asked, the attributes it has named), or when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, String value) {
         Objects.requireNonNull(value, "value");
@@ -151,8 +151,8 @@ public final class Extent extends ExtentCreation {
      * @param feature an int attribute of the type, e.g. {@code "visibility"}
      * @param value the value (an enumeration's {@code code()})
      * @return an immutable list, in handle order
-     * @throws IllegalArgumentException for a feature the type does not have, or one holding another kind of value
-     * @throws RepositoryException when the repository rejects the query
+     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value
+     *         (before the repository is asked, the attributes it has named), or when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, int value) {
         return find(type, feature, Integer.class, Wrappers.FIND_INTEGER, (f, x) -> f.find(x, feature, value, true));
@@ -166,8 +166,8 @@ public final class Extent extends ExtentCreation {
      * @param feature a flag attribute of the type, e.g. {@code "isAbstract"}
      * @param value the value
      * @return an immutable list, in handle order
-     * @throws IllegalArgumentException for a feature the type does not have, or one holding another kind of value
-     * @throws RepositoryException when the repository rejects the query
+     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value
+     *         (before the repository is asked, the attributes it has named), or when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, boolean value) {
         return find(type, feature, Boolean.class, Wrappers.FIND_BOOLEAN, (f, x) -> f.find(x, feature, value, true));
@@ -181,8 +181,8 @@ public final class Extent extends ExtentCreation {
      * @param feature a real attribute of the type
      * @param value the value
      * @return an immutable list, in handle order
-     * @throws IllegalArgumentException for a feature the type does not have, or one holding another kind of value
-     * @throws RepositoryException when the repository rejects the query
+     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value
+     *         (before the repository is asked, the attributes it has named), or when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, double value) {
         return find(type, feature, Double.class, Wrappers.FIND_REAL, (f, x) -> f.find(x, feature, value, true));
@@ -218,7 +218,8 @@ public final class Extent extends ExtentCreation {
     /**
      * Refuses, before the repository is asked, a find by a feature the type
      * does not have (naming the attributes it has, as the reflective get
-     * does) or by a value of another kind than the attribute's.
+     * does) or by a value of another kind than the attribute's. Raised as
+     * the repository's refusal it replaces, as finds always have.
      */
     private static void checkFindable(ElementType t, String feature, Class<?> valueType) {
         List<String> attributes = new ArrayList<>();
@@ -232,7 +233,7 @@ public final class Extent extends ExtentCreation {
             }
         }
         if (found == null || !attributes.contains(feature)) {
-            throw new IllegalArgumentException("cannot find " + t.mofName() + " elements by '" + feature + "': "
+            throw new RepositoryException("cannot find " + t.mofName() + " elements by '" + feature + "': "
                     + t.mofName() + " has no attribute '" + feature + "'" + (found == null ? "" : " (it is a "
                     + found.kind().name().toLowerCase(java.util.Locale.ROOT).replace('_', '-') + " feature)")
                     + "; its attributes are " + String.join(", ", attributes));
@@ -240,7 +241,7 @@ public final class Extent extends ExtentCreation {
         Class<?> held = found.valueType();
         boolean fits = held == valueType || (valueType == Integer.class && held.isEnum());
         if (!fits) {
-            throw new IllegalArgumentException("cannot find " + t.mofName() + " elements by " + feature + " with a "
+            throw new RepositoryException("cannot find " + t.mofName() + " elements by " + feature + " with a "
                     + valueType.getSimpleName() + ": " + feature + " of " + found.declaredBy().mofName() + " holds a "
                     + held.getSimpleName() + (held.isEnum() ? " (find it by the literal's code())" : ""));
         }

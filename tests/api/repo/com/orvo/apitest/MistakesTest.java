@@ -62,10 +62,10 @@ class MistakesTest {
     }
 
     private static final List<Mistake> MISTAKES = List.of(
-            new Mistake("a misspelt feature name in a find", false, IllegalArgumentException.class,
+            new Mistake("a misspelt feature name in a find", false, RepositoryException.class,
                     "cannot find Class elements by 'nmae': Class has no attribute 'nmae'; its attributes are name, ",
                     m -> m.x.find(MofClass.class, "nmae", "Book")),
-            new Mistake("a find by a feature of another kind", false, IllegalArgumentException.class,
+            new Mistake("a find by a feature of another kind", false, RepositoryException.class,
                     "isAbstract of GeneralizableElement holds a Boolean",
                     m -> m.x.find(MofClass.class, "isAbstract", "yes")),
             mistake("the same supertype twice", "ModelGeneralizableElement_add_supertypes", m -> {
