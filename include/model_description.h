@@ -414,6 +414,16 @@
 #define MODEL_INT_FLAGS(X) \
   X(StringNode, isWide)
 
+/* The values a builder of the Java API gives a feature not named, where
+ * MOF's usual default is not the zero of its type (false, 0, "", the first
+ * literal, none; a multiplicity is exactly one):  X(Class, feature, value) */
+#define MODEL_BUILDER_DEFAULTS(X) \
+  X(StructuralFeature, isChangeable, true) \
+  X(AssociationEnd, isNavigable, true) \
+  X(AssociationEnd, isChangeable, true) \
+  X(MultiplicityType, lower, 1) \
+  X(MultiplicityType, upper, 1)
+
 /* ---- typed collections ---- */
 
 #define MODEL_COLLECTION_METHODS(X) \

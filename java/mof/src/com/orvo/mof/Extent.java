@@ -74,6 +74,11 @@ public final class Extent extends ExtentCreation {
     }
 
     @Override
+    ExtentCreation usable() {
+        return live();
+    }
+
+    @Override
     <T extends Element> T newElement(Class<T> type) {
         return create(type);
     }
@@ -284,6 +289,7 @@ public final class Extent extends ExtentCreation {
      * @return the element, empty when the name names none
      */
     public Optional<ModelElement> resolve(String qualifiedName) {
+        live();
         Objects.requireNonNull(qualifiedName, "qualifiedName");
         int sep = qualifiedName.indexOf("::");
         String first = sep < 0 ? qualifiedName : qualifiedName.substring(0, sep);
@@ -305,7 +311,27 @@ public final class Extent extends ExtentCreation {
     }
 
     /**
-     * Reads a file of XMI 1.1 of the MOF 1.3 Model into this extent.
+     * The element a qualified name names, of the type expected: {@code resolve("Core::Attribute", MofClass.class)}.
+     *
+     * @param <T> the Java type
+     * @param qualifiedName the names joined with {@code ::}
+     * @param type the Java interface expected, e.g. {@code MofClass.class}
+     * @return the element, empty when the name names none
+     * @throws IllegalArgumentException when the name names an element of another type
+     */
+    public <T extends ModelElement> Optional<T> resolve(String qualifiedName, Class<T> type) {
+        Objects.requireNonNull(type, "type");
+        Optional<ModelElement> found = resolve(qualifiedName);
+        if (found.isPresent() && !type.isInstance(found.get())) {
+            throw new IllegalArgumentException(qualifiedName + " is " + Reasons.article(found.get().elementType().mofName())
+                    + ", not " + Reasons.article(ElementType.of(type).mofName()));
+        }
+        return found.map(type::cast);
+    }
+
+    /**
+     * Reads a file of XMI 1.1 of the MOF 1.3 or the MOF 1.4 Model into this extent (the MOF 1.4 file's
+     * elements become their MOF 1.3 counterparts; docs/xmi.md).
      *
      * @param file the file
      * @return the outermost packages the file held: in file order where the library can delete, else in
