@@ -354,6 +354,76 @@
   X(E, J, C, FIND, boolean, BOOL) \
   X(E, J, C, CONSTRUCT, INT(h), STRING(name), STRING(annotation), BOOL(isRoot), BOOL(isLeaf), BOOL(isAbstract), INT(visibility), BOOL(isSingleton))
 
+/* Construct parameters whose names do not say which attribute they set
+ * (MOF attribute order decides):  X(Class, parameter, feature).  Every other
+ * construct parameter sets the feature of its own name, so the feature row
+ * says what it holds (a code of an enumeration, a handle of a record, a
+ * collection of elements). */
+#define MODEL_CONSTRUCT_ALIASES(X) \
+  X(ViolationType, s, errorKind) \
+  X(StringNode, v, length) \
+  X(IntegerNode, first, minValue) \
+  X(IntegerNode, second, maxValue) \
+  X(SequenceNode, first, length) \
+  X(SequenceNode, second, type) \
+  X(AliasNode, first, id) \
+  X(AliasNode, second, name) \
+  X(ObjRefNode, first, id) \
+  X(ObjRefNode, second, name) \
+  X(StructNode, first, id) \
+  X(StructNode, second, name) \
+  X(EnumNode, first, id) \
+  X(EnumNode, second, name)
+
+/* What the operations' int parameters and results are, where an int is more
+ * than a number, and what each answers:
+ *   X(Class, operation, "what it answers", (parameter, WHAT), ...)
+ * `result` stands for the result.  WHAT is one of
+ *   PLAIN                 the value as its row types it
+ *   ELEMENT(Target)       a handle of an element of class Target (as a result, 0 for none)
+ *   COLLECTION(Target)    a handle of a collection of Targets, the caller's to release
+ *   TYPE_CODE             an element type code (a query for that type)
+ *   DEPENDENCY_KINDS      a collection of DependencyKindSet records naming the kinds
+ * A "what it answers" of "" keeps the operation out of the typed API (the
+ * XMI transfers, which the Java API's extents carry). */
+#define MODEL_OPERATION_TYPES(X) \
+  X(ModelElement, isFrozen, "whether this element is frozen", (result, PLAIN)) \
+  X(ModelElement, isVisible, "whether the other element is visible from this one", (other, ELEMENT(ModelElement))) \
+  X(ModelElement, isRequiredBecause, "whether this element depends on the other", (other, ELEMENT(ModelElement))) \
+  X(ModelElement, findRequiredElements, "the elements this one depends on, breadth first", (kinds, DEPENDENCY_KINDS), \
+    (result, COLLECTION(ModelElement))) \
+  X(AssociationEnd, otherEnd, "the other end of the association", (result, ELEMENT(AssociationEnd))) \
+  X(Namespace, lookupElement, "the content of that name", (result, ELEMENT(ModelElement))) \
+  X(Namespace, resolveQualifiedName, "the element that the qualified name (A::B) names below this namespace", \
+    (result, ELEMENT(ModelElement))) \
+  X(Namespace, nameIsValid, "whether the name may be added to this namespace", (result, PLAIN)) \
+  X(Namespace, findElementsByType, "the contents of that type, in contents order", (type, TYPE_CODE), \
+    (result, COLLECTION(ModelElement))) \
+  X(GeneralizableElement, allSupertypes, "every direct and indirect supertype, depth first, each once", \
+    (result, COLLECTION(GeneralizableElement))) \
+  X(GeneralizableElement, lookupElementExtended, "the content of that name here or in a supertype", \
+    (result, ELEMENT(ModelElement))) \
+  X(GeneralizableElement, findElementsByTypeExtended, \
+    "the contents of that type, then those of the supertypes, in contents order", (type, TYPE_CODE), \
+    (result, COLLECTION(ModelElement))) \
+  X(Package, externalize, "", (result, PLAIN)) \
+  X(Package, internalize, "", (result, PLAIN))
+
+/* INT attributes that hold a flag (0 or 1): the Java API gives them as
+ * boolean.  X(Class, attribute) */
+#define MODEL_INT_FLAGS(X) \
+  X(StringNode, isWide)
+
+/* The values a builder of the Java API gives a feature not named, where
+ * MOF's usual default is not the zero of its type (false, 0, "", the first
+ * literal, none; a multiplicity is exactly one):  X(Class, feature, value) */
+#define MODEL_BUILDER_DEFAULTS(X) \
+  X(StructuralFeature, isChangeable, true) \
+  X(AssociationEnd, isNavigable, true) \
+  X(AssociationEnd, isChangeable, true) \
+  X(MultiplicityType, lower, 1) \
+  X(MultiplicityType, upper, 1)
+
 /* ---- typed collections ---- */
 
 #define MODEL_COLLECTION_METHODS(X) \

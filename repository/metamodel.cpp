@@ -67,22 +67,16 @@ const std::vector<ConstructRow>& constructRows() {
   return rows;
 }
 
-// Construct parameters whose names do not say which attribute they set:
-// MOF attribute order decides.
+// Construct parameters whose names do not say which attribute they set
+// (the description's MODEL_CONSTRUCT_ALIASES).
 struct ParamAlias {
   const char* cls;
   const char* param;
   const char* feature;
 };
-const ParamAlias kParamAliases[] = {
-    {"ViolationType", "s", "errorKind"},   {"StringNode", "v", "length"},
-    {"IntegerNode", "first", "minValue"},  {"IntegerNode", "second", "maxValue"},
-    {"SequenceNode", "first", "length"},   {"SequenceNode", "second", "type"},
-    {"AliasNode", "first", "id"},          {"AliasNode", "second", "name"},
-    {"ObjRefNode", "first", "id"},         {"ObjRefNode", "second", "name"},
-    {"StructNode", "first", "id"},         {"StructNode", "second", "name"},
-    {"EnumNode", "first", "id"},           {"EnumNode", "second", "name"},
-};
+#define MM_ALIAS_(cls, param, feature) {#cls, #param, #feature},
+const ParamAlias kParamAliases[] = {MODEL_CONSTRUCT_ALIASES(MM_ALIAS_)};
+#undef MM_ALIAS_
 
 // The MOF enumerations held as int codes, by attribute name.
 struct EnumerationRange {

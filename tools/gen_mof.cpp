@@ -8,6 +8,7 @@
 //   gen_mof <output directory>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -25,6 +26,7 @@ struct Param {
 
 struct Row {
   std::string kind, feature, type, target;  // type: INT... for attributes; target for references
+  std::string opposite;                      // the feature at the other end of a link
   std::vector<Param> params;                 // CONSTRUCT and OP
   std::string op, result;                    // OP
 };
@@ -97,12 +99,14 @@ void add_type(const char* name, const char* cname, int code, const char* abs, co
 
 Type& type(const std::string& name) { return types[index_of.at(name)]; }
 
-void add_row(const char* j, const char* kind, const char* feature, const char* t, const char* target) {
+void add_row(const char* j, const char* kind, const char* feature, const char* t, const char* target,
+             const char* opposite = "none") {
   Row r;
   r.kind = kind;
   r.feature = feature;
   r.type = t;
   r.target = target;
+  r.opposite = opposite;
   type(j).rows.push_back(r);
 }
 
@@ -131,6 +135,32 @@ struct Enumeration {
 
 std::vector<Enumeration> enumerations;
 
+// MODEL_CONSTRUCT_ALIASES: the feature a construct parameter sets, by class and parameter.
+std::map<std::string, std::map<std::string, std::string>> aliases;
+
+// MODEL_OPERATION_TYPES: what an operation answers, and what its int
+// parameters and result are (PLAIN when not listed), by "Class.operation".
+struct OperationTypes {
+  std::string doc;
+  std::map<std::string, std::string> what;  // by parameter name, "result" for the result
+};
+std::map<std::string, OperationTypes> operation_types;
+
+// MODEL_INT_FLAGS: int attributes holding a flag, as "Class.attribute".
+std::set<std::string> int_flags;
+
+// MODEL_BUILDER_DEFAULTS: a builder's value of a feature not named, by "Class.feature".
+std::map<std::string, std::string> builder_defaults;
+
+void add_operation_types(const char* cls, const char* op, const char* doc, const char* pairs) {
+  OperationTypes& o = operation_types[std::string(cls) + "." + op];
+  o.doc = doc;
+  for (const std::string& pair : split(pairs)) {
+    std::vector<std::string> parts = split(pair.substr(1, pair.size() - 2));
+    o.what[parts.at(0)] = parts.at(1);
+  }
+}
+
 void add_enumeration(const char* name, const char* doc, const char* attributes, const char* literals) {
   auto list = [](std::string s) { return split(s.substr(1, s.size() - 2)); };
   enumerations.push_back({name, doc, list(attributes), list(literals)});
@@ -142,10 +172,10 @@ void add_enumeration(const char* name, const char* doc, const char* attributes, 
 #define GM_ROW_ATTR(J, f, fj, T) add_row(#J, "ATTR", #f, #T, "");
 #define GM_ROW_DERIVED(J, f, fj, T) add_row(#J, "DERIVED", #f, #T, "");
 #define GM_ROW_CHAR_ATTR(J, f, fj) add_row(#J, "CHAR_ATTR", #f, "CHAR", "");
-#define GM_ROW_REF(J, f, fj, target, opposite) add_row(#J, "REF", #f, "", #target);
-#define GM_ROW_MULTI(J, f, fj, target, opposite) add_row(#J, "MULTI", #f, "", #target);
-#define GM_ROW_MULTI_LOC(J, f, fj, target, opposite) add_row(#J, "MULTI_LOC", #f, "", #target);
-#define GM_ROW_MULTI_RO(J, f, fj, target, opposite) add_row(#J, "MULTI_RO", #f, "", #target);
+#define GM_ROW_REF(J, f, fj, target, opposite) add_row(#J, "REF", #f, "", #target, #opposite);
+#define GM_ROW_MULTI(J, f, fj, target, opposite) add_row(#J, "MULTI", #f, "", #target, #opposite);
+#define GM_ROW_MULTI_LOC(J, f, fj, target, opposite) add_row(#J, "MULTI_LOC", #f, "", #target, #opposite);
+#define GM_ROW_MULTI_RO(J, f, fj, target, opposite) add_row(#J, "MULTI_RO", #f, "", #target, #opposite);
 #define GM_ROW_STRINGS(J, f, fj) add_row(#J, "STRINGS", #f, "STRING", "");
 #define GM_ROW_FIND(J, kind, T) add_find(#J, #kind);
 #define GM_ROW_FIND_CHAR(J, ...) add_find(#J, "char");
@@ -156,6 +186,14 @@ void collect() {
 #define GM_ENUM(name, doc, attributes, literals) add_enumeration(#name, doc, #attributes, #literals);
   MODEL_ENUMERATIONS(GM_ENUM)
   MODEL_TYPE_CODE_KINDS(GM_ENUM)
+#define GM_ALIAS(cls, param, feature) aliases[#cls][#param] = #feature;
+  MODEL_CONSTRUCT_ALIASES(GM_ALIAS)
+#define GM_OPERATION_TYPES(cls, op, doc, ...) add_operation_types(#cls, #op, doc, #__VA_ARGS__);
+  MODEL_OPERATION_TYPES(GM_OPERATION_TYPES)
+#define GM_INT_FLAG(cls, attribute) int_flags.insert(#cls "." #attribute);
+  MODEL_INT_FLAGS(GM_INT_FLAG)
+#define GM_BUILDER_DEFAULT(cls, feature, value) builder_defaults[#cls "." #feature] = #value;
+  MODEL_BUILDER_DEFAULTS(GM_BUILDER_DEFAULT)
 #define GM_TYPE(ctx, J, C, code, abs, supers) add_type(#J, #C, code, #abs, #supers);
   MODEL_ELEMENT_TYPES(GM_TYPE, _)
 #define GM_ROWS(ctx, J, C, ...) MODEL_##J(GM_ROW, _, J, C)
@@ -239,6 +277,49 @@ std::string article(const std::string& word) {
 
 bool is_element(const std::string& target) { return index_of.count(target) != 0; }
 
+[[noreturn]] void broken(const std::string& what) {
+  std::fprintf(stderr, "gen_mof: inconsistent class description: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// A feature row of the type or of one of its supertypes (depth first), with
+// the type that declares it; no row when none has it.
+struct Found {
+  const Type* owner = nullptr;
+  const Row* row = nullptr;
+};
+
+Found find_feature(const Type& t, const std::string& feature) {
+  for (const Row& r : t.rows)
+    if (r.kind != "CONSTRUCT" && r.kind != "OP" && r.feature == feature) return {&t, &r};
+  for (const std::string& s : t.supers) {
+    Found f = find_feature(type(s), feature);
+    if (f.row) return f;
+  }
+  return {};
+}
+
+// The feature a construct parameter of the type sets: its alias, or the feature of its own name.
+Found construct_feature(const Type& t, const std::string& param) {
+  std::string feature = param;
+  auto c = aliases.find(t.name);
+  if (c != aliases.end() && c->second.count(param)) feature = c->second.at(param);
+  Found f = find_feature(t, feature);
+  if (!f.row) broken("construct parameter " + param + " of " + t.name + " sets no feature (MODEL_CONSTRUCT_ALIASES)");
+  return f;
+}
+
+// "ELEMENT(ModelElement)" -> "ModelElement"
+std::string inner(const std::string& what) {
+  size_t open = what.find('(');
+  return open == std::string::npos ? "" : what.substr(open + 1, what.size() - open - 2);
+}
+
+bool starts(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// An INT attribute the description says holds a flag (MODEL_INT_FLAGS).
+bool is_int_flag(const Type& owner, const Row& r) { return r.type == "INT" && int_flags.count(owner.name + "." + r.feature); }
+
 // ---- the interfaces ----
 
 // The number of the next getter of a single-valued feature: the read cache
@@ -259,7 +340,32 @@ void doc(std::ostream& out, const std::string& text, const std::vector<std::stri
   out << "     */\n";
 }
 
+// An INT attribute that holds a flag: boolean isX() and setX(boolean), with
+// the int forms kept, deprecated, for the sources written against them.
+void write_int_flag(std::ostream& out, const Type& t, const Row& r) {
+  const std::string& f = r.feature;
+  const std::string getter = flag_getter(f), setter = flag_setter(f);
+  doc(out, "Returns whether this " + t.name + " is {@code " + f + "} (the repository holds it as 0 or 1).",
+      {"@return the flag", "@throws RepositoryException when the repository rejects the read"});
+  out << "    default boolean " << getter << "() {\n        return Access.integer(handle(), " << feature_number() << ", "
+      << native(t, "get_" + f) << ") != 0;\n    }\n\n";
+  doc(out, "Sets whether this " + t.name + " is {@code " + f + "}.",
+      {"@param value the new flag", "@throws RepositoryException when the repository rejects the value"});
+  out << "    default void " << setter << "(boolean value) {\n        Access.setInteger(handle(), value ? 1 : 0, "
+      << native(t, "set_" + f) << ");\n    }\n\n";
+  doc(out, "Returns the {@code " + f + "} of this " + t.name + " as the repository holds it.",
+      {"@return 1 when set, else 0", "@throws RepositoryException when the repository rejects the read",
+       "@deprecated the flag is {@link #" + getter + "()}"});
+  out << "    @Deprecated\n    default int get" << cap(f) << "() {\n        return " << getter << "() ? 1 : 0;\n    }\n\n";
+  doc(out, "Sets the {@code " + f + "} of this " + t.name + " as the repository holds it.",
+      {"@param value 0 or 1", "@throws RepositoryException when the repository rejects the value",
+       "@deprecated set the flag with {@link #" + setter + "(boolean)}"});
+  out << "    @Deprecated\n    default void set" << cap(f) << "(int value) {\n        Access.setInteger(handle(), value, "
+      << native(t, "set_" + f) << ");\n    }\n\n";
+}
+
 void write_attribute(std::ostream& out, const Type& t, const Row& r) {
+  if (is_int_flag(t, r)) return write_int_flag(out, t, r);
   const std::string& f = r.feature;
   const std::string en = r.type == "INT" ? enum_of(f) : "";
   const bool ro = r.kind == "DERIVED";
@@ -354,87 +460,81 @@ std::string null_checks(const std::string& sig) {
   return out;
 }
 
-// Operations whose result is an element or a query result need their Java
-// types; the others map plainly.
+// An operation, typed by its MODEL_OPERATION_TYPES row: a handle of an
+// element becomes the element's Java type (Optional as a result), a
+// collection an immutable list, a type code the Java interface of a type (a
+// query for it), dependency kinds a set of DependencyKind.
 void write_op(std::ostream& out, const Type& t, const Row& r) {
   const std::string& op = r.op;
-  if (op == "externalize" || op == "internalize") return;  // Extent.save, Extent.load
+  auto typed = operation_types.find(t.name + "." + op);
+  if (typed == operation_types.end()) broken("operation " + t.name + "." + op + " has no MODEL_OPERATION_TYPES row");
+  const OperationTypes& types_of = typed->second;
+  if (types_of.doc.empty()) return;  // carried by the extents (Extent.save, Extent.load)
+  auto what = [&](const std::string& name) {
+    auto w = types_of.what.find(name);
+    return w == types_of.what.end() ? std::string("PLAIN") : w->second;
+  };
   const std::string fn = native_call(t, op);
-  auto flag = [&](const std::string& sig, const std::string& args, const std::string& what, std::vector<std::string> tags) {
-    tags.push_back("@return " + what);
-    tags.push_back("@throws RepositoryException when the repository rejects the call");
-    doc(out, "The MOF operation {@code " + op + "}: " + what + ".", tags);
-    out << "    default boolean " << op << "(" << sig << ") {\n" << null_checks(sig)
-        << "        return Access.flag(handle(), h -> " << fn << "(h" << args << "));\n    }\n\n";
-  };
-  auto element = [&](const std::string& rt, const std::string& sig, const std::string& pre, const std::string& args,
-                     const std::string& what, std::vector<std::string> tags) {
-    tags.push_back("@return " + what + ", empty when there is none");
-    tags.push_back("@throws RepositoryException when the repository rejects the call");
-    doc(out, "The MOF operation {@code " + op + "}: " + what + ".", tags);
-    out << "    default java.util.Optional<" << rt << "> " << op << "(" << sig << ") {\n" << null_checks(sig) << pre
-        << "        return Access.reference(handle(), h -> " << fn << "(h" << args << "), " << rt << ".class);\n    }\n\n";
-  };
-  if (op == "isFrozen") return flag("", "", "whether this element is frozen", {});
-  if (op == "isVisible" || op == "isRequiredBecause")
-    return flag("ModelElement other", ", other.handle()", op == "isVisible" ? "whether the other element is visible from this one"
-                                                                           : "whether this element depends on the other",
-                {"@param other the other element"});
-  if (op == "nameIsValid")
-    return flag("String proposedName", ", proposedName", "whether the name may be added to this namespace",
-                {"@param proposedName the name"});
-  if (op == "otherEnd")
-    return element("AssociationEnd", "", "", "", "the other end of the association", {});
-  if (op == "lookupElement" || op == "lookupElementExtended" || op == "resolveQualifiedName") {
-    const std::string p = op == "resolveQualifiedName" ? "qualifiedName" : "name";
-    return element("ModelElement", "String " + p, "", ", " + p,
-                   op == "resolveQualifiedName" ? "the element that the qualified name (A::B) names below this namespace"
-                   : op == "lookupElement"      ? "the content of that name"
-                                                : "the content of that name here or in a supertype",
-                   {"@param " + p + " the " + (p == "name" ? "name" : "qualified name, segments joined with ::")});
-  }
-  if (op == "findElementsByType" || op == "findElementsByTypeExtended") {
-    doc(out, std::string("The MOF operation {@code ") + op + "}: the contents of that type" +
-                 (op == "findElementsByType" ? "" : ", then those of the supertypes") + ", in contents order.",
-        {"@param <T> the Java type", "@param type the element type's Java interface, e.g. {@code MofClass.class}",
-         "@param includeSubtypes whether instances of subtypes count", "@return an immutable list",
-         "@throws RepositoryException when the repository rejects the call"});
-    out << "    default <T extends Element> java.util.List<T> " << op
-        << "(Class<T> type, boolean includeSubtypes) {\n        java.util.Objects.requireNonNull(type, \"type\");\n"
-        << "        int code = ElementType.of(type).code();\n"
-        << "        return Access.query(handle(), h -> " << fn << "(h, code, includeSubtypes), type);\n    }\n\n";
-    return;
-  }
-  if (op == "allSupertypes") {
-    doc(out, "The MOF operation {@code allSupertypes}: every direct and indirect supertype, depth first, each once.",
-        {"@return an immutable list", "@throws RepositoryException when the repository rejects the call"});
-    out << "    default java.util.List<GeneralizableElement> allSupertypes() {\n        return Access.query(handle(), "
-        << native(t, "allSupertypes") << ", GeneralizableElement.class);\n    }\n\n";
-    return;
-  }
-  if (op == "findRequiredElements") {
-    doc(out, "The MOF operation {@code findRequiredElements}: the elements this one depends on, breadth first.",
-        {"@param kinds the dependency kinds, e.g. {@link DependencyKind#ALL}", "@param recursive whether to follow them transitively",
-         "@return an immutable list", "@throws RepositoryException when the repository rejects the call"});
-    out << "    default java.util.List<ModelElement> findRequiredElements(java.util.Set<DependencyKind> kinds, boolean recursive) {\n"
-        << "        return Access.requiredElements(handle(), kinds, recursive, " << native(t, "findRequiredElements") << ");\n    }\n\n";
-    return;
-  }
-  // An operation the API has no types for: plain values.
-  std::string sig, args;
+  std::string sig, args, pre, generic, query_type, kinds;
   std::vector<std::string> tags;
   for (size_t i = 1; i < r.params.size(); ++i) {
-    sig += std::string(sig.empty() ? "" : ", ") + java_value_type(r.params[i].type) + " " + r.params[i].name;
-    args += ", " + r.params[i].name;
-    tags.push_back("@param " + r.params[i].name + " the " + r.params[i].name);
+    const Param& p = r.params[i];
+    const std::string w = what(p.name);
+    std::string jt = java_value_type(p.type), arg = p.name, doc = "the {@code " + p.name + "}";
+    if (starts(w, "ELEMENT(")) {
+      jt = java_name(inner(w));
+      arg = p.name + ".handle()";
+      doc = "the " + p.name + " " + inner(w);
+    } else if (w == "TYPE_CODE") {
+      generic = "<T extends Element> ";
+      jt = "Class<T>";
+      arg = "code";
+      query_type = p.name;
+      pre += "        int code = ElementType.of(" + p.name + ").code();\n";
+      doc = "the element type's Java interface, e.g. {@code MofClass.class}";
+      tags.push_back("@param <T> the Java type");
+    } else if (w == "DEPENDENCY_KINDS") {
+      jt = "java.util.Set<DependencyKind>";
+      arg = p.name + "List";
+      kinds = p.name;
+      doc = "the dependency kinds, e.g. {@link DependencyKind#ALL}";
+    } else if (w != "PLAIN") {
+      broken("operation " + t.name + "." + op + ": unknown kind of parameter " + w);
+    }
+    sig += std::string(sig.empty() ? "" : ", ") + jt + " " + p.name;
+    args += ", " + arg;
+    tags.push_back("@param " + p.name + " " + doc);
   }
-  const std::string rt = java_value_type(r.result);
-  tags.push_back("@return the result");
+  const std::string result = what("result");
+  std::string rt, call;
+  const std::string lambda = "h -> " + fn + "(h" + args + ")";
+  if (result == "PLAIN") {
+    rt = java_value_type(r.result);
+    call = "Access." + camel(access_kind(r.result)) + "(handle(), " + lambda + ")";
+    tags.push_back("@return " + types_of.doc);
+  } else if (starts(result, "ELEMENT(")) {
+    const std::string target = java_name(inner(result));
+    rt = "java.util.Optional<" + target + ">";
+    call = "Access.reference(handle(), " + lambda + ", " + target + ".class)";
+    tags.push_back("@return " + types_of.doc + ", empty when there is none");
+  } else if (starts(result, "COLLECTION(")) {
+    const std::string target = query_type.empty() ? java_name(inner(result)) : "T";
+    rt = "java.util.List<" + target + ">";
+    call = "Access.query(handle(), " + lambda + ", " + (query_type.empty() ? target + ".class" : query_type) + ")";
+    tags.push_back("@return " + types_of.doc + ": an immutable list");
+  } else {
+    broken("operation " + t.name + "." + op + ": unknown kind of result " + result);
+  }
+  if (!kinds.empty()) call = "Access.withDependencyKinds(" + kinds + ", " + kinds + "List -> " + call + ")";
   tags.push_back("@throws RepositoryException when the repository rejects the call");
-  doc(out, "The MOF operation {@code " + op + "}.", tags);
-  out << "    default " << rt << " " << op << "(" << sig << ") {\n" << null_checks(sig) << "        return Access." << camel(access_kind(r.result))
-      << "(handle(), h -> " << fn << "(h" << args << "));\n    }\n\n";
+  doc(out, "The MOF operation {@code " + op + "}: " + types_of.doc + ".", tags);
+  out << "    default " << generic << rt << " " << op << "(" << sig << ") {\n" << null_checks(sig) << pre
+      << "        return " << call << ";\n    }\n\n";
 }
+
+// Hand-written interfaces a generated one extends too: queries that are
+// more than a row of the description.
+const std::map<std::string, std::string> kMixins = {{"Class", "InheritedFeatures"}};
 
 bool write_interface(const std::string& dir, const Type& t) {
   std::ofstream out(dir + "/" + t.java + ".java");
@@ -450,6 +550,7 @@ bool write_interface(const std::string& dir, const Type& t) {
   out << " */\npublic interface " << t.java << " extends ";
   if (t.supers.empty()) out << "Element";
   for (size_t i = 0; i < t.supers.size(); ++i) out << (i ? ", " : "") << java_name(t.supers[i]);
+  if (kMixins.count(t.name)) out << ", " << kMixins.at(t.name);
   out << " {\n";
   for (const Row& r : t.rows) {
     if (r.kind == "ATTR" || r.kind == "DERIVED" || r.kind == "CHAR_ATTR") write_attribute(out, t, r);
@@ -562,13 +663,14 @@ void write_meta_feature(std::ostream& out, const Type& t, const Row& r) {
   std::string kind, getter, setter = "null", valueType;
   if (r.kind == "ATTR" || r.kind == "DERIVED" || r.kind == "CHAR_ATTR") {
     const std::string en = r.type == "INT" ? enum_of(f) : "";
+    const bool flag = r.type == "BOOL" || is_int_flag(t, r);
     kind = r.kind == "DERIVED" ? "DERIVED" : "ATTRIBUTE";
-    getter = r.type == "BOOL" ? flag_getter(f) : "get" + cap(f);
+    getter = flag ? flag_getter(f) : "get" + cap(f);
     static const std::map<std::string, std::string> boxed = {
         {"INT", "Integer"}, {"BOOL", "Boolean"}, {"STRING", "String"}, {"REAL", "Double"}, {"CHAR", "Character"}};
-    valueType = en.empty() ? boxed.at(r.type) : en;
+    valueType = flag ? "Boolean" : en.empty() ? boxed.at(r.type) : en;
     if (r.kind != "DERIVED")
-      setter = "(e, v) -> ((" + jt + ") e)." + (r.type == "BOOL" ? flag_setter(f) : "set" + cap(f)) + "((" + valueType + ") v)";
+      setter = "(e, v) -> ((" + jt + ") e)." + (flag ? flag_setter(f) : "set" + cap(f)) + "((" + valueType + ") v)";
   } else if (r.kind == "REF") {
     kind = "REFERENCE";
     getter = "get" + cap(f);
@@ -647,22 +749,203 @@ bool write_wrappers(const std::string& dir) {
   return bool(out);
 }
 
-// ---- ExtentCreation: the typed creators ----
+// ---- the builders ----
 
-std::string param_name(const Type& t, const std::string& name) {
-  static const std::map<std::string, std::map<std::string, std::string>> renamed = {
-      {"StructNode", {{"first", "id"}, {"second", "name"}}},   {"ObjRefNode", {{"first", "id"}, {"second", "name"}}},
-      {"EnumNode", {{"first", "id"}, {"second", "name"}}},     {"AliasNode", {{"first", "id"}, {"second", "name"}}},
-      {"IntegerNode", {{"first", "minValue"}, {"second", "maxValue"}}},
-      {"SequenceNode", {{"first", "length"}, {"second", "type"}}},
-      {"StringNode", {{"v", "length"}}},                       {"ViolationType", {{"s", "errorKind"}}}};
-  auto c = renamed.find(t.name);
-  if (c != renamed.end()) {
-    auto p = c->second.find(name);
-    if (p != c->second.end()) return p->second;
-  }
-  return name;
+// Types whose builders are written by hand, with steps of their own (the
+// ends of an association, the parameters of an operation, an attribute's
+// short form): Extent.attribute, association, operation.
+const std::set<std::string> kHandWrittenBuilders = {"Attribute", "Association", "Operation"};
+
+bool is_a(const Type& t, const std::string& super) {
+  if (t.name == super) return true;
+  for (const std::string& s : t.supers)
+    if (is_a(type(s), super)) return true;
+  return false;
 }
+
+// The features of a type a builder can name, supertypes' first (depth
+// first), each once, with the type declaring each.
+void builder_features(const Type& t, std::vector<Found>& out, std::set<std::string>& seen) {
+  for (const std::string& s : t.supers) builder_features(type(s), out, seen);
+  for (const Row& r : t.rows) {
+    const bool value = r.kind == "ATTR" || r.kind == "CHAR_ATTR" || r.kind == "REF";
+    const bool items = r.kind == "MULTI" || r.kind == "MULTI_LOC" || r.kind == "STRINGS";
+    // the container is the owner's to set (addTo), from the other end
+    if (!(value || items) || r.opposite == "contents" || !seen.insert(r.feature).second) continue;
+    out.push_back({&t, &r});
+  }
+}
+
+bool has_builder(const Type& t) {
+  if (t.abstract || kHandWrittenBuilders.count(t.name)) return false;
+  for (const Row& r : t.rows)
+    if (r.kind == "CONSTRUCT") return true;
+  return false;
+}
+
+std::string builder_name(const Type& t) { return t.java + "Builder"; }
+
+// The Java type a builder takes for one value of a feature, and how the
+// element's own setter is named.
+struct BuilderValue {
+  std::string java, setter, zero;
+};
+
+BuilderValue builder_value(const Found& f) {
+  const Row& r = *f.row;
+  if (r.kind == "REF") {
+    if (r.target == "MultiplicityType") return {"Multiplicity", "set" + cap(r.feature), "Multiplicity.ONE"};
+    if (is_element(r.target)) return {java_name(r.target), "set" + cap(r.feature), "null"};
+    return {"int", "set" + cap(r.feature), "0"};
+  }
+  if (r.kind == "CHAR_ATTR") return {"char", "set" + cap(r.feature), "'\\0'"};
+  if (is_int_flag(*f.owner, r)) return {"boolean", flag_setter(r.feature), "false"};
+  const std::string en = r.type == "INT" ? enum_of(r.feature) : "";
+  if (!en.empty()) {
+    const Enumeration* e = nullptr;
+    for (const Enumeration& x : enumerations)
+      if (x.name == en) e = &x;
+    std::string first;
+    for (char c : e->literals.at(0)) first += char(std::toupper(static_cast<unsigned char>(c)));
+    return {en, "set" + cap(r.feature), en + "." + first};
+  }
+  const std::string jt = java_value_type(r.type);
+  const std::string zero = jt == "boolean" ? "false" : jt == "String" ? "\"\"" : jt == "double" ? "0.0" : "0";
+  return {jt, r.type == "BOOL" ? flag_setter(r.feature) : "set" + cap(r.feature), zero};
+}
+
+// Starts of the builders, one per type, as methods of ExtentCreation.
+std::string builder_starts() {
+  std::ostringstream out;
+  for (const Type& t : types) {
+    if (!has_builder(t)) continue;
+    const bool named = is_a(t, "ModelElement");
+    doc(out, "Starts " + article(t.name) + ": name its values (MOF's defaults for the others), then {@code " +
+                 (named ? "addTo(namespace)" : "build()") + "}; see {@link " + builder_name(t) + "}.",
+        {named ? "@param name the name, not null" : "", "@return the builder",
+         "@throws IllegalStateException when this extent was dropped"});
+    out << "    public " << builder_name(t) << " new" << cap(t.name) << "(" << (named ? "String name" : "") << ") {\n"
+        << "        return new " << builder_name(t) << "(usable()" << (named ? ", java.util.Objects.requireNonNull(name, \"name\")" : "")
+        << ");\n    }\n\n";
+  }
+  std::string text = out.str();
+  // a record's start takes no name: drop the empty @param line
+  for (size_t at; (at = text.find("     * \n     * @return")) != std::string::npos;) text.erase(at, 8);
+  return text;
+}
+
+bool write_builder(const std::string& dir, const Type& t) {
+  const std::string b = builder_name(t);
+  const bool named = is_a(t, "ModelElement");
+  const Row* construct = nullptr;
+  for (const Row& r : t.rows)
+    if (r.kind == "CONSTRUCT") construct = &r;
+  std::set<std::string> constructed;  // the features the construct list sets
+  std::vector<std::string> args;
+  for (size_t i = 1; i < construct->params.size(); ++i) {
+    const std::string f = construct_feature(t, construct->params[i].name).row->feature;
+    constructed.insert(f);
+    args.push_back(camel(f));
+  }
+  std::vector<Found> features;
+  std::set<std::string> seen;
+  builder_features(t, features, seen);
+
+  std::ofstream out(dir + "/" + b + ".java");
+  std::ostringstream fields, methods, defaults;
+  for (const Found& f : features) {
+    const Row& r = *f.row;
+    const std::string m = camel(r.feature);
+    const bool items = r.kind == "MULTI" || r.kind == "MULTI_LOC" || r.kind == "STRINGS";
+    const std::string item = r.kind == "STRINGS" ? "String" : items ? java_name(r.target) : "";
+    const std::string about = "the {@code " + r.feature + "} of " + f.owner->name;
+    if (items) {
+      doc(methods, "Adds to " + about + (r.feature == "contents" ? " (each moves out of its old container)" : "") + ".",
+          {"@param items the " + std::string(r.kind == "STRINGS" ? "texts" : "elements") + ", in order", "@return this builder"});
+      methods << "    public " << b << " " << m << "(" << item << "... items) {\n"
+              << "        java.util.List<" << item << "> list = Building.listOf(\"" << r.feature << "\", items);\n";
+      if (constructed.count(r.feature)) {
+        fields << "    private final java.util.List<" << item << "> " << m << " = new java.util.ArrayList<>();\n";
+        methods << "        this." << m << ".addAll(list);\n";
+      } else {
+        methods << "        steps.add(e -> e.get" << cap(r.feature) << "().addAll(list));\n";
+      }
+      methods << "        return this;\n    }\n\n";
+      continue;
+    }
+    if (named && r.feature == "name" && f.owner->name == "ModelElement") {
+      fields << "    private final String name;\n";  // given at the start
+      continue;
+    }
+    const BuilderValue v = builder_value(f);
+    const bool reference = v.java != "int" && v.java != "boolean" && v.java != "char" && v.java != "double" && v.java != "String";
+    auto d = builder_defaults.find(f.owner->name + "." + r.feature);
+    const std::string value = d != builder_defaults.end() ? d->second : v.zero;
+    std::string given = "value";
+    std::string tag = "@param value the value";
+    if (reference) tag += ", not null";
+    if (v.java == "String") tag += "; null holds no text";
+    doc(methods, "Gives " + about + (constructed.count(r.feature) ? " (default " + (value == "null" ? std::string("none") : "{@code " + value + "}") + ")" : "") + ".",
+        {tag, "@return this builder"});
+    methods << "    public " << b << " " << m << "(" << v.java << " value) {\n";
+    if (reference) methods << "        java.util.Objects.requireNonNull(value, \"" << r.feature << "\");\n";
+    if (constructed.count(r.feature)) {
+      fields << "    private " << v.java << " " << m << " = " << value << ";\n";
+      methods << "        this." << m << " = " << given << ";\n";
+      if (value != "null" && value != v.zero) defaults << (defaults.tellp() ? ", " : "") << r.feature << " " << value;
+    } else {
+      methods << "        steps.add(e -> e." << v.setter << "(value));\n";
+    }
+    methods << "        return this;\n    }\n\n";
+  }
+  if (is_a(t, "BehavioralFeature")) {
+    doc(methods, "Adds an in parameter of exactly one value.",
+        {"@param name the parameter's name", "@param type its type", "@return this builder"});
+    methods << "    public " << b << " parameter(String name, Classifier type) {\n"
+            << "        return parameter(name, DirectionKind.IN_DIR, type, Multiplicity.ONE);\n    }\n\n";
+    doc(methods, "Adds a parameter.",
+        {"@param name the parameter's name", "@param direction in, out, inout or return", "@param type its type",
+         "@param multiplicity its multiplicity", "@return this builder"});
+    methods << "    public " << b << " parameter(String name, DirectionKind direction, Classifier type, Multiplicity multiplicity) {\n"
+            << "        Building.Parameter p = new Building.Parameter(name, direction, type, multiplicity);\n"
+            << "        steps.add(e -> Building.addParameter(extent, e, p));\n        return this;\n    }\n\n";
+  }
+
+  out << "// Generated from the class description; do not edit.\npackage com.orvo.mof;\n\n"
+      << "/**\n * Builds " << article(t.name) << ", each value named: {@code extent.new" << cap(t.name) << "("
+      << (named ? "\"A\"" : "") << ")...." << (named ? "addTo(namespace)" : "build()") << "}.\n"
+      << " * A value not named gets MOF's default: false, 0, no text, the first literal, none, exactly one"
+      << (defaults.tellp() ? std::string("; here ") + defaults.str() : std::string()) << ".\n"
+      << " * The values of the construct list are given at creation, the others set after it in the order named;\n"
+      << " * when the repository refuses a step, what the builder made goes again (where the library can delete),\n"
+      << " * elements it took into its contents left without a container.\n */\n"
+      << "public final class " << b << " {\n    private final ExtentCreation extent;\n"
+      << "    private final java.util.List<java.util.function.Consumer<" << t.java << ">> steps = new java.util.ArrayList<>();\n"
+      << fields.str() << "\n    " << b << "(ExtentCreation extent" << (named ? ", String name" : "") << ") {\n"
+      << "        this.extent = extent;\n" << (named ? "        this.name = name;\n" : "") << "    }\n\n" << methods.str();
+  // build and addTo
+  std::string call;
+  for (size_t i = 0; i < args.size(); ++i) call += (i ? ", " : "") + args[i];
+  out << "    /**\n     * Creates the " << t.name << " with the values named" << (named ? ", in no namespace" : "") << ".\n     *\n"
+      << "     * @return the new " << t.name << "\n     * @throws RepositoryException when the repository refuses a value (nothing is left then)\n     */\n"
+      << "    public " << t.java << " build() {\n        " << t.java << " e = extent.create" << cap(t.name) << "(" << call << ");\n"
+      << "        try {\n            for (java.util.function.Consumer<" << t.java << "> step : steps) {\n"
+      << "                step.accept(e);\n            }\n        } catch (RuntimeException refused) {\n"
+      << "            Building.discard(e);\n            throw refused;\n        }\n        return e;\n    }\n";
+  if (named) {
+    out << "\n    /**\n     * Creates the " << t.name << " with the values named and adds it to the namespace's contents.\n     *\n"
+        << "     * @param owner the namespace\n     * @return the new " << t.name << "\n"
+        << "     * @throws RepositoryException when the repository refuses a value or the owner (nothing is left then)\n     */\n"
+        << "    public " << t.java << " addTo(Namespace owner) {\n        java.util.Objects.requireNonNull(owner, \"owner\");\n"
+        << "        " << t.java << " e = build();\n        try {\n            owner.getContents().add(e);\n"
+        << "        } catch (RuntimeException refused) {\n            Building.discard(e);\n            throw refused;\n        }\n"
+        << "        return e;\n    }\n";
+  }
+  out << "}\n";
+  return bool(out);
+}
+
+// ---- ExtentCreation: the typed creators ----
 
 bool write_creation(const std::string& dir) {
   std::ofstream out(dir + "/ExtentCreation.java");
@@ -670,7 +953,9 @@ bool write_creation(const std::string& dir) {
          "/** The typed creators of an extent: one per concrete element type, taking the values of its construct list. */\n"
          "public abstract class ExtentCreation {\n    ExtentCreation() {}\n\n"
          "    abstract int id();\n\n"
-         "    abstract <T extends Element> T newElement(Class<T> type);\n\n";
+         "    abstract <T extends Element> T newElement(Class<T> type);\n\n"
+         "    /** This extent, checked usable (not dropped). */\n    abstract ExtentCreation usable();\n\n"
+      << builder_starts();
   for (const Type& t : types) {
     if (t.abstract) continue;
     const Row* construct = nullptr;
@@ -681,39 +966,44 @@ bool write_creation(const std::string& dir) {
     std::vector<std::string> tags;
     for (size_t i = 1; i < construct->params.size(); ++i) {
       const Param& p = construct->params[i];
-      const std::string n = param_name(t, p.name);
+      const Found feature = construct_feature(t, p.name);
+      const Row& fr = *feature.row;
+      const std::string n = fr.feature;
       std::string jt = java_value_type(p.type), arg = n;
-      if (p.type == "INT") {
-        const std::string en = enum_of(n);
-        if (!en.empty()) {
-          jt = en;
-          arg = n + ".code()";
-          checks += "        java.util.Objects.requireNonNull(" + n + ", \"" + n + "\");\n";
-        } else if (n == "multiplicity") {
-          jt = "Multiplicity";
-          pre += "        int " + n + "Record = Access.multiplicityRecord(id(), " + n + ");\n";
-          arg = n + "Record";
-          undo += "            Access.discard(" + n + "Record);\n";
-        } else if (n == "expression" || n == "value") {
-          jt = "AnyValue";
-          arg = "Access.handleOf(" + n + ")";
-        } else if (n == "type" || n == "typeCode") {
-          jt = "TcNode";
-          arg = "Access.handleOf(" + n + ")";
-        } else if (n == "values" || n == "members") {
-          jt = n == "values" ? "java.util.List<AnyValue>" : "java.util.List<StructMember>";
-          pre += "        int " + n + "List = Access.collectionOf(" + n + ", " + std::to_string(type(n == "values" ? "any" : "StructMember").code) + ");\n";
-          arg = n + "List";
-          post += "        Access.releaseQuietly(" + n + "List);\n";
-        }
+      const std::string en = fr.kind == "ATTR" && fr.type == "INT" ? enum_of(n) : "";
+      if (!en.empty()) {
+        jt = en;
+        arg = n + ".code()";
+        checks += "        java.util.Objects.requireNonNull(" + n + ", \"" + n + "\");\n";
+      } else if (fr.kind == "REF" && fr.target == "MultiplicityType") {
+        jt = "Multiplicity";
+        pre += "        int " + n + "Record = Access.multiplicityRecord(id(), " + n + ");\n";
+        arg = n + "Record";
+        undo += "            Access.discard(" + n + "Record);\n";
+      } else if (fr.kind == "REF" && is_element(fr.target)) {
+        jt = java_name(fr.target);
+        arg = "Access.handleOf(" + n + ")";
+      } else if (fr.kind == "MULTI" || fr.kind == "MULTI_LOC") {
+        jt = "java.util.List<" + java_name(fr.target) + ">";
+        pre += "        int " + n + "List = Access.collectionOf(" + n + ", " + std::to_string(type(fr.target).code) + ");\n";
+        arg = n + "List";
+        post += "        Access.releaseQuietly(" + n + "List);\n";
+      } else if (n == "name" && feature.owner->name == "ModelElement") {
+        // a model element's name is required: "" names it nothing, null is a mistake
+        checks += "        java.util.Objects.requireNonNull(name, \"name\");\n";
       }
       sig += std::string(sig.empty() ? "" : ", ") + jt + " " + n;
       args += ", " + arg;
-      const bool none = jt == "AnyValue" || jt == "TcNode" || jt == "Multiplicity" || jt.compare(0, 10, "java.util.") == 0;
-      tags.push_back("@param " + n + " the {@code " + n + "}" + (none ? ", or null for none" : jt == "String" ? "; null holds no text" : ""));
+      const bool none = fr.kind == "REF" || fr.kind == "MULTI" || fr.kind == "MULTI_LOC";
+      const bool required = n == "name" && feature.owner->name == "ModelElement";
+      tags.push_back("@param " + n + " the {@code " + n + "}" +
+                     (none ? ", or null for none" : required ? ", not null" : jt == "String" ? "; null holds no text" : ""));
     }
     tags.push_back("@return the new " + t.name);
-    if (!checks.empty()) tags.push_back("@throws NullPointerException for a null enumeration literal (nothing is created then)");
+    const bool named = checks.find("(name, ") != std::string::npos;
+    if (!checks.empty())
+      tags.push_back(std::string("@throws NullPointerException for a null ") + (named ? "name or " : "") +
+                     "enumeration literal (nothing is created then)");
     tags.push_back("@throws RepositoryException when the repository rejects a value (nothing is set then)");
     doc(out, "Creates " + article(t.name) + " in this extent with the values of its construct list.", tags);
     // A refused construct leaves nothing behind: the new element and its
@@ -737,6 +1027,8 @@ int main(int argc, char** argv) {
   collect();
   const std::string dir = argv[1];
   bool ok = write_element_type(dir) && write_wrappers(dir) && write_creation(dir);
+  for (const Type& t : types)
+    if (has_builder(t)) ok = ok && write_builder(dir, t);
   for (const Enumeration& e : enumerations) ok = ok && write_enumeration(dir, e);
   for (const Type& t : types) ok = ok && write_interface(dir, t);
   if (!ok) {

@@ -409,13 +409,11 @@ final class Access {
         }
     }
 
-    interface Required { int find(int h, int kinds, boolean recursive); }
-
     /**
-     * findRequiredElements: the kinds go as DependencyKindSet records in a
-     * list, both made for the call and given back after it.
+     * Runs a call that takes dependency kinds: the kinds go as DependencyKindSet
+     * records in a list, both made for the call and given back after it.
      */
-    static List<ModelElement> requiredElements(int h, Set<DependencyKind> kinds, boolean recursive, Required f) {
+    static <R> R withDependencyKinds(Set<DependencyKind> kinds, java.util.function.IntFunction<R> call) {
         Objects.requireNonNull(kinds, "kinds");
         List<Element> records = new ArrayList<>();
         int list = 0;
@@ -427,8 +425,7 @@ final class Access {
                 setText(r, k.text(), com.orvo.Model.DependencyKindSet::xModelDependencyKindSet_set_kind);
             }
             list = collectionOf(records, ElementType.DEPENDENCY_KIND_SET.code());
-            int kindsHandle = list;
-            return query(h, x -> f.find(x, kindsHandle, recursive), ModelElement.class);
+            return call.apply(list);
         } finally {
             releaseQuietly(list);
             if (Companion.has(Companion.DELETE)) {

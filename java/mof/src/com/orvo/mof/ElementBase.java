@@ -26,11 +26,16 @@ abstract class ElementBase implements Element {
     /**
      * The Java type, the qualified name of a named model element, and the
      * handle: {@code MofClass Core::Attribute (#121)}; {@code MofClass #121
-     * (deleted)} once the repository knows the handle no more. Never throws.
+     * (deleted)} once the repository knows the handle no more. A type code
+     * shows what it describes: {@code SequenceNode sequence<long, 10> (#9)}.
+     * Never throws.
      */
     @Override
     public final String toString() {
         String type = elementType().javaType().getSimpleName();
+        if (this instanceof TcNode) {
+            return type + " " + TypeCodes.describe((TcNode) this) + " (#" + handle + ")";
+        }
         if (!(this instanceof ModelElement)) {
             return type + " #" + handle;
         }

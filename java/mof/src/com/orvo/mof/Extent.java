@@ -74,6 +74,11 @@ public final class Extent extends ExtentCreation {
     }
 
     @Override
+    ExtentCreation usable() {
+        return live();
+    }
+
+    @Override
     <T extends Element> T newElement(Class<T> type) {
         return create(type);
     }
@@ -135,8 +140,8 @@ public final class Extent extends ExtentCreation {
      * @param feature a text attribute of the type, e.g. {@code "name"}
      * @param value the value
      * @return an immutable list, in handle order
-     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value,
-     *         and when the repository rejects the query
+     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value
+     *         (before the repository is asked, the attributes it has named), or when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, String value) {
         Objects.requireNonNull(value, "value");
@@ -151,8 +156,8 @@ public final class Extent extends ExtentCreation {
      * @param feature an int attribute of the type, e.g. {@code "visibility"}
      * @param value the value (an enumeration's {@code code()})
      * @return an immutable list, in handle order
-     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value,
-     *         and when the repository rejects the query
+     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value
+     *         (before the repository is asked, the attributes it has named), or when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, int value) {
         return find(type, feature, Integer.class, Wrappers.FIND_INTEGER, (f, x) -> f.find(x, feature, value, true));
@@ -166,8 +171,8 @@ public final class Extent extends ExtentCreation {
      * @param feature a flag attribute of the type, e.g. {@code "isAbstract"}
      * @param value the value
      * @return an immutable list, in handle order
-     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value,
-     *         and when the repository rejects the query
+     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value
+     *         (before the repository is asked, the attributes it has named), or when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, boolean value) {
         return find(type, feature, Boolean.class, Wrappers.FIND_BOOLEAN, (f, x) -> f.find(x, feature, value, true));
@@ -181,8 +186,8 @@ public final class Extent extends ExtentCreation {
      * @param feature a real attribute of the type
      * @param value the value
      * @return an immutable list, in handle order
-     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value,
-     *         and when the repository rejects the query
+     * @throws RepositoryException for a feature the type does not have, or one holding another kind of value
+     *         (before the repository is asked, the attributes it has named), or when the repository rejects the query
      */
     public <T extends Element> List<T> find(Class<T> type, String feature, double value) {
         return find(type, feature, Double.class, Wrappers.FIND_REAL, (f, x) -> f.find(x, feature, value, true));
@@ -218,7 +223,8 @@ public final class Extent extends ExtentCreation {
     /**
      * Refuses, before the repository is asked, a find by a feature the type
      * does not have (naming the attributes it has, as the reflective get
-     * does) or by a value of another kind than the attribute's.
+     * does) or by a value of another kind than the attribute's. Raised as
+     * the repository's refusal it replaces, as finds always have.
      */
     private static void checkFindable(ElementType t, String feature, Class<?> valueType) {
         List<String> attributes = new ArrayList<>();
@@ -283,6 +289,7 @@ public final class Extent extends ExtentCreation {
      * @return the element, empty when the name names none
      */
     public Optional<ModelElement> resolve(String qualifiedName) {
+        live();
         Objects.requireNonNull(qualifiedName, "qualifiedName");
         int sep = qualifiedName.indexOf("::");
         String first = sep < 0 ? qualifiedName : qualifiedName.substring(0, sep);
@@ -304,8 +311,27 @@ public final class Extent extends ExtentCreation {
     }
 
     /**
-     * Reads a file of XMI 1.1 of the MOF 1.3 Model (or of the MOF 1.4 Model, read onto MOF 1.3) into this
-     * extent.
+     * The element a qualified name names, of the type expected: {@code resolve("Core::Attribute", MofClass.class)}.
+     *
+     * @param <T> the Java type
+     * @param qualifiedName the names joined with {@code ::}
+     * @param type the Java interface expected, e.g. {@code MofClass.class}
+     * @return the element, empty when the name names none
+     * @throws IllegalArgumentException when the name names an element of another type
+     */
+    public <T extends ModelElement> Optional<T> resolve(String qualifiedName, Class<T> type) {
+        Objects.requireNonNull(type, "type");
+        Optional<ModelElement> found = resolve(qualifiedName);
+        if (found.isPresent() && !type.isInstance(found.get())) {
+            throw new IllegalArgumentException(qualifiedName + " is " + Reasons.article(found.get().elementType().mofName())
+                    + ", not " + Reasons.article(ElementType.of(type).mofName()));
+        }
+        return found.map(type::cast);
+    }
+
+    /**
+     * Reads a file of XMI 1.1 of the MOF 1.3 or the MOF 1.4 Model into this extent (the MOF 1.4 file's
+     * elements become their MOF 1.3 counterparts; docs/xmi.md).
      *
      * @param file the file
      * @return the outermost packages the file held: in file order where the library can delete, else in

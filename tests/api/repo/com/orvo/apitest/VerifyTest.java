@@ -1,6 +1,7 @@
 package com.orvo.apitest;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.orvo.mof.AssociationEnd;
@@ -46,7 +47,7 @@ class VerifyTest {
             ((AssociationEnd) e).setAggregation(AggregationKind.COMPOSITE);
         }
         List<Violation> found = p.verify();
-        Set<String> kinds = new TreeSet<>();
+        Set<Violation.Kind> kinds = new TreeSet<>();
         Set<String> elements = new TreeSet<>();
         for (Violation v : found) {
             assertTrue(!v.description().isEmpty(), v.toString());
@@ -55,6 +56,7 @@ class VerifyTest {
         }
         assertEquals(4, found.size(), found.toString());
         assertEquals(4, kinds.size(), found.toString());
+        assertFalse(kinds.contains(Violation.Kind.OTHER), found.toString());
         assertTrue(elements.containsAll(Set.of("Library", "untyped", "bounds", "Loan")), found.toString());
         assertEquals(found.size(), x.verify().size());
     }
