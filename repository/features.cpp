@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 
 #include "store_view.hpp"
@@ -41,6 +42,24 @@ int collectionsFor(int32_t h, int f, const Arg& a) {
   return n;
 }
 
+// Why collection c cannot be read as a collection of `type`, or nullptr: as
+// the collection functions read them, its element type must be `type` or a
+// subtype of it.  Checked at every use of a collection argument, so that a
+// handle released and issued again to a collection of another element type
+// is refused rather than taken for what it named before.
+const char* elementTypeRefusal(const Collection* c, int type) {
+  const Metamodel& mm = S().mm;
+  if (mm.isA(c->elementType, type)) return nullptr;
+  static const std::vector<std::string> reasons = [&] {  // every pair worded once, at the first refusal
+    std::vector<std::string> all;
+    for (int held = 0; held < kClassCount; ++held)
+      for (int wanted = 0; wanted < kClassCount; ++wanted)
+        all.push_back(std::string("is a collection of ") + mm.classes[held].name + ", not of " + mm.classes[wanted].name);
+    return all;
+  }();
+  return reasons[size_t(c->elementType) * kClassCount + size_t(type)].c_str();
+}
+
 // Why `a` cannot become the value of feature f of object h, or nullptr.
 const char* valueRefusal(int32_t h, int f, const Arg& a) {
   const Store& s = S();
@@ -59,6 +78,7 @@ const char* valueRefusal(int32_t h, int f, const Arg& a) {
       if (a.i == 0) return nullptr;
       const Collection* c = s.collection(a.i);
       if (!c) return "names no collection";
+      if (const char* why = elementTypeRefusal(c, fi.target)) return why;
       for (int32_t e : c->items)
         if (const char* why = s.linkRefusal(h, f, e)) return why;
       return s.roomForCollections(collectionsFor(h, f, a));

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -56,8 +57,13 @@ class HandleTable {
   void publish(int32_t h, uint32_t ref);
   // Makes h name nothing if it still names `ref`; false when another thread did first.
   bool retract(int32_t h, uint32_t ref);
-  // Handles named nothing since an exclusive section: they may be issued again.
+  // Handles named nothing since an exclusive section: they may be issued
+  // again, first in first out, once kReuseDelay others came back after
+  // them (sooner only when no fresh handle is left).  A caller that keeps
+  // a released handle then meets something new under it only after that
+  // many other releases, not at the next creation.
   void recycle(const std::vector<int32_t>& free);
+  static constexpr size_t kReuseDelay = size_t(1) << 16;
   // The unused handles and rooms of an exiting thread, back for others.
   void returnCache(ThreadCache* cache);
   // Holds the record space's mutex from on until off, for a bulk creation
@@ -123,7 +129,7 @@ class HandleTable {
   mutable std::mutex pool_;              // the fresh counter and the reusable handles
   int64_t next_ = 1;
   int64_t last_ = INT32_MAX;
-  std::vector<int32_t> reusable_;
+  std::deque<int32_t> reusable_;  // oldest first
   std::atomic<char*> blocks_[kBlocks] = {};
   mutable std::mutex records_;  // collections are made under the shared lock
   uint32_t blockCount_ = 0;

@@ -171,15 +171,21 @@ void HandleTable::giveBack(int32_t h) {
   c->handles[--c->next] = h;
 }
 
-// Reused handles first, then fresh ones, in increasing order within the block.
+// Reused handles that have waited long enough first, oldest first, then
+// fresh ones, then (when no fresh one is left) those still waiting; in
+// increasing order within the block.
 bool HandleTable::refill(ThreadCache* c) {
   std::lock_guard<std::mutex> hold(pool_);
   uint32_t n = 0;
-  while (n < ThreadCache::kHandles && !reusable_.empty()) {
-    c->handles[n++] = reusable_.back();
-    reusable_.pop_back();
-  }
+  auto reuse = [&](size_t waiting) {
+    while (n < ThreadCache::kHandles && reusable_.size() > waiting) {
+      c->handles[n++] = reusable_.front();
+      reusable_.pop_front();
+    }
+  };
+  reuse(kReuseDelay);
   while (n < ThreadCache::kHandles && next_ <= last_ && ensureChunk(int32_t(next_))) c->handles[n++] = int32_t(next_++);
+  reuse(0);
   std::sort(c->handles, c->handles + n);
   c->next = 0;
   c->count = int32_t(n);

@@ -156,10 +156,76 @@ TEST(Handles, LastUnderQueriesAndReleasesFromThreadsThatComeAndGo) {
               (long long)(afterCycles - start), kCycles, (long long)(afterThreads - afterCycles), kThreads);
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(threadFailures.load(), 0);
-  // At most the releases waiting for an exclusive section (16,384) and a
-  // block per live thread are out of the pool at any time.
-  EXPECT_LT(afterCycles - start, 20000);
+  // At most the releases waiting for an exclusive section (16,384), the
+  // released handles waiting to be reissued and a block per live thread
+  // are out of the pool at any time.
+  EXPECT_LT(afterCycles - start, int64_t(repo::HandleTable::kReuseDelay) + 20000);
   EXPECT_LT(afterThreads - afterCycles, 20000);
+}
+
+// The calling thread's releases, and everything released before, are
+// reclaimed: a delete takes the exclusive lock and reclaims first.
+void reclaimReleases() { ModelRepository_dropExtent(freshExtent()); }
+
+TEST(Handles, AReleasedHandleIsReissuedOnlyAfterManyOthersOldestFirst) {
+  const int first = initOrvoSet_ModelClass(0, nullptr), second = initOrvoSet_ModelClass(0, nullptr);
+  ASSERT_EQ(ModelRepository_release(first), 1);
+  ASSERT_EQ(ModelRepository_release(second), 1);
+  long releasedSince = 0;
+  int made = 0;
+  std::vector<int> order;
+  for (long i = 0; i < 4 * long(repo::HandleTable::kReuseDelay) && order.size() < 2; ++i) {
+    made = initOrvoSet_ModelClass(0, nullptr);
+    if (made == first || made == second) {
+      order.push_back(made);
+      continue;
+    }
+    ModelRepository_release(made);
+    if (order.empty()) ++releasedSince;
+  }
+  ASSERT_EQ(order, (std::vector<int>{first, second}));
+  EXPECT_GE(releasedSince, long(repo::HandleTable::kReuseDelay));
+  ModelRepository_release(first);
+  ModelRepository_release(second);
+}
+
+// A set of Classes is released while its handle is kept; once the handle is
+// issued again, whatever it names then, a call that takes it for the old set
+// is refused, with a reason.
+TEST(Handles, AReissuedHandleIsNeverTakenForWhatItNamed) {
+  struct Reissue {
+    const char* name;
+    int (*make)(int super);  // what is made under the old handle
+    const char* why;
+  };
+  const Reissue cases[] = {
+      {"a ModelElement list holding the class",
+       [](int super) { return initOrvoList_ModelModelElement(super, nullptr, 0); },
+       "is a collection of ModelElement, not of GeneralizableElement"},
+      {"an attribute", [](int) { return initModelAttribute(0); }, "names no collection"},
+  };
+  for (const Reissue& r : cases) {
+    const int sub = initModelClass(0), super = initModelClass(0);
+    const int stale = initOrvoSet_ModelClass(super, nullptr);
+    // Enough releases after it that it is due for reuse.
+    std::vector<int> after;
+    for (size_t i = 0; i <= repo::HandleTable::kReuseDelay; ++i) after.push_back(initOrvoSet_ModelClass(0, nullptr));
+    ASSERT_EQ(ModelRepository_release(stale), 1);
+    for (int c : after) ModelRepository_release(c);
+    reclaimReleases();
+    int made = 0;
+    for (size_t i = 0; i < 4 * repo::HandleTable::kReuseDelay && made != stale; ++i) {
+      if (made) ModelRepository_release(made) || ModelRepository_delete(made);
+      made = r.make(super);
+    }
+    ASSERT_EQ(made, stale) << r.name;
+    markRejection();
+    ModelGeneralizableElement_set_supertypes(sub, stale);
+    EXPECT_EQ(reason(), "ModelGeneralizableElement_set_supertypes: collection " + std::to_string(stale) + " " + r.why)
+        << r.name;
+    EXPECT_EQ(ModelGeneralizableElement_size_supertypes(sub), 0) << r.name;
+    ModelRepository_release(made) || ModelRepository_delete(made);
+  }
 }
 
 }  // namespace

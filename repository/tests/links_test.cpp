@@ -1,6 +1,8 @@
 // Both ends of every link in step; types, cycles, one container; live collections.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "repository_test.hpp"
 
 using namespace testing_repo;
@@ -212,6 +214,52 @@ TEST(Links, SetReplacesAllOrNothing) {
   EXPECT_EQ(elements(ModelNamespace_get_contents(p)), std::vector<int>{b});
   ModelNamespace_set_contents(p, 0);
   EXPECT_TRUE(ModelNamespace_isNull_contents(p));
+}
+
+// A collection passed for a multi-valued feature is read as the collection
+// functions read it: its element type must be the feature's type or a
+// subtype of it, whatever the elements happen to be (a handle released and
+// issued again to another kind of collection is refused for that).
+TEST(Links, ACollectionOfAnotherElementTypeIsRefusedAtEveryUse) {
+  struct Use {
+    const char* name;
+    int (*holder)();
+    int (*collection)(int cls);  // a collection of elements the feature would take
+    void (*use)(int holder, int collection);
+    int (*size)(int holder);
+    const char* why;  // "" when it is carried out
+  };
+  const Use uses[] = {
+      {"supertypes from a ModelElement list", [] { return initModelClass(0); },
+       [](int c) { return initOrvoList_ModelModelElement(c, nullptr, 0); },
+       [](int h, int l) { ModelGeneralizableElement_set_supertypes(h, l); },
+       [](int h) { return ModelGeneralizableElement_size_supertypes(h); },
+       "ModelGeneralizableElement_set_supertypes: collection %d is a collection of ModelElement, not of "
+       "GeneralizableElement"},
+      {"supertypes from a Class list", [] { return initModelClass(0); },
+       [](int c) { return initOrvoList_ModelClass(c, nullptr, 0); },
+       [](int h, int l) { ModelGeneralizableElement_set_supertypes(h, l); },
+       [](int h) { return ModelGeneralizableElement_size_supertypes(h); }, ""},
+      {"contents from a Class set", [] { return initModelPackage(0); },
+       [](int c) { return initOrvoSet_ModelClass(c, nullptr); },
+       [](int h, int l) { ModelNamespace_set_contents(h, l); }, [](int h) { return ModelNamespace_size_contents(h); },
+       ""},
+      {"a Tag's values from a Class set", [] { return initModelTag(0); },
+       [](int c) { return initOrvoSet_ModelClass(c, nullptr); },
+       [](int h, int l) { ModelTag_construct(h, "t", "", "id", l); }, [](int h) { return ModelTag_size_values(h); },
+       "ModelTag_construct: values is a collection of Class, not of any"},
+  };
+  for (const Use& u : uses) {
+    const int holder = u.holder(), cls = initModelClass(0);
+    const int collection = u.collection(cls);
+    ASSERT_GT(collection, 0) << u.name;
+    markRejection();
+    u.use(holder, collection);
+    char why[200];
+    std::snprintf(why, sizeof why, u.why, collection);
+    EXPECT_EQ(reason(), why) << u.name;
+    EXPECT_EQ(u.size(holder), *u.why ? 0 : 1) << u.name;
+  }
 }
 
 }  // namespace
