@@ -63,8 +63,12 @@ void rejectObject(const char* function, const char* argument, int32_t h, int cls
   const Object* o = s.object(h);
   if (!o) return reject(function, argument, h, s.collection(h) ? "is a collection, not an object" : "names no object");
   char* r = reasonBuffer();
-  std::snprintf(r, kReasonBytes, "%s: %s %d is a %s, not a %s", function, argument, h, s.mm.classes[o->cls].name,
-                s.mm.classes[cls].name);
+  if (o->extent < 0)
+    std::snprintf(r, kReasonBytes, "%s: %s %d is an object of model extent %d, not a %s", function, argument, h,
+                  o->extent, s.mm.classes[cls].name);
+  else
+    std::snprintf(r, kReasonBytes, "%s: %s %d is a %s, not a %s", function, argument, h, s.mm.classes[o->cls].name,
+                  s.mm.classes[cls].name);
   noted(r);
 }
 

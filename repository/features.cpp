@@ -152,7 +152,7 @@ const Collection* readable(const char* fn, const char* argument, int c, int type
     reject(fn, argument, c, "names no collection");
     return nullptr;
   }
-  if (!S().mm.isA(col->elementType, type)) {
+  if (col->model || !S().mm.isA(col->elementType, type)) {
     reject(fn, argument, c, "holds elements of another type");
     return nullptr;
   }
@@ -528,7 +528,7 @@ int castTo(const char* fn, int cls, int h) {
   const Store& s = S();
   const Object* o = s.object(h);
   if (!o) return reject(fn, "h", h, s.collection(h) ? "is a collection, not an object" : "names no object"), 0;
-  return s.mm.isA(o->cls, cls) ? h : 0;
+  return o->extent >= 0 && s.mm.isA(o->cls, cls) ? h : 0;
 }
 
 int init(const char* fn, int cls, int extent) {

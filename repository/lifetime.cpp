@@ -154,11 +154,12 @@ void Store::emptyAnyHolders(int32_t h) {
 // ---- objects ----
 
 void Store::freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandles) {
-  const ClassInfo& c = mm.classes[o->cls];
+  const Metamodel& m = metamodelOf(o);
+  const ClassInfo& c = m.classes[size_t(classOf(o))];
   for (int f : c.features) {
-    const FeatureInfo& fi = mm.features[f];
+    const FeatureInfo& fi = m.features[size_t(f)];
     bool text = fi.kind == FeatureKind::Attr && (fi.type == VType::STRING || fi.type == VType::CHAR);
-    if (text && !((o->flagWord() >> c.bit[f]) & 1)) texts_.release(slot<char*>(o, c.offset[f]));
+    if (text && !(c.width[f] && ((o->flagWord() >> c.bit[f]) & 1))) texts_.release(slot<char*>(o, c.offset[f]));
   }
   if (c.hasLinks)
     if (uint32_t n = slot<uint32_t>(o, c.linksOffset)) {
@@ -202,6 +203,13 @@ class Deletion {
     for (int32_t r : roots) add(r);
     for (size_t i = 0; i < order_.size(); ++i) {
       const Object* o = s_.object(order_[i]);
+      if (o->extent < 0) {  // a model object: its parts go with it
+        const Metamodel& m = s_.metamodelOf(o);
+        for (int f : m.classes[size_t(s_.classOf(o))].features)
+          if (m.features[size_t(f)].flags & kModelComposite)
+            for (int32_t t : s_.linked(o, f)) add(t);
+        continue;
+      }
       if (mm_.isA(o->cls, K_Namespace))
         if (const Collection* contents = s_.featureCollection(o, F_Namespace_contents))
           for (int32_t e : contents->items) add(e);
@@ -218,7 +226,7 @@ class Deletion {
     // set, and value records deleted as roots while others hold them.
     if (s_.elementsHeldByValue_ > 0)
       for (int32_t h : order_)
-        if (!s_.holders(h)) heldClasses_ |= uint64_t(1) << s_.object(h)->cls;
+        if (!s_.holders(h) && s_.object(h)->extent >= 0) heldClasses_ |= uint64_t(1) << s_.object(h)->cls;
     for (int32_t r : roots)
       if (const uint32_t* n = s_.holders(r)) {
         auto counted = heldByDead_.find(r);
@@ -249,7 +257,7 @@ class Deletion {
       if (!reaches) continue;
       const bool element = !mm_.classes[fi.target].holdersOffset;
       for (auto& [e, extent] : s_.extents_)
-        for (int k = 0; k < kClassCount; ++k)
+        for (int k = 0; k < kClassCount && e >= 0; ++k)
           if (mm_.isA(k, fi.owner))
             extent->instances[k].forEach([&](int32_t h) {
               if (dead_.contains(h)) return;
@@ -289,14 +297,15 @@ class Deletion {
     std::unordered_set<Collection*> shrink;
     for (int32_t h : order_) {
       const Object* o = s_.object(h);
-      for (int f : mm_.classes[o->cls].features) {
-        const FeatureInfo& fi = mm_.features[f];
+      const Metamodel& m = s_.metamodelOf(o);
+      for (int f : m.classes[size_t(s_.classOf(o))].features) {
+        const FeatureInfo& fi = m.features[size_t(f)];
         if (fi.opposite >= 0 && (fi.single() || fi.multi())) {
           const int g = fi.opposite;
           for (int32_t b : s_.linked(o, f)) {
             if (dead_.contains(b)) continue;
             Object* ob = s_.object(b);
-            if (!mm_.features[g].single()) {
+            if (!m.features[size_t(g)].single()) {
               if (Collection* c = s_.featureCollection(ob, g)) shrink.insert(c);
             } else if (s_.ref(ob, g) == h) {
               s_.setRefRaw(b, ob, g, 0, false);
@@ -323,9 +332,9 @@ class Deletion {
     for (int32_t h : order_) {
       const Object* o = s_.object(h);
       std::vector<int32_t>& going = lists_[o->extent];
-      if (going.empty()) going.assign(kClassCount, 0);
-      ++going[o->cls];
-      if (mm_.isA(o->cls, K_ModelElement)) {
+      if (going.empty()) going.assign(s_.metamodelOf(o).classes.size(), 0);
+      ++going[size_t(s_.classOf(o))];
+      if (o->extent >= 0 && mm_.isA(o->cls, K_ModelElement)) {
         const char* name = s_.read(o, F_ModelElement_name).s;
         int32_t container = s_.ref(o, F_ModelElement_container);
         if (name && container) s_.nameIndexRemove(h, container, name);
@@ -338,13 +347,14 @@ class Deletion {
     }
     for (auto& [e, going] : lists_) {  // the instance lists skip them, and drop them when they are many
       Extent& x = *s_.extents_.find(e)->second;
-      for (int k = 0; k < kClassCount; ++k)
+      for (size_t k = 0; k < going.size(); ++k)
         if (going[k]) x.instances[k].noteGone(size_t(going[k]));
     }
     for (size_t i = 0; i < order_.size(); ++i) {
       const auto* o = static_cast<const Object*>(s_.handles.record(records_[i]));
-      for (int f : mm_.classes[o->cls].features)
-        if (mm_.features[f].kind == FeatureKind::Attr) {
+      const Metamodel& m = s_.metamodelOf(o);
+      for (int f : m.classes[size_t(s_.classOf(o))].features)
+        if (m.features[size_t(f)].kind == FeatureKind::Attr) {
           Scalar v = s_.read(o, f);
           if (Store::indexed(v)) s_.dropValue(order_[i], o, f, v);
         }
@@ -391,6 +401,7 @@ size_t Store::remove(const std::vector<int32_t>& roots) {
 std::vector<int32_t> Store::extentsInUse() const {
   std::vector<int32_t> out;
   for (const auto& [e, extent] : extents_)
+    if (e >= 0)  // the MOF extents: model extents are listed by their packages
     for (const HandleList& l : extent->instances)
       if (!l.empty()) {
         out.push_back(e);

@@ -102,58 +102,84 @@ int classNamed(const Metamodel& m, const char* name) {
   return -1;
 }
 
+}  // namespace
+
 void collectFeatures(const Metamodel& m, int cls, std::vector<int>& out, std::vector<bool>& seen) {
-  if (seen[cls]) return;
-  seen[cls] = true;
-  for (int s : m.classes[cls].supertypes) collectFeatures(m, s, out, seen);
-  for (int f = 0; f < kFeatureCount; ++f)
-    if (m.features[f].owner == cls) out.push_back(f);
+  if (seen[size_t(cls)]) return;
+  seen[size_t(cls)] = true;
+  for (int s : m.classes[size_t(cls)].supertypes) collectFeatures(m, s, out, seen);
+  for (int f = 0; f < int(m.features.size()); ++f)
+    if (m.features[size_t(f)].owner == cls) out.push_back(f);
+}
+
+int codeWidth(int maxCode) {
+  int w = 1;
+  while ((1 << w) <= maxCode) ++w;
+  return w;
 }
 
 // Slots: 8-byte slots (texts, reals), then 4-byte slots (the number of the
 // multi-valued features' record, ints, handles); flags, "set" marks, enumeration codes and "text held
-// inline" marks are bits of the header's flag word.
-void layOut(Metamodel& m, ClassInfo& c) {
+// inline" marks are bits of the header's flag word.  The MOF Model's fit
+// in the 24 bits; a model class that runs out holds the rest of its codes
+// in slots and its texts always pointed to.  A model class numbered 254 or
+// more (the header's class byte says 0xFE) holds its number in the first
+// slot.
+bool layOut(Metamodel& m, ClassInfo& c, int number) {
   constexpr int kFlagBits = 24;
-  uint16_t size = 8;
+  const bool model = !m.packages.empty();
+  c.offset.assign(m.features.size(), 0);
+  c.bit.assign(m.features.size(), 0);
+  c.width.assign(m.features.size(), 0);
+  uint16_t size = model && number >= kWideClassNumber ? 16 : 8;
   int bits = 0;
   auto flag = [&](int f, int width) {
-    if (bits + width > kFlagBits) broken(std::string("too many flags in ") + c.name);
-    c.bit[f] = uint8_t(bits);
-    c.width[f] = uint8_t(width);
+    if (bits + width > kFlagBits) {
+      if (!model) broken(std::string("too many flags in ") + c.name);
+      return false;
+    }
+    c.bit[size_t(f)] = uint8_t(bits);
+    c.width[size_t(f)] = uint8_t(width);
     bits += width;
+    return true;
   };
   for (int f : c.features)
     if (m.features[f].multi() || m.features[f].kind == FeatureKind::Strings) c.hasLinks = true;
   for (int f : c.features) {
-    const FeatureInfo& fi = m.features[f];
+    const FeatureInfo& fi = m.features[size_t(f)];
     bool text = fi.kind == FeatureKind::Attr && (fi.type == VType::STRING || fi.type == VType::CHAR);
-    if (text || (fi.kind == FeatureKind::Attr && fi.type == VType::REAL)) { c.offset[f] = size; size += 8; }
+    if (text || (fi.kind == FeatureKind::Attr && fi.type == VType::REAL)) { c.offset[size_t(f)] = size; size += 8; }
     if (text) flag(f, 1);  // set: the text is held in the slot itself
   }
   if (c.hasLinks) {
     c.linksOffset = size;
     size += 4;
   }
-  if (!m.isA(int(&c - m.classes), K_ModelElement)) {
+  if (!model && !m.isA(number, K_ModelElement)) {
     c.holdersOffset = size;
     size += 4;
   }
   for (int f : c.features) {
-    const FeatureInfo& fi = m.features[f];
-    if (fi.kind == FeatureKind::Attr && fi.type == VType::BOOL) flag(f, 1);
-    else if (fi.kind == FeatureKind::Attr && fi.type == VType::INT && fi.maxCode >= 0) flag(f, fi.maxCode > 1 ? 2 : 1);
-    else if ((fi.kind == FeatureKind::Attr && fi.type == VType::INT) || fi.kind == FeatureKind::Ref) {
-      c.offset[f] = size;
+    const FeatureInfo& fi = m.features[size_t(f)];
+    bool code = fi.kind == FeatureKind::Attr && (fi.type == VType::BOOL || (fi.type == VType::INT && fi.maxCode >= 0));
+    if (code && flag(f, fi.type == VType::BOOL ? 1 : codeWidth(fi.maxCode))) continue;
+    if (code || (fi.kind == FeatureKind::Attr && fi.type == VType::INT) || fi.kind == FeatureKind::Ref) {
+      c.offset[size_t(f)] = size;
       size += 4;
       if (fi.kind == FeatureKind::Ref && fi.target == kTargetInt) flag(f, 1);
     }
   }
+  if (size > kLargestObject) return false;
   c.size = uint16_t((size + 7) & ~7);
+  return true;
 }
+
+namespace {
 
 Metamodel build() {
   Metamodel m;
+  m.classes.resize(kClassCount);
+  m.features.resize(kFeatureCount);
   for (int k = 0; k < kClassCount; ++k) {
     const ClassRow& r = classRows()[k];
     ClassInfo& c = m.classes[k];
@@ -211,7 +237,7 @@ Metamodel build() {
       for (size_t j = i + 1; j < c.features.size(); ++j)
         if (std::strcmp(m.features[c.features[i]].name, m.features[c.features[j]].name) == 0)
           broken(std::string("two features named ") + m.features[c.features[i]].name + " in " + c.name);
-    layOut(m, c);
+    layOut(m, c, k);
   }
   for (const ConstructRow& row : constructRows()) {
     ClassInfo& c = m.classes[row.cls];
@@ -230,9 +256,13 @@ Metamodel build() {
 }  // namespace
 
 int Metamodel::featureNamed(int cls, const char* name) const {
-  if (cls < 0 || cls >= kClassCount || name == nullptr) return -1;
-  for (int f : classes[cls].features)
-    if (std::strcmp(features[f].name, name) == 0) return f;
+  if (cls < 0 || cls >= int(classes.size()) || name == nullptr) return -1;
+  if (!featuresByName.empty()) {
+    auto it = featuresByName[size_t(cls)].find(name);
+    return it == featuresByName[size_t(cls)].end() ? -1 : it->second;
+  }
+  for (int f : classes[size_t(cls)].features)
+    if (std::strcmp(features[size_t(f)].name, name) == 0) return f;
   return -1;
 }
 

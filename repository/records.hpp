@@ -141,16 +141,15 @@ class HandleList {
 // growing (and rehashing) tables that hold the whole store; every query of
 // an index names its extent, or a container in it.
 struct Extent {
-  explicit Extent(int32_t number, const HandleTable* table) : id(number) {
-    for (HandleList& l : instances) l = HandleList(table);
-  }
+  Extent(int32_t number, const HandleTable* table, size_t classes, size_t features)
+      : id(number), instances(classes, HandleList(table)), values(features), deferredValues(features) {}
   const int32_t id;
-  HandleList instances[kClassCount];  // direct instances, by class
-  ValueIndex values[kFeatureCount];   // plain attributes: (extent, value) -> handles
+  std::vector<HandleList> instances;  // direct instances, by class
+  std::vector<ValueIndex> values;     // plain attributes: (extent, value) -> handles
   RecordHandleIndex names;            // (container, name) -> handle and its record
   // Entries waiting while the store defers them (Store::deferIndexEntries).
   std::vector<RecordHandleIndex::Entry> deferredNames;
-  std::vector<HandleIndex::Entry> deferredValues[kFeatureCount];
+  std::vector<std::vector<HandleIndex::Entry>> deferredValues;
   std::vector<int> deferredFeatures;  // those with values waiting
   bool deferred = false;              // entries waited here since deferring began
 };

@@ -388,9 +388,11 @@ void Store::reserveValues(int32_t extent, int f, size_t more) { extentFor(extent
 
 std::vector<int32_t> Store::instancesOf(int32_t extent, int cls, bool subclasses) const {
   std::vector<int32_t> out;
-  if (const Extent* x = this->extent(extent))
-    for (int k = 0; k < kClassCount; ++k)
-      if (subclasses ? mm.isA(k, cls) : k == cls) x->instances[k].appendTo(out);
+  if (const Extent* x = this->extent(extent)) {
+    const Metamodel& m = metamodelOfExtent(extent);
+    for (int k = 0; k < int(x->instances.size()); ++k)
+      if (subclasses ? m.isA(k, cls) : k == cls) x->instances[size_t(k)].appendTo(out);
+  }
   return out;
 }
 
@@ -398,32 +400,36 @@ Store& theStore = *new Store();
 
 Extent& Store::extentMade(int32_t extent) {
   std::unique_ptr<Extent>& e = extents_[extent];
-  if (!e) e = std::make_unique<Extent>(extent, &handles);
+  if (!e) {
+    const Metamodel& m = metamodelOfExtent(extent);
+    e = std::make_unique<Extent>(extent, &handles, m.classes.size(), m.features.size());
+  }
   atHand_ = e.get();
   return *e;
 }
 
 Extent* Store::extentOfContainer(int32_t container) {
-  const Object* o = object(container);
+  const Object* o = object(container);  // a namespace of the MOF Model
   return o ? &extentOf(o) : nullptr;
 }
 
 int32_t Store::createObject(int cls, int32_t extent) {
   int32_t h = handles.allocate();
   if (h == 0) return 0;
-  const ClassInfo& c = mm.classes[cls];
+  const ClassInfo& c = metamodelOfExtent(extent).classes[size_t(cls)];
   uint32_t ref;
   auto* o = static_cast<Object*>(handles.allocateRecord(c.size, ref));
   if (!o) return handles.giveBack(h), 0;
-  o->cls = uint8_t(cls);
+  o->cls = uint8_t(std::min(cls, kWideClassNumber));
   o->extent = extent;
-  extentFor(extent).instances[cls].push_back(h);
+  if (cls >= kWideClassNumber) slot<int32_t>(o, 8) = cls;
+  extentFor(extent).instances[size_t(cls)].push_back(h);
   touch(h);  // a handle is never an object twice, but a reader may have asked about it before
   handles.publish(h, ref);
   return h;
 }
 
-int32_t Store::createCollection(int elementType, CollectionKind kind, std::vector<int32_t> items) {
+int32_t Store::createCollection(int elementType, CollectionKind kind, std::vector<int32_t> items, bool model) {
   int32_t h = handles.allocate();
   if (h == 0) return 0;
   uint32_t ref;
@@ -432,6 +438,7 @@ int32_t Store::createCollection(int elementType, CollectionKind kind, std::vecto
   auto* c = new (room) Collection();
   c->elementType = uint8_t(elementType);
   c->kind = kind;
+  c->model = model;
   c->handle = h;
   c->items.assign(items.data(), items.data() + items.size());
   handles.publish(h, ref);
@@ -470,10 +477,10 @@ bool Store::indexed(const Scalar& v) {
 
 void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
   touch(h);
-  const ClassInfo& c = mm.classes[o->cls];
+  const ClassInfo& c = metamodelOf(o).classes[size_t(classOf(o))];
   Scalar old = read(o, f);
   if (indexed(old)) dropValue(h, o, f, old);
-  int32_t container = f == F_ModelElement_name ? ref(o, F_ModelElement_container) : 0;
+  int32_t container = f == F_ModelElement_name && o->extent >= 0 ? ref(o, F_ModelElement_container) : 0;
   if (container && old.s) nameIndexRemove(h, container, old.s);
   switch (v.type) {
     case VType::INT:
@@ -489,17 +496,17 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
     case VType::STRING:
     case VType::CHAR: {
       // Texts of up to 7 bytes live in the slot itself; longer ones are copied out.
-      constexpr size_t kInline = sizeof(char*);
-      uint32_t mark = 1u << c.bit[f];
+      const size_t kInline = c.width[f] ? sizeof(char*) : 0;  // width 0: never inline
+      uint32_t mark = c.width[f] ? 1u << c.bit[f] : 0;
       bool wasInline = o->flagWord() & mark;
       size_t n = v.s ? std::strlen(v.s) + 1 : 0;
-      char held[kInline] = {};
+      char held[sizeof(char*)] = {};
       char* fresh = nullptr;
       if (n > kInline) fresh = texts_.copy(v.s);  // before the old text goes: v.s may be it
       else if (n) std::memcpy(held, v.s, n);
       if (!wasInline) texts_.release(slot<char*>(o, c.offset[f]));
       if (n && n <= kInline) {
-        std::memcpy(&slot<char>(o, c.offset[f]), held, kInline);
+        std::memcpy(&slot<char>(o, c.offset[f]), held, sizeof held);
         o->setFlagWord(o->flagWord() | mark);
       } else {
         slot<char*>(o, c.offset[f]) = fresh;
@@ -516,7 +523,7 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
 // The fresh object's case of write(): a code or flag is its bits, a text of
 // up to 7 bytes its slot, and a name's hash serves both indexes.
 bool Store::writeOverDefault(int32_t h, Object* o, int f, const Scalar& v) {
-  const ClassInfo& c = mm.classes[o->cls];
+  const ClassInfo& c = metamodelOf(o).classes[size_t(classOf(o))];
   switch (v.type) {
     case VType::INT:
     case VType::BOOL:
@@ -535,20 +542,20 @@ bool Store::writeOverDefault(int32_t h, Object* o, int f, const Scalar& v) {
       return true;
     case VType::STRING:
     case VType::CHAR: {
-      constexpr size_t kInline = sizeof(char*);
-      uint32_t mark = 1u << c.bit[f];
+      const size_t kInline = c.width[f] ? sizeof(char*) : 0;
+      uint32_t mark = c.width[f] ? 1u << c.bit[f] : 0;
       if ((o->flagWord() & mark) || slot<char*>(o, c.offset[f]) || !v.s) return false;
       touch(h);
       size_t n = std::strlen(v.s) + 1;
       if (n > kInline) {
         slot<char*>(o, c.offset[f]) = texts_.copy(v.s);
       } else {
-        char held[kInline] = {};
+        char held[sizeof(char*)] = {};
         std::memcpy(held, v.s, n);
-        std::memcpy(&slot<char>(o, c.offset[f]), held, kInline);
+        std::memcpy(&slot<char>(o, c.offset[f]), held, sizeof held);
         o->setFlagWord(o->flagWord() | mark);
       }
-      int32_t container = f == F_ModelElement_name ? ref(o, F_ModelElement_container) : 0;
+      int32_t container = f == F_ModelElement_name && o->extent >= 0 ? ref(o, F_ModelElement_container) : 0;
       if (!container && n == 1) return true;  // "" is in no value index
       uint64_t hash = hashText(v.s);
       if (container) nameIndexAddHashed(h, container, hash);
@@ -700,23 +707,27 @@ int32_t Store::lookupName(int32_t ns, const char* name) const {
 
 // ---- single-valued references ----
 
-int32_t Store::ref(const Object* o, int f) const { return slot<int32_t>(o, mm.classes[o->cls].offset[f]); }
+int32_t Store::ref(const Object* o, int f) const {
+  return slot<int32_t>(o, metamodelOf(o).classes[size_t(classOf(o))].offset[f]);
+}
 
 bool Store::refIsSet(const Object* o, int f) const {
-  if (mm.features[f].target == kTargetInt) return (o->flagWord() >> mm.classes[o->cls].bit[f]) & 1;
+  const Metamodel& m = metamodelOf(o);
+  if (m.features[f].target == kTargetInt) return (o->flagWord() >> m.classes[size_t(classOf(o))].bit[f]) & 1;
   return ref(o, f) != 0;
 }
 
 void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
   touch(h);
-  const ClassInfo& c = mm.classes[o->cls];
-  if (f == F_ModelElement_container) {
+  const Metamodel& m = metamodelOf(o);
+  const ClassInfo& c = m.classes[size_t(classOf(o))];
+  if (f == F_ModelElement_container && &m == &mm) {
     const char* name = read(o, F_ModelElement_name).s;
     int32_t old = ref(o, f);
     if (old && name) nameIndexRemove(h, old, name);
     if (value && name) nameIndexAdd(h, value, name);
   }
-  if (mm.features[f].heldByValue()) {
+  if (m.features[f].heldByValue()) {
     int32_t old = ref(o, f);
     if (old != value) {
       held(old, -1);
@@ -726,7 +737,7 @@ void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
   }
   if (mm.features[f].target == kTargetCollection) noteAnyHolder(h, ref(o, f), set ? value : 0);
   slot<int32_t>(o, c.offset[f]) = set ? value : 0;
-  if (mm.features[f].target == kTargetInt) {
+  if (m.features[f].target == kTargetInt) {
     uint32_t mark = 1u << c.bit[f];
     o->setFlagWord(set ? o->flagWord() | mark : o->flagWord() & ~mark);
   }
@@ -735,14 +746,14 @@ void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
 // ---- multi-valued features ----
 
 const Links* Store::links(const Object* o) const {
-  const ClassInfo& c = mm.classes[o->cls];
+  const ClassInfo& c = metamodelOf(o).classes[size_t(classOf(o))];
   if (!c.hasLinks) return nullptr;
   uint32_t n = slot<uint32_t>(o, c.linksOffset);
   return n ? &linkRecords_->all[n - 1] : nullptr;
 }
 
 Links& Store::linksFor(Object* o) {
-  uint32_t& n = slot<uint32_t>(o, mm.classes[o->cls].linksOffset);
+  uint32_t& n = slot<uint32_t>(o, metamodelOf(o).classes[size_t(classOf(o))].linksOffset);
   if (!n && !freeLinks_.empty()) {
     n = freeLinks_.back();  // left empty by a deleted object
     freeLinks_.pop_back();
@@ -755,7 +766,7 @@ Links& Store::linksFor(Object* o) {
 
 uint32_t* Store::holders(int32_t h) const {
   Object* o = object(h);
-  if (!o) return nullptr;
+  if (!o || o->extent < 0) return nullptr;
   uint16_t offset = mm.classes[o->cls].holdersOffset;
   return offset ? &slot<uint32_t>(o, offset) : nullptr;
 }
@@ -788,9 +799,10 @@ Collection* Store::ensureFeatureCollection(int32_t h, Object* o, int f) {
     std::fprintf(stderr, "model repository: no room for a feature collection that was checked for\n");
     std::abort();
   }
-  const FeatureInfo& fi = mm.features[f];
+  const FeatureInfo& fi = metamodelOf(o).features[size_t(f)];
   auto* c = new (room) Collection();
-  c->elementType = uint8_t(fi.target);
+  c->elementType = fi.model ? 0 : uint8_t(fi.target);
+  c->model = fi.model;
   c->kind = fi.kind == FeatureKind::MultiLoc ? CollectionKind::List : CollectionKind::Set;
   c->handle = ch;
   c->owner = h;
@@ -811,13 +823,15 @@ std::vector<std::string>* Store::strings(Object* o, int f, bool create) {
 }
 
 bool Store::linkedTo(int32_t a, const Object* o, int f, int32_t b) const {
-  const FeatureInfo& fi = mm.features[f];
+  const Metamodel& m = metamodelOf(o);
+  const FeatureInfo& fi = m.features[size_t(f)];
   const Collection* mine = featureCollection(o, f);
   if (!mine || mine->items.empty()) return false;
   if (fi.opposite >= 0) {
     const Object* other = object(b);
-    if (!other || !mm.isA(other->cls, mm.features[fi.opposite].owner)) return false;
-    if (mm.features[fi.opposite].single()) return ref(other, fi.opposite) == a;
+    if (!other || (other->extent < 0) != (o->extent < 0) || !m.isA(classOf(other), m.features[size_t(fi.opposite)].owner))
+      return false;
+    if (m.features[size_t(fi.opposite)].single()) return ref(other, fi.opposite) == a;
     const Collection* theirs = featureCollection(other, fi.opposite);
     if (!theirs) return false;
     if (theirs->items.size() < mine->items.size())  // both ends hold the link: search the shorter
@@ -841,7 +855,7 @@ bool Store::erase(Collection* c, int32_t e) {
 // ---- links ----
 
 std::vector<int32_t> Store::linked(const Object* o, int f) const {
-  if (mm.features[f].single()) {
+  if (metamodelOf(o).features[size_t(f)].single()) {
     int32_t r = ref(o, f);
     return r ? std::vector<int32_t>{r} : std::vector<int32_t>{};
   }
@@ -851,43 +865,66 @@ std::vector<int32_t> Store::linked(const Object* o, int f) const {
 
 void Store::endAdd(int32_t a, int f, int32_t b, int location) {
   Object* o = object(a);
-  if (mm.features[f].single()) setRefRaw(a, o, f, b, true);
+  const FeatureInfo& fi = metamodelOf(o).features[size_t(f)];
+  if (fi.single()) setRefRaw(a, o, f, b, true);
   else {
     touch(a);
     insert(ensureFeatureCollection(a, o, f), b, location);
-    if (mm.features[f].heldByValue()) heldInCollection(f, b, +1);
+    if (fi.heldByValue()) heldInCollection(f, b, +1);
   }
 }
 
 void Store::endRemove(int32_t a, int f, int32_t b) {
   Object* o = object(a);
-  if (mm.features[f].single()) {
+  const FeatureInfo& fi = metamodelOf(o).features[size_t(f)];
+  if (fi.single()) {
     if (ref(o, f) == b) setRefRaw(a, o, f, 0, false);
   } else if (Collection* c = featureCollection(o, f)) {
     touch(a);
-    if (erase(c, b) && mm.features[f].heldByValue()) heldInCollection(f, b, -1);
+    if (erase(c, b) && fi.heldByValue()) heldInCollection(f, b, -1);
   }
 }
 
 void Store::link(int32_t a, int f, int32_t b, int location) {
-  const FeatureInfo& fi = mm.features[f];
+  const Metamodel& m = metamodelOf(object(a));
+  const FeatureInfo& fi = m.features[size_t(f)];
   int g = fi.opposite;
   if (fi.single()) {
     int32_t current = ref(object(a), f);
     if (current == b) return;
     if (current) unlink(a, f, current);
   }
-  if (g >= 0 && mm.features[g].single()) {  // b keeps one partner at its end: it moves
+  if (g >= 0 && m.features[size_t(g)].single()) {  // b keeps one partner at its end: it moves
     int32_t current = ref(object(b), g);
     if (current) unlink(b, g, current);
+  }
+  if (fi.model) {  // one container: a part leaves the container it has by another association
+    if (fi.flags & kModelComposite) leaveContainer(b, g);
+    if (fi.flags & kModelContainer) leaveContainer(a, f);
   }
   endAdd(a, f, b, location);
   if (g >= 0) endAdd(b, g, a, -1);
 }
 
+void Store::leaveContainer(int32_t part, int keep) {
+  const Object* o = object(part);
+  const Metamodel& m = metamodelOf(o);
+  for (int c : m.classes[size_t(classOf(o))].containers)
+    if (c != keep)
+      if (int32_t current = ref(o, c)) unlink(part, c, current);
+}
+
+int32_t Store::modelContainer(const Object* o) const {
+  const Metamodel& m = metamodelOf(o);
+  for (int c : m.classes[size_t(classOf(o))].containers)
+    if (int32_t current = ref(o, c)) return current;
+  return 0;
+}
+
 void Store::unlink(int32_t a, int f, int32_t b) {
   endRemove(a, f, b);
-  if (mm.features[f].opposite >= 0) endRemove(b, mm.features[f].opposite, a);
+  int g = metamodelOf(object(a)).features[size_t(f)].opposite;
+  if (g >= 0) endRemove(b, g, a);
 }
 
 void Store::flush(int32_t a, int f) {
@@ -895,9 +932,23 @@ void Store::flush(int32_t a, int f) {
 }
 
 const char* Store::linkRefusal(int32_t a, int f, int32_t b) const {
-  const FeatureInfo& fi = mm.features[f];
+  const Object* oa = object(a);
+  const Metamodel& m = metamodelOf(oa);
+  const FeatureInfo& fi = m.features[size_t(f)];
   const Object* ob = object(b);
   if (!ob) return "names no object";
+  if (fi.model) {
+    if (ob->extent != oa->extent) return "is an object of another extent";
+    if (fi.target >= 0 && !m.isA(classOf(ob), fi.target)) return "is not of the feature's type";
+    if (fi.flags & (kModelComposite | kModelContainer)) {
+      int32_t inner = fi.flags & kModelComposite ? b : a;  // the part
+      int32_t outer = fi.flags & kModelComposite ? a : b;  // its new container
+      for (int32_t up = outer; up; up = modelContainer(object(up)))
+        if (up == inner) return "would make a containment cycle";
+    }
+    return roomForCollections(collectionsNeeded(a, f, b));
+  }
+  if (ob->extent < 0) return "is an object of a model extent";
   if (fi.target >= 0 && !mm.isA(ob->cls, fi.target)) return "is not of the feature's type";
   if (f == F_ModelElement_container || f == F_Namespace_contents) {
     int32_t inner = f == F_ModelElement_container ? a : b;   // the element to be contained
@@ -921,9 +972,10 @@ const char* Store::linkRefusal(int32_t a, int f, int32_t b) const {
 }
 
 int Store::collectionsNeeded(int32_t a, int f, int32_t b) const {
-  const FeatureInfo& fi = mm.features[f];
+  const Metamodel& m = metamodelOf(object(a));
+  const FeatureInfo& fi = m.features[size_t(f)];
   int n = !fi.single() && !featureCollection(object(a), f);
-  if (fi.opposite >= 0 && !mm.features[fi.opposite].single())
+  if (fi.opposite >= 0 && !m.features[size_t(fi.opposite)].single())
     if (const Object* ob = object(b)) n += !featureCollection(ob, fi.opposite);
   return n;
 }

@@ -38,10 +38,13 @@ namespace repo {
 
 // ---- records in the handle table ----
 
-constexpr uint8_t kCollectionTag = 0xFF;  // first byte of a Collection; objects hold their ClassId
+constexpr uint8_t kCollectionTag = 0xFF;  // first byte of a Collection; objects hold their class number
 
 enum class CollectionKind : uint8_t { Set, Array, List };
 
+// An object's header.  `extent` >= 0: an element of the MOF Model, `cls`
+// its ClassId; < 0: an object of a model extent, `cls` its class number in
+// the extent's metamodel (kWideClassNumber and up: see Store::classOf).
 struct Object {
   uint8_t cls;
   uint8_t flags[3];  // 24 flag bits: BOOL values, "set" marks, enumeration codes
@@ -57,13 +60,19 @@ struct Object {
 
 struct Collection {
   uint8_t tag = kCollectionTag;
-  uint8_t elementType = 0;  // ClassId
+  uint8_t elementType = 0;  // ClassId (MOF collections)
   CollectionKind kind = CollectionKind::Set;
+  bool model = false;       // holds objects of model extents: no MOF function reads it
   int32_t handle = 0;
   int32_t owner = 0;        // the object whose feature this is, or 0 for a free collection
   int32_t feature = -1;
   HandleVector items;
 };
+
+template <class T>
+inline T& slot(const Object* o, uint16_t offset) {
+  return *reinterpret_cast<T*>(reinterpret_cast<char*>(const_cast<Object*>(o)) + offset);
+}
 
 struct Links;
 struct LinkRecords;
@@ -94,10 +103,45 @@ class Store {
     void* p = handles.get(h);
     return p && *static_cast<uint8_t*>(p) == kCollectionTag ? static_cast<Collection*>(p) : nullptr;
   }
-  bool isA(int32_t h, int cls) const {
+  bool isA(int32_t h, int cls) const {  // of the MOF Model
     Object* o = object(h);
-    return o && mm.isA(o->cls, cls);
+    return o && o->extent >= 0 && mm.isA(o->cls, cls);
   }
+
+  // ---- metamodels and model extents (models.cpp) ----
+  //
+  // The metamodel an object's class and features are numbered in: the MOF
+  // Model for extents >= 0 (one branch), else its model extent's.
+  const Metamodel& metamodelOf(const Object* o) const {
+    return __builtin_expect(o->extent >= 0, 1) ? mm : *models_[size_t(-int64_t(o->extent) - 1)].metamodel;
+  }
+  const Metamodel& metamodelOfExtent(int32_t extent) const {
+    return extent >= 0 ? mm : *models_[size_t(-int64_t(extent) - 1)].metamodel;
+  }
+  // The class number of an object in its metamodel.
+  int classOf(const Object* o) const {
+    return __builtin_expect(o->cls != kWideClassNumber, 1) || o->extent >= 0 ? o->cls : slot<int32_t>(o, 8);
+  }
+  // The metamodel of a live model extent, or nullptr.
+  const Metamodel* modelMetamodel(int32_t extent) const {
+    if (extent >= 0 || -int64_t(extent) > int64_t(models_.size())) return nullptr;
+    return models_[size_t(-int64_t(extent) - 1)].metamodel;
+  }
+  // A new model extent of the metamodel made of these packages: the same
+  // metamodel as a live extent of the same packages, else `made` (which
+  // may be null only when such an extent lives).  Freezes its elements.
+  int32_t addModelExtent(const std::vector<int32_t>& packages, std::unique_ptr<Metamodel> made);
+  // Forgets a model extent whose objects are gone; its metamodel thaws
+  // when no other extent instantiates it.
+  void dropModelExtent(int32_t extent);
+  // The live model extent instantiating these packages, or 0.
+  int32_t modelExtentOf(const std::vector<int32_t>& packages) const;
+  // Whether h is an element of a metamodel a model extent instantiates.
+  bool frozen(int32_t h) const { return frozenCount_ != 0 && frozenElements_.count(h) != 0; }
+  // Why h cannot be changed (it is frozen), naming it, or nullptr.
+  const char* frozenRefusal(int32_t h) const;
+  // The container of a model object (the value of its container feature), or 0.
+  int32_t modelContainer(const Object* o) const;
 
   // Marks object h as changed by the exclusive section under way: its
   // stamp becomes the epoch that section publishes at unlock.  The few
@@ -106,14 +150,14 @@ class Store {
   void touch(int32_t h) { handles.stamp(h, lock.epoch().load(std::memory_order_relaxed) + 1); }
 
   // Both return 0 when there is no room, with tState.shortage saying why.
-  int32_t createObject(int cls, int32_t extent);  // exclusive lock
+  int32_t createObject(int cls, int32_t extent);  // exclusive lock; a model extent's class numbers for < 0
   // The extent's record (its instance lists and indexes), made on first
   // use (exclusive lock); it stays where it is until the extent's last
   // object is deleted.  The last one asked for is kept at hand: writes
   // come many in a row to one extent.
   Extent& extentFor(int32_t extent);  // records.hpp
   // A new free collection (shared lock is enough: nobody sees it before its handle is returned).
-  int32_t createCollection(int elementType, CollectionKind kind, std::vector<int32_t> items);
+  int32_t createCollection(int elementType, CollectionKind kind, std::vector<int32_t> items, bool model = false);
 
   // ---- ends of records (lifetime.cpp) ----
   // Why the free collection h cannot be released, or nullptr.
@@ -246,6 +290,8 @@ class Store {
   void nameIndexAddHashed(int32_t h, int32_t container, uint64_t nameHash);
   void nameIndexRemove(int32_t h, int32_t container, const char* name);
   void endAdd(int32_t a, int f, int32_t b, int location);
+  // Unlinks a model object from its container by any container feature but `keep`.
+  void leaveContainer(int32_t part, int keep);
   void endRemove(int32_t a, int f, int32_t b);
   // Holders of value records (features without an other end, e.g. multiplicity).
   uint32_t* holders(int32_t h) const;
@@ -270,17 +316,25 @@ class Store {
   size_t deferredCount_ = 0;          // entries waiting, all extents
   std::vector<int32_t> deferredIn_;   // the extents where any waited since deferring began
   std::unique_ptr<LinkRecords> linkRecords_;  // numbered from 1 by the objects' links slots
+
+  // The model extents, -1 first, by -number - 1; a dropped one keeps its
+  // place (its number is not issued again) with no metamodel.
+  struct ModelExtent {
+    const Metamodel* metamodel = nullptr;
+    std::vector<int32_t> packages;
+  };
+  std::vector<ModelExtent> models_;
+  std::vector<std::unique_ptr<Metamodel>> metamodels_;  // of the model extents, with their users
+  std::vector<int> metamodelUsers_;
+  std::unordered_map<int32_t, int> frozenElements_;  // element -> the model extent (number) freezing it
+  size_t frozenCount_ = 0;
   TextStore texts_;
 };
 
-template <class T>
-inline T& slot(const Object* o, uint16_t offset) {
-  return *reinterpret_cast<T*>(reinterpret_cast<char*>(const_cast<Object*>(o)) + offset);
-}
-
 inline Scalar Store::read(const Object* o, int f) const {
-  const FeatureInfo& fi = mm.features[f];
-  const ClassInfo& c = mm.classes[o->cls];
+  const Metamodel& m = metamodelOf(o);
+  const FeatureInfo& fi = m.features[size_t(f)];
+  const ClassInfo& c = m.classes[size_t(classOf(o))];
   Scalar v{fi.type};
   switch (fi.type) {
     case VType::INT:
@@ -291,7 +345,7 @@ inline Scalar Store::read(const Object* o, int f) const {
     case VType::REAL: v.d = slot<double>(o, c.offset[f]); break;
     case VType::STRING:
     case VType::CHAR:
-      if ((o->flagWord() >> c.bit[f]) & 1) v.s = &slot<char>(o, c.offset[f]);
+      if (c.width[f] && ((o->flagWord() >> c.bit[f]) & 1)) v.s = &slot<char>(o, c.offset[f]);
       else v.s = slot<char*>(o, c.offset[f]);
       break;
   }
