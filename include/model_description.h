@@ -384,6 +384,12 @@
  *   COLLECTION(Target)    a handle of a collection of Targets, the caller's to release
  *   TYPE_CODE             an element type code (a query for that type)
  *   DEPENDENCY_KINDS      a collection of DependencyKindSet records naming the kinds
+ * and `kept` says how the Java API's read cache may keep the answer, by the
+ * elements whose write stamps keep it current (no `kept`: never kept):
+ *   SELF                  this element (a lookup by name: a rename of a content
+ *                         stamps its container)
+ *   SELF_AND_RESULT       this element and each element of the answer
+ *   SELF_AND_SUPERTYPES   this element and each of its supertypes, direct or not
  * A "what it answers" of "" keeps the operation out of the typed API (the
  * XMI transfers, which the Java API's extents carry). */
 #define MODEL_OPERATION_TYPES(X) \
@@ -393,16 +399,16 @@
   X(ModelElement, findRequiredElements, "the elements this one depends on, breadth first", (kinds, DEPENDENCY_KINDS), \
     (result, COLLECTION(ModelElement))) \
   X(AssociationEnd, otherEnd, "the other end of the association", (result, ELEMENT(AssociationEnd))) \
-  X(Namespace, lookupElement, "the content of that name", (result, ELEMENT(ModelElement))) \
+  X(Namespace, lookupElement, "the content of that name", (result, ELEMENT(ModelElement)), (kept, SELF)) \
   X(Namespace, resolveQualifiedName, "the element that the qualified name (A::B) names below this namespace", \
     (result, ELEMENT(ModelElement))) \
   X(Namespace, nameIsValid, "whether the name may be added to this namespace", (result, PLAIN)) \
   X(Namespace, findElementsByType, "the contents of that type, in contents order", (type, TYPE_CODE), \
     (result, COLLECTION(ModelElement))) \
   X(GeneralizableElement, allSupertypes, "every direct and indirect supertype, depth first, each once", \
-    (result, COLLECTION(GeneralizableElement))) \
+    (result, COLLECTION(GeneralizableElement)), (kept, SELF_AND_RESULT)) \
   X(GeneralizableElement, lookupElementExtended, "the content of that name here or in a supertype", \
-    (result, ELEMENT(ModelElement))) \
+    (result, ELEMENT(ModelElement)), (kept, SELF_AND_SUPERTYPES)) \
   X(GeneralizableElement, findElementsByTypeExtended, \
     "the contents of that type, then those of the supertypes, in contents order", (type, TYPE_CODE), \
     (result, COLLECTION(ModelElement))) \

@@ -482,6 +482,9 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
   if (indexed(old)) dropValue(h, o, f, old);
   int32_t container = f == F_ModelElement_name && o->extent >= 0 ? ref(o, F_ModelElement_container) : 0;
   if (container && old.s) nameIndexRemove(h, container, old.s);
+  // A rename changes what the container's lookups by name answer: its
+  // stamp moves too, so that a lookup kept by a reader goes stale with it.
+  if (container) touch(container);
   switch (v.type) {
     case VType::INT:
     case VType::BOOL:

@@ -506,6 +506,10 @@ void write_op(std::ostream& out, const Type& t, const Row& r) {
     tags.push_back("@param " + p.name + " " + doc);
   }
   const std::string result = what("result");
+  // A kept answer's operation number, apart from the features' and the views' numbers.
+  const std::string kept = what("kept");
+  static int next_kept = 1 << 29;
+  const int kept_number = kept == "PLAIN" ? 0 : next_kept++;
   std::string rt, call;
   const std::string lambda = "h -> " + fn + "(h" + args + ")";
   if (result == "PLAIN") {
@@ -516,11 +520,22 @@ void write_op(std::ostream& out, const Type& t, const Row& r) {
     const std::string target = java_name(inner(result));
     rt = "java.util.Optional<" + target + ">";
     call = "Access.reference(handle(), " + lambda + ", " + target + ".class)";
+    if (kept != "PLAIN") {
+      if (r.params.size() != 2 || r.params[1].type != "STRING")
+        broken("operation " + t.name + "." + op + ": only a lookup by one text can be kept");
+      call = "Access.keptLookup(handle(), " + std::to_string(kept_number) + ", Access.Kept." + kept + ", " +
+             r.params[1].name + ", " + lambda + ", " + target + ".class)";
+    }
     tags.push_back("@return " + types_of.doc + ", empty when there is none");
   } else if (starts(result, "COLLECTION(")) {
     const std::string target = query_type.empty() ? java_name(inner(result)) : "T";
     rt = "java.util.List<" + target + ">";
     call = "Access.query(handle(), " + lambda + ", " + (query_type.empty() ? target + ".class" : query_type) + ")";
+    if (kept != "PLAIN") {
+      if (r.params.size() != 1) broken("operation " + t.name + "." + op + ": only a query of no argument can be kept");
+      call = "Access.keptQuery(handle(), " + std::to_string(kept_number) + ", Access.Kept." + kept + ", " + lambda +
+             ", " + target + ".class)";
+    }
     tags.push_back("@return " + types_of.doc + ": an immutable list");
   } else {
     broken("operation " + t.name + "." + op + ": unknown kind of result " + result);

@@ -311,6 +311,43 @@ public final class ApiBenchmark {
             sink = s;
         });
 
+        // Queries: the supertypes of a class 5 deep (16 such classes in turn), a
+        // content by name among 10,000.
+        MofClass[] deepest = new MofClass[16];
+        for (int k = 0; k < deepest.length; k++) {
+            for (int i = 0; i < 6; i++) {
+                MofClass c = x.createClass("Level" + k + "_" + i, "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+                if (deepest[k] != null) {
+                    c.getSupertypes().add(deepest[k]);
+                }
+                deepest[k] = c;
+            }
+        }
+        sideBySide(repository, "allSupertypes of a class 5 deep", "ns/call", "EMF eAllSuperTypes of a class 5 deep", emf,
+                2_000_000, n -> {
+                    long s = 0;
+                    for (long i = 0; i < n; i++) {
+                        s += deepest[(int) (i & 15)].allSupertypes().size();
+                    }
+                    sink = s;
+                });
+        MofPackage wide = x.createPackage("wide", "", false, false, false, VisibilityKind.PUBLIC_VIS);
+        for (MofClass c : classes) {
+            c.setContainer(wide);
+        }
+        String[] lookedUp = new String[objects];
+        for (int i = 0; i < objects; i++) {
+            lookedUp[i] = "element" + ((i * 7919) % objects);
+        }
+        sideBySide(repository, "lookupElement by name among 10,000", "ns/call", "EMF getEClassifier by name among 10,000",
+                emf, 5_000_000, n -> {
+                    long s = 0;
+                    for (long i = 0; i < n; i++) {
+                        s += wide.lookupElement(lookedUp[(int) (i % objects)]).isPresent() ? 1 : 0;
+                    }
+                    sink = s;
+                });
+
         // Every read a miss: a write before each read.
         IntegerNode written = nodes[1];
         sideBySide(repository, "an int set then a String get (each get a miss), per pair", "ns/pair", null, emf, 5_000_000,

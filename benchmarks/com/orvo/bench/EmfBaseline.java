@@ -91,5 +91,45 @@ public final class EmfBaseline {
             }
             sink = s;
         }), "ns/element");
+
+        // Queries: the supertypes of a class 5 deep (16 such classes in turn), and a
+        // classifier by name among 10,000.
+        EPackage deep = ecore.createEPackage();
+        EClass[] deepest = new EClass[16];
+        for (int k = 0; k < deepest.length; k++) {
+            EClass below = null;
+            for (int i = 0; i < 6; i++) {
+                EClass c = ecore.createEClass();
+                c.setName("Level" + k + "_" + i);
+                if (below != null) {
+                    c.getESuperTypes().add(below);
+                }
+                deep.getEClassifiers().add(c);
+                below = c;
+            }
+            deepest[k] = below;
+        }
+        print("EMF eAllSuperTypes of a class 5 deep", bestNsPerCall(20_000_000, n -> {
+            long s = 0;
+            for (long i = 0; i < n; i++) {
+                s += deepest[(int) (i & 15)].getEAllSuperTypes().size();
+            }
+            sink = s;
+        }), "ns/call");
+        EPackage wide = ecore.createEPackage();
+        String[] classNames = new String[OBJECTS];
+        for (int i = 0; i < OBJECTS; i++) {
+            EClass c = ecore.createEClass();
+            classNames[i] = "Class" + ((i * 7919) % OBJECTS);
+            c.setName("Class" + i);
+            wide.getEClassifiers().add(c);
+        }
+        print("EMF getEClassifier by name among 10,000", bestNsPerCall(20_000_000, n -> {
+            long s = 0;
+            for (long i = 0; i < n; i++) {
+                s += wide.getEClassifier(classNames[(int) (i % OBJECTS)]) == null ? 0 : 1;
+            }
+            sink = s;
+        }), "ns/call");
     }
 }

@@ -386,6 +386,106 @@ final class Access {
         return itemsAndRelease(collection, type);
     }
 
+    /** Which elements' write stamps keep a kept answer current (the description's {@code kept}). */
+    enum Kept { SELF, SELF_AND_RESULT, SELF_AND_SUPERTYPES }
+
+    /** A query answering a collection, kept by the read cache while the elements it depends on stay unwritten. */
+    static <T extends Element> List<T> keptQuery(int h, int operation, Kept kept, IntGet f, Class<T> type) {
+        long epoch = ReadCache.epoch();
+        Object answer = ReadCache.answer(h, operation, null, epoch);
+        if (answer != null) {
+            @SuppressWarnings("unchecked")
+            List<T> v = (List<T>) answer;
+            return v;
+        }
+        List<T> v = query(h, f, type);
+        if (epoch != ReadCache.OFF) {
+            ReadCache.putAnswer(h, operation, null, epoch, v, dependencies(h, kept, v));
+        }
+        return v;
+    }
+
+    /**
+     * A lookup by a text answering one element or none, kept as {@link #keptQuery} keeps its answer. A lookup
+     * by name in a namespace (kept by the namespace alone) is answered, once it has been asked often enough
+     * while the namespace stayed unwritten, from a map of all its contents by name.
+     */
+    static <T extends Element> Optional<T> keptLookup(int h, int operation, Kept kept, String name, IntGet f,
+            Class<T> type) {
+        long epoch = ReadCache.epoch();
+        // "" is left to the repository: the map cannot tell an empty name from none.
+        if (kept == Kept.SELF && epoch != ReadCache.OFF && name != null && !name.isEmpty()) {
+            Object byName = ReadCache.answer(h, operation, null, epoch);
+            if (byName instanceof ContentsByName map) {
+                return map.lookup(name, type);
+            }
+            int asked = byName instanceof Integer n ? n + 1 : 1;
+            if (asked >= ContentsByName.threshold(h)) {
+                ContentsByName map = ContentsByName.of(h);
+                ReadCache.putAnswer(h, operation, null, epoch, map, new int[] {h});
+                return map.lookup(name, type);
+            }
+            ReadCache.putAnswer(h, operation, null, epoch, asked, new int[] {h});
+        }
+        Object answer = ReadCache.answer(h, operation, name, epoch);
+        if (answer != null) {
+            @SuppressWarnings("unchecked")
+            Optional<T> v = (Optional<T>) answer;
+            return v;
+        }
+        Optional<T> v = reference(h, f, type);
+        if (epoch != ReadCache.OFF) {
+            ReadCache.putAnswer(h, operation, name, epoch, v, dependencies(h, kept, List.of()));
+        }
+        return v;
+    }
+
+    /**
+     * The contents of a namespace by name, as lookupElement answers: of several of one name, the one of the
+     * lowest handle. Made only after a namespace was asked by name about a quarter as many times as it has
+     * contents (at least 8) with no write to it between, so that making it costs at most a few times the
+     * lookups it replaces even where the namespace keeps changing.
+     */
+    private static final class ContentsByName {
+        private final java.util.HashMap<String, Element> byName;
+
+        private ContentsByName(java.util.HashMap<String, Element> byName) {
+            this.byName = byName;
+        }
+
+        static int threshold(int namespace) {
+            return Math.max(8, ((Namespace) Elements.wrap(namespace)).getContents().size() / 4);
+        }
+
+        static ContentsByName of(int namespace) {
+            List<ModelElement> contents = ((Namespace) Elements.wrap(namespace)).getContents();
+            java.util.HashMap<String, Element> map = new java.util.HashMap<>(contents.size() * 2);
+            for (ModelElement e : contents) {
+                map.merge(e.getName(), e, (a, b) -> a.handle() < b.handle() ? a : b);
+            }
+            return new ContentsByName(map);
+        }
+
+        <T extends Element> Optional<T> lookup(String name, Class<T> type) {
+            Element e = name == null ? null : byName.get(name);
+            return e == null ? Optional.empty() : Optional.of(type.cast(e));
+        }
+    }
+
+    private static int[] dependencies(int h, Kept kept, List<? extends Element> answer) {
+        List<? extends Element> others = switch (kept) {
+            case SELF -> List.of();
+            case SELF_AND_RESULT -> answer;
+            case SELF_AND_SUPERTYPES -> ((GeneralizableElement) Elements.wrap(h)).allSupertypes();
+        };
+        int[] out = new int[others.size() + 1];
+        out[0] = h;
+        for (int i = 0; i < others.size(); i++) {
+            out[i + 1] = others.get(i).handle();
+        }
+        return out;
+    }
+
     static <T extends Element> List<T> itemsAndRelease(int collection, Class<T> type) {
         try {
             return items(collection, type);

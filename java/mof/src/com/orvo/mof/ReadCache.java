@@ -167,6 +167,7 @@ final class ReadCache {
         enabled = on;
         if (!on) {
             Arrays.fill(VALUES, null);
+            Arrays.fill(ANSWERS, null);
             for (int i = 0; i < SNAPSHOT_SLOTS; i++) {
                 drop(i, SNAPSHOTS.get(i));
             }
@@ -318,6 +319,79 @@ final class ReadCache {
     private static void drop(int slot, Snapshot s) {
         if (s != null && SNAPSHOTS.compareAndSet(slot, s, null)) {
             SNAPSHOT_ITEMS.addAndGet(-s.items.length);
+        }
+    }
+
+    // ---- answers of queries ----
+
+    private static final int ANSWER_SLOTS = 1 << 14;
+    private static final int ANSWER_SHIFT = 32 - 14;
+    private static final Answer[] ANSWERS = new Answer[ANSWER_SLOTS];
+
+    /**
+     * The answer of an operation of an element (with its one text argument,
+     * or none), current at {@code epoch} (moved forward in place, as an
+     * entry's) while none of the elements it depends on was written since:
+     * the operation's description says which (this element, the answer's
+     * elements, the supertypes).
+     */
+    private static final class Answer {
+        final int handle;
+        final int operation;
+        final String argument;
+        final long epoch;
+        volatile long movedTo;
+        final Object value;
+        final int[] dependsOn;
+
+        Answer(int handle, int operation, String argument, long epoch, Object value, int[] dependsOn) {
+            this.handle = handle;
+            this.operation = operation;
+            this.argument = argument;
+            this.epoch = epoch;
+            this.value = value;
+            this.dependsOn = dependsOn;
+        }
+    }
+
+    private static int answerSlot(int handle, int operation, String argument) {
+        int h = handle * 0x9E3779B9 ^ operation * 0x7FEB352D ^ (argument == null ? 0 : argument.hashCode() * 0x2545F491);
+        return h >>> ANSWER_SHIFT;
+    }
+
+    /** The answer kept for the operation of the element with that argument at the epoch; null when none is. */
+    static Object answer(int handle, int operation, String argument, long epoch) {
+        if (epoch == OFF) {
+            return null;
+        }
+        Answer a = ANSWERS[answerSlot(handle, operation, argument)];
+        if (a == null || a.handle != handle || a.operation != operation
+                || (a.argument != argument && (a.argument == null || !a.argument.equals(argument)))) {
+            return null;
+        }
+        long kept = Math.max(a.epoch, a.movedTo);
+        if (kept == epoch) {
+            return a.value;
+        }
+        if (kept > epoch) {
+            return null;
+        }
+        for (int dependency : a.dependsOn) {
+            if (stamp(dependency) > kept) {
+                return null;
+            }
+        }
+        if (epoch - kept < RESTAMP_WITHIN) {
+            a.movedTo = epoch;
+        }
+        return a.value;
+    }
+
+    /** Keeps an answer computed after {@code epoch} was taken, if no write was carried out since. */
+    static void putAnswer(int handle, int operation, String argument, long epoch, Object value, int[] dependsOn) {
+        if (epoch != OFF && (long) LONGS.getAcquire(EPOCH, 0) == epoch) {
+            ANSWERS[answerSlot(handle, operation, argument)] = new Answer(handle, operation, argument, epoch, value,
+                    dependsOn);
         }
     }
 

@@ -96,6 +96,62 @@ class ReadCacheTest {
     }
 
     /**
+     * Kept answers of queries (lookups by name, allSupertypes): every write
+     * that changes what they answer shows at the next query, even one to an
+     * element other than the one asked (a content renamed, a supertype's
+     * supertype added), while a write elsewhere leaves the kept answer.
+     */
+    @Test
+    void keptQueriesFollowEveryWriteTheyDependOn() {
+        Extent x = Fixtures.freshExtent("queries");
+        MofPackage p = x.createPackage("P", "", false, false, false, VisibilityKind.PUBLIC_VIS);
+        MofClass a = x.createClass("A", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        MofClass b = x.createClass("B", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        MofClass c = x.createClass("C", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        MofClass top = x.createClass("Top", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        MofClass elsewhere = x.createClass("Elsewhere", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        Attribute inB = x.createAttribute("inB", "", ScopeKind.INSTANCE_LEVEL, VisibilityKind.PUBLIC_VIS, Multiplicity.ONE, true, false);
+        a.setContainer(p);
+        c.getSupertypes().add(b);
+        inB.setContainer(b);
+        List<Case> cases = List.of(
+                new Case("a lookup after a content was renamed to the name", () -> p.lookupElement("X"),
+                        () -> a.setName("X"), Optional.empty(), Optional.of(a)),
+                new Case("a lookup after the found content was renamed away", () -> p.lookupElement("X"),
+                        () -> a.setName("A"), Optional.of(a), Optional.empty()),
+                new Case("a lookup after a content was added", () -> p.lookupElement("B"),
+                        () -> b.setContainer(p), Optional.empty(), Optional.of(b)),
+                new Case("a lookup after a write elsewhere", () -> p.lookupElement("B"),
+                        () -> elsewhere.setName("E2"), Optional.of(b), Optional.of(b)),
+                new Case("allSupertypes after a supertype's supertype was added", c::allSupertypes,
+                        () -> b.getSupertypes().add(top), List.of(b), List.of(b, top)),
+                new Case("allSupertypes after a write elsewhere", c::allSupertypes,
+                        () -> elsewhere.setName("E3"), List.of(b, top), List.of(b, top)),
+                new Case("an extended lookup after a supertype's content was renamed", () -> c.lookupElementExtended("y"),
+                        () -> inB.setName("y"), Optional.empty(), Optional.of(inB)),
+                new Case("an extended lookup after the supertype was removed", () -> c.lookupElementExtended("y"),
+                        () -> c.getSupertypes().remove(b), Optional.of(inB), Optional.empty()));
+        for (Case k : cases) {
+            assertEquals(k.before(), k.read().get(), k.name() + ": before");
+            assertEquals(k.before(), k.read().get(), k.name() + ": before, again (from the cache)");
+            k.write().run();
+            assertEquals(k.after(), k.read().get(), k.name() + ": after");
+            assertEquals(k.after(), k.read().get(), k.name() + ": after, again");
+        }
+        // Asked often, a namespace answers from a map of its contents by name: of two of
+        // one name the lowest handle, as the repository answers; a rename shows at once.
+        MofClass twin = x.createClass("B", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        twin.setContainer(p);
+        for (int i = 0; i < 20; i++) {
+            assertEquals(Optional.of(b), p.lookupElement("B"), "the lowest handle of two named B, lookup " + i);
+            assertEquals(Optional.empty(), p.lookupElement("nothing"), "a name none bears, lookup " + i);
+        }
+        b.setName("B1");
+        assertEquals(Optional.of(twin), p.lookupElement("B"), "after the rename of the first B");
+        assertEquals(Optional.of(b), p.lookupElement("B1"));
+    }
+
+    /**
      * A hit answers the String it kept; a read from the repository makes a
      * new one. A write to one element leaves another's values and views
      * answered from the cache (its write stamp is older than what was kept),
