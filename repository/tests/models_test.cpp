@@ -233,6 +233,37 @@ TEST(Models, VerifyReportsBoundsAndUnsetValuesWithoutFillingThemIn) {
   ModelRepository_dropExtent(x);
 }
 
+// Over 254 classes, the object header's class byte cannot number them all:
+// the classes from 254 on hold their number in the object itself.  Over 64,
+// ancestors take more than one word.
+TEST(Models, AMetamodelOfMoreClassesThanAByteNumbersWorks) {
+  Shop shop(306);
+  int string = shop.dataType("Text", shop.primitive(18));
+  int root = shop.cls("Root", true, 0);
+  shop.attribute(root, "label", string, shop.multiplicity(0, 1));
+  std::vector<int> classes;
+  for (int i = 0; i < 300; ++i) classes.push_back(shop.cls(("C" + std::to_string(i)).c_str(), false, root));
+  const int x = ModelRepository_instantiate(&shop.package, 1);
+  ASSERT_LT(x, 0) << ModelRepository_lastRejection();
+  const int label = feature(x, classes.back(), "label");
+  std::vector<int> made;
+  for (int c : {classes.front(), classes[260], classes.back()}) {
+    int o = ModelRepository_create(x, c);
+    ASSERT_NE(o, 0) << reason();
+    EXPECT_EQ(ModelRepository_classOf(o), c);
+    EXPECT_EQ(ModelRepository_setText(o, label, ("of " + std::to_string(c)).c_str()), 1) << reason();
+    made.push_back(o);
+  }
+  EXPECT_EQ(text(made[2], label), "of " + std::to_string(classes.back()));
+  const int all = ModelRepository_allOfClass(x, root, 1);
+  EXPECT_EQ(items(all), made);
+  ModelRepository_release(all);
+  const int one = ModelRepository_allOfClass(x, classes[260], 0);
+  EXPECT_EQ(items(one), std::vector<int>{made[1]});
+  ModelRepository_release(one);
+  EXPECT_EQ(ModelRepository_dropExtent(x), 3);
+}
+
 int outermostPackages(int extent, std::vector<int>& out) {
   int all = ModelPackage_find_all(extent, 0);
   for (int p : elements(all))
@@ -334,7 +365,7 @@ TEST(Models, TheCwm11MetamodelInstantiatedHoldsAModel) {
   ModelRepository_dropExtent(kMetamodel);
 }
 
-TEST(Models, WritersAndReadersOfModelObjectsRunTogether) {
+TEST(ModelThreads, WritersAndReadersOfModelObjectsRunTogether) {
   Shop shop(305);
   const int x = ModelRepository_instantiate(&shop.package, 1);
   ASSERT_LT(x, 0);
