@@ -60,15 +60,24 @@ REPO_EXPORT int ModelRepository_delete(int element) {
   Store& s = store();
   if (!s.object(element))
     return reject(fn, "element", element, s.collection(element) ? "is a collection, not an object" : "names no object"), 0;
+  if (const char* why = s.frozenRefusal(element)) return reject(fn, "element", element, why), 0;
   return int(s.remove({element}));
 }
 
 REPO_EXPORT int ModelRepository_dropExtent(int extent) {
   constexpr const char* fn = "ModelRepository_dropExtent";
   WriteSection call;
-  if (extent < 0) return reject(fn, "extent", extent, "is negative"), -1;
   Store& s = store();
-  return int(s.remove(s.instancesIn(extent)));
+  if (extent < 0) {  // a model extent: its objects go, then its number; its metamodel thaws with its last extent
+    if (!s.modelMetamodel(extent)) return reject(fn, "extent", extent, "is negative"), -1;  // and no live model extent
+    int gone = int(s.remove(s.instancesIn(extent)));
+    s.dropModelExtent(extent);
+    return gone;
+  }
+  std::vector<int32_t> going = s.instancesIn(extent);
+  for (int32_t h : going)
+    if (const char* why = s.frozenRefusal(h)) return reject(fn, "extent", extent, why), -1;
+  return int(s.remove(going));
 }
 
 REPO_EXPORT int ModelRepository_extents(int* out, int capacity) {

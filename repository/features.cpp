@@ -159,6 +159,24 @@ const Collection* readable(const char* fn, const char* argument, int c, int type
   return col;
 }
 
+// Whether a change of feature f of h is refused because it would change a
+// frozen element (of a metamodel a model extent instantiates): h itself,
+// `other` (an element to be linked or unlinked), and with `current` the
+// elements linked now, when the feature has an other end that changes too.
+bool frozenAt(const char* fn, int32_t h, int f, int32_t other = 0, bool current = false) {
+  const Store& s = S();
+  if (__builtin_expect(!s.frozen(h) && !s.frozen(other) && !current, 1)) return false;
+  std::vector<int32_t> touched{h};
+  if (s.mm.features[f].opposite >= 0) {
+    if (other) touched.push_back(other);
+    if (current && s.object(h))
+      for (int32_t e : s.linked(s.object(h), f)) touched.push_back(e);
+  }
+  for (int32_t e : touched)
+    if (const char* why = s.frozenRefusal(e)) return reject(fn, e == h ? "h" : "element", e, why), true;
+  return false;
+}
+
 int newSet(const char* fn, int type, std::vector<int32_t> items) {
   return newCollection(fn, type, CollectionKind::Set, std::move(items));
 }
@@ -187,7 +205,7 @@ void setAttr(const char* fn, int cls, int f, int h, typename CTypes<T>::Param va
 template <VType T>
 void setAttrHeld(const char* fn, int cls, int f, int h, typename CTypes<T>::Param value) {
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o) return;
+  if (!o || frozenAt(fn, h, f)) return;
   Arg a = argOf(value);
   if (const char* why = valueRefusal(h, f, a)) return reject(fn, "value", why);
   applyValue(h, o, f, a);
@@ -225,7 +243,7 @@ void setRef(const char* fn, int cls, int f, int h, int value) {
 
 void setRefHeld(const char* fn, int cls, int f, int h, int value) {
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o) return;
+  if (!o || frozenAt(fn, h, f, S().mm.features[f].target >= 0 ? value : 0, true)) return;
   Arg a = argOf(value);
   if (const char* why = valueRefusal(h, f, a)) return reject(fn, "value", value, why);
   applyValue(h, o, f, a);
@@ -240,7 +258,7 @@ unsigned char isNullRef(const char* fn, int cls, int f, int h) {
 void flushRef(const char* fn, int cls, int f, int h) {
   WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o) return;
+  if (!o || frozenAt(fn, h, f, 0, true)) return;
   if (S().mm.features[f].target == kTargetInt) S().setRefRaw(h, o, f, 0, false);
   else S().flush(h, f);
 }
@@ -299,7 +317,10 @@ unsigned char multiIsNull(const char* fn, int cls, int f, int h) {
 void multiSet(const char* fn, int cls, int f, int h, int collection) {
   WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o) return;
+  if (!o || frozenAt(fn, h, f, 0, true)) return;
+  if (const Collection* given = S().collection(collection))
+    for (int32_t e : given->items)
+      if (frozenAt(fn, h, f, e)) return;
   Arg a = argOf(collection);
   if (const char* why = valueRefusal(h, f, a)) return reject(fn, "collection", collection, why);
   applyValue(h, o, f, a);
@@ -308,7 +329,7 @@ void multiSet(const char* fn, int cls, int f, int h, int collection) {
 void multiRemove(const char* fn, int cls, int f, int h, int e) {
   WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o) return;
+  if (!o || frozenAt(fn, h, f, e)) return;
   if (!S().linkedTo(h, o, f, e)) return reject(fn, "e", e, "is not an element");
   S().unlink(h, f, e);
 }
@@ -320,12 +341,13 @@ void multiRemoveLoc(const char* fn, int cls, int f, int h, int location) {
   const Collection* c = S().featureCollection(o, f);
   if (location < 0 || !c || size_t(location) >= c->items.size())
     return reject(fn, "location", location, "is out of range");
+  if (frozenAt(fn, h, f, c->items[size_t(location)])) return;
   S().unlink(h, f, c->items[size_t(location)]);
 }
 
 void multiFlush(const char* fn, int cls, int f, int h) {
   WriteSection call;
-  if (objectOf(fn, "h", h, cls)) S().flush(h, f);
+  if (objectOf(fn, "h", h, cls) && !frozenAt(fn, h, f, 0, true)) S().flush(h, f);
 }
 
 void multiAdd(const char* fn, int cls, int f, int h, int e, int location) {
@@ -335,7 +357,7 @@ void multiAdd(const char* fn, int cls, int f, int h, int e, int location) {
 
 void multiAddHeld(const char* fn, int cls, int f, int h, int e, int location) {
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o) return;
+  if (!o || frozenAt(fn, h, f, e)) return;
   if (const char* why = S().linkRefusal(h, f, e)) return reject(fn, "e", e, why);
   if (S().linkedTo(h, o, f, e)) return reject(fn, "e", e, "is already an element");
   S().link(h, f, e, location);
@@ -376,7 +398,7 @@ void stringsAdd(const char* fn, int cls, int f, int h, const char* member, int l
 
 void stringsAddHeld(const char* fn, int cls, int f, int h, const char* member, int location) {
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o) return;
+  if (!o || frozenAt(fn, h, f)) return;
   if (!member) return reject(fn, "member", "is NULL");
   std::vector<std::string>* m = S().strings(o, f, true);
   if (std::find(m->begin(), m->end(), member) != m->end()) return reject(fn, "member", "is already a member");
@@ -388,7 +410,7 @@ void stringsAddHeld(const char* fn, int cls, int f, int h, const char* member, i
 void stringsRemove(const char* fn, int cls, int f, int h, const char* member) {
   WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o) return;
+  if (!o || frozenAt(fn, h, f)) return;
   std::vector<std::string>* m = S().strings(o, f, false);
   auto it = m && member ? std::find(m->begin(), m->end(), member) : std::vector<std::string>::iterator();
   if (!m || !member || it == m->end()) return reject(fn, "member", "is not a member");
@@ -399,7 +421,7 @@ void stringsRemove(const char* fn, int cls, int f, int h, const char* member) {
 void stringsRemoveLoc(const char* fn, int cls, int f, int h, int location) {
   WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o) return;
+  if (!o || frozenAt(fn, h, f)) return;
   std::vector<std::string>* m = S().strings(o, f, false);
   if (location < 0 || !m || size_t(location) >= m->size())
     return reject(fn, "location", location, "is out of range");
@@ -418,7 +440,7 @@ unsigned char stringsIsNull(const char* fn, int cls, int f, int h) {
 void stringsFlush(const char* fn, int cls, int f, int h) {
   WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o) return;
+  if (!o || frozenAt(fn, h, f)) return;
   if (std::vector<std::string>* m = S().strings(o, f, false)) {
     S().touch(h);
     m->clear();
@@ -598,6 +620,7 @@ void constructWithHeld(const char* fn, int cls, int h, const Arg* args, size_t c
   Store& s = S();
   Object* o = objectOf(fn, "h", h, cls);
   if (!o) return;
+  if (const char* why = s.frozenRefusal(h)) return reject(fn, "h", h, why);
   const std::vector<int>& features = s.mm.classes[cls].construct;
   int collections = 0;
   for (size_t i = 0; i < count; ++i) {

@@ -69,6 +69,12 @@ std::vector<int32_t> objectsOf(int32_t extent, int cls, bool subclasses);
 // Structures, aliases of them, sequences and other data types are held as
 // the text given.  Object values cross as handles.
 
+// A data value of feature f read from text in the form it is held (the
+// text a get answers; for booleans and enumerations also its code: 1 +
+// the literal's index, booleans false 1 and true 2); false, with the
+// reason noted, when the text is not a value of the feature's kind.
+bool heldForm(const char* fn, const Metamodel& m, int f, const char* text, std::string& held, int& code);
+
 // Whether feature f of h holds a value (a multi-valued one: at least one).
 bool isSet(const Object* o, int f);
 // A single data value as text ("" for none: check isSet).

@@ -171,8 +171,8 @@ std::vector<int32_t> requiredElements(int32_t e, unsigned kinds, bool recursive)
 namespace ops {
 
 unsigned char ModelModelElement_isFrozen(int h) {
-  objectOf("ModelModelElement_isFrozen", "h", h, K_ModelElement);
-  return false;  // nothing is ever frozen
+  // Frozen: an element of a metamodel that a model extent instantiates.
+  return objectOf("ModelModelElement_isFrozen", "h", h, K_ModelElement) && store().frozen(h);
 }
 
 unsigned char ModelModelElement_isVisible(int h, int other) {
