@@ -50,8 +50,12 @@ struct Case {
 TEST(WriteStamps, EachWriteStampsWhatItChanges) {
   const volatile uint64_t* epoch = ModelRepository_writeEpoch();
   const Case cases[] = {
-      {"set an attribute", [](const Model& m) { ModelModelElement_set_name(m.a, "Renamed"); },
+      {"set an attribute", [](const Model& m) { ModelModelElement_set_annotation(m.a, "Noted"); },
        [](const Model& m) { return std::vector<int>{m.a}; }},
+      {"rename a content: its container's lookups change", [](const Model& m) { ModelModelElement_set_name(m.a, "Renamed"); },
+       [](const Model& m) { return std::vector<int>{m.a, m.p}; }},
+      {"rename an element of no container", [](const Model& m) { ModelModelElement_set_name(m.free, "Loose"); },
+       [](const Model& m) { return std::vector<int>{m.free}; }},
       {"set a reference: both ends", [](const Model& m) { ModelModelElement_set_container(m.free, m.q); },
        [](const Model& m) { return std::vector<int>{m.free, m.q}; }},
       {"set a reference: the old other end too", [](const Model& m) { ModelModelElement_set_container(m.a, m.q); },
