@@ -82,7 +82,8 @@ class ModelReader : private xml::Handler {
   void onEntity(std::string_view name) override;
 
   void startRoot(std::string_view uri, std::string_view local, const xml::Attribute* a, size_t n);
-  void startInRoot(std::string_view uri, std::string_view local, std::string_view qname);
+  void startInRoot(std::string_view uri, std::string_view local, std::string_view qname, const xml::Attribute* a,
+                   size_t n);
   void startObject(int cls, int parent, int feature, const xml::Attribute* a, size_t n, std::string_view qname);
   void startInObject(std::string_view uri, std::string_view prefix, std::string_view local, std::string_view qname,
                      const xml::Attribute* a, size_t n);

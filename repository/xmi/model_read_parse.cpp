@@ -150,7 +150,7 @@ void ModelReader::onStartTag(std::string_view uri, std::string_view prefix, std:
   Open& top = stack_.back();
   switch (top.kind) {
     case Frame::Root:
-      return startInRoot(uri, local, qname);
+      return startInRoot(uri, local, qname, a, n);
     case Frame::Content:
       if (uri.empty() && local == "XMI.extension")
         return startCapture(&image_.contentExtension, qname, uri, prefix, a, n);
@@ -198,13 +198,14 @@ void ModelReader::startRoot(std::string_view uri, std::string_view local, const 
   stack_.push_back({Frame::Root});
 }
 
-void ModelReader::startInRoot(std::string_view uri, std::string_view local, std::string_view qname) {
+void ModelReader::startInRoot(std::string_view uri, std::string_view local, std::string_view qname,
+                              const xml::Attribute* a, size_t n) {
   if (uri.empty() && local == "XMI.content") {
     sawContent_ = true;
     stack_.push_back({Frame::Content});
     return;
   }
-  if (uri.empty() && local == "XMI.extensions") return startCapture(&image_.extensions, qname, uri, "", nullptr, 0);
+  if (uri.empty() && local == "XMI.extensions") return startCapture(&image_.extensions, qname, uri, "", a, n);
   if (uri.empty() && local == "XMI.difference") return fail("XMI.difference is not supported");
   // The header and anything else of XMI's own at the root: passed over.
   if (uri.empty() && local.substr(0, 4) == "XMI.") {

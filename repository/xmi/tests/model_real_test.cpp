@@ -46,6 +46,8 @@ std::vector<RealModel> realModels() {
   };
 }
 
+void PrintTo(const RealModel& r, std::ostream* os) { *os << r.file; }
+
 class RealModels : public testing::TestWithParam<RealModel> {};
 
 TEST_P(RealModels, ReadWithTheirCountsWrittenAndReadAgainToTheSameModel) {

@@ -1,8 +1,10 @@
 #include "model_support.hpp"
 
+#include <cstdio>
 #include <map>
 
 #include "model_interface.h"
+#include "model_shop.hpp"
 #include "xmi.hpp"
 #include "xmi_support.hpp"
 
@@ -30,6 +32,30 @@ const xmi::models::Metamodel& metamodelView(const std::string& file) {
   std::string reason;
   m.build(p.data(), int(p.size()), reason);
   return m;
+}
+
+const std::vector<int>& shopPackages() {
+  static const std::vector<int> packages = [] {
+    int extent = freshExtent();
+    std::string text = shopMetamodel(), reason;
+    int rc = xmi::internalize_bytes(0, text.data(), text.size(), extent, true, reason);
+    if (rc <= 0) std::fprintf(stderr, "the shop metamodel: %s\n", reason.c_str());
+    std::vector<int> out;
+    for (int h : outermost(extent))
+      if (castToModelPackage(h)) out.push_back(h);
+    return out;
+  }();
+  return packages;
+}
+
+const xmi::models::Metamodel& shopView() {
+  static const xmi::models::Metamodel view = [] {
+    xmi::models::Metamodel m;
+    std::string reason;
+    m.build(shopPackages().data(), int(shopPackages().size()), reason);
+    return m;
+  }();
+  return view;
 }
 
 std::string sharedModelPath(const std::string& name) { return sharedXmiPath("../m1/" + name); }

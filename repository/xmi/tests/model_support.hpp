@@ -14,6 +14,10 @@ namespace xmi_test {
 const std::vector<int>& metamodelPackages(const std::string& file);
 // Its view, built once.
 const xmi::models::Metamodel& metamodelView(const std::string& file);
+// The outermost packages of the tiny metamodel of model_shop.hpp, read once,
+// and its view.
+const std::vector<int>& shopPackages();
+const xmi::models::Metamodel& shopView();
 // A file of ../shared/m1.
 std::string sharedModelPath(const std::string& name);
 // "count\tName" per class by its plain name, sorted, then "total\tN".
