@@ -140,11 +140,12 @@ int ModelReader::classOfName(std::string_view uri, std::string_view prefix, std:
 
 void ModelReader::onStartTag(std::string_view uri, std::string_view prefix, std::string_view local,
                              const xml::Attribute* a, size_t n) {
+  // Skipped elements count: the depth is bounded whatever is read past.
+  if (stack_.size() + size_t(skipDepth_) >= kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth));
   if (skipDepth_) {
     ++skipDepth_;
     return;
   }
-  if (stack_.size() >= kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth));
   std::string qname = qualified(prefix, local);
   if (stack_.empty()) return startRoot(uri, local, a, n);
   Open& top = stack_.back();
