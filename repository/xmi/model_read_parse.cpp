@@ -173,6 +173,7 @@ void ModelReader::onStartTag(std::string_view uri, std::string_view prefix, std:
       StRef r{-1, -1, -1, named, 0, {}, here()};
       if (named < 0) return skipElement("unknown element", qname);
       if (!refAttributes(a, n, r)) return;
+      if (!r.by) return fail("an end of an association element without xmi.idref, href or xmi.uuidref");
       links_[top.object].ends.push_back(std::move(r));
       stack_.push_back({Frame::Ref});
       return;

@@ -113,7 +113,10 @@ bool ModelReader::link(int object, int feature, int target, Pos pos, Image& imag
 // The object a reference names, -1 when it names none (failure set), -2 for
 // a link into another document (`external` set).
 int ModelReader::target(const StRef& r, std::string& external) {
-  if (r.by == 0) return r.target;
+  if (r.by == 0) {
+    if (r.target < 0) failAt("a reference without xmi.idref, href or xmi.uuidref", r.pos);
+    return r.target;
+  }
   std::string_view id = r.id;
   if (r.by == 2) {
     size_t cut = id.find('#');
