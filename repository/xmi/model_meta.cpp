@@ -283,6 +283,16 @@ bool Metamodel::build(const int* packages, int count, std::string& reason) {
     enter(classByKey_, "*:" + c.name, int(i));
     enter(classByKey_, "." + c.dotted, int(i));
   }
+  for (Class& c : classes) {
+    c.rank.assign(features.size(), -1);
+    c.plain.assign(features.size(), false);
+    std::unordered_map<std::string, int> names;
+    for (size_t k = 0; k < c.features.size(); ++k) {
+      c.rank[c.features[k]] = int16_t(k);
+      ++names[features[c.features[k]].name];
+    }
+    for (int f : c.features) c.plain[f] = names[features[f].name] == 1;
+  }
   for (size_t i = 0; i < associations.size(); ++i) {
     Association& a = associations[i];
     a.dotted = taken(ModelModelElement_get_qualifiedName(a.handle));
@@ -334,12 +344,6 @@ int Metamodel::featureNamed(int cls, int declaring, std::string_view name) const
     found = f;  // the latest: a class's own feature over an inherited one of the same name
   }
   return found;
-}
-
-bool Metamodel::plainAttributeName(int cls, int feature) const {
-  for (int f : classes[cls].features)
-    if (f != feature && features[f].name == features[feature].name) return false;
-  return true;
 }
 
 }  // namespace xmi::models

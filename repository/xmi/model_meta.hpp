@@ -51,6 +51,11 @@ struct Class {
   bool abstract = false;
   std::vector<int> ancestors;  // itself and every supertype, by index
   std::vector<int> features;   // own and inherited: supertypes' first, in the metamodel's order
+  // By feature index of the metamodel: its place in `features` (-1: not a
+  // feature of the class), and whether no other feature of the class has
+  // its name (so that an XML attribute of that name can only be it).
+  std::vector<int16_t> rank;
+  std::vector<bool> plain;
 };
 
 struct Association {
@@ -92,7 +97,7 @@ class Metamodel {
   int featureNamed(int cls, int declaring, std::string_view name) const;
   bool isA(int cls, int ancestor) const;
   // Whether the attribute of `name` on `cls` names one feature only.
-  bool plainAttributeName(int cls, int feature) const;
+  bool plainAttributeName(int cls, int feature) const { return classes[cls].plain[feature]; }
 
  private:
   struct Walk;

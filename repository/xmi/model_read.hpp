@@ -114,7 +114,21 @@ class ModelReader : private xml::Handler {
   int target(const StRef& r, std::string& external);
   bool cycles(const Image& image);
 
+  // A memo of the names the file uses (a file repeats them): what the key
+  // in key_ gave the last time (a class, a feature, -1 for none).
+  struct Memo {
+    std::string key;
+    int value = -1;
+    bool used = false;
+  };
+  template <class Compute>
+  int memoized(Compute compute);
+  int featureOfName(int cls, std::string_view uri, std::string_view prefix, std::string_view local);
+  int attributeFeature(int cls, std::string_view name);
+
   const Metamodel& m_;
+  std::vector<Memo> memo_ = std::vector<Memo>(4096);
+  std::string key_;
   std::string document_;
   bool skipUnknown_;
   xml::Scanner scanner_;

@@ -132,10 +132,43 @@ int ModelReader::prefixOfUri(std::string_view uri, std::string_view xmlPrefix) {
   return uriPrefix_[key] = p;
 }
 
+template <class Compute>
+int ModelReader::memoized(Compute compute) {
+  Memo& slot = memo_[std::hash<std::string>()(key_) & (memo_.size() - 1)];
+  if (slot.used && slot.key == key_) return slot.value;
+  slot.value = compute();
+  slot.key = key_;
+  slot.used = true;
+  return slot.value;
+}
+
 int ModelReader::classOfName(std::string_view uri, std::string_view prefix, std::string_view local) {
-  int p = prefixOfUri(uri, prefix);
-  if (p == -2) return -1;
-  return m_.classNamed(p, local);
+  key_.assign("c");
+  key_.append(uri).append(1, '\x01').append(prefix).append(1, '\x01').append(local);
+  return memoized([&] {
+    int p = prefixOfUri(uri, prefix);
+    return p == -2 ? -1 : m_.classNamed(p, local);
+  });
+}
+
+// A feature element of an object of class cls: "Class.feature" (or XMI
+// 1.0's "Package.Class.feature"), the class the object's or a supertype.
+int ModelReader::featureOfName(int cls, std::string_view uri, std::string_view prefix, std::string_view local) {
+  key_.assign("f").append(std::to_string(cls)).append(1, '\x01');
+  key_.append(uri).append(1, '\x01').append(prefix).append(1, '\x01').append(local);
+  return memoized([&] {
+    size_t dot = local.rfind('.');
+    if (dot == std::string_view::npos || (uri.empty() && local.substr(0, 4) == "XMI.")) return -1;
+    int p = prefixOfUri(uri, prefix);
+    int declaring = p == -2 ? -1 : m_.classNamed(p, local.substr(0, dot));
+    if (declaring < 0 || !m_.isA(cls, declaring)) return -1;
+    return m_.featureNamed(cls, declaring, local.substr(dot + 1));
+  });
+}
+
+int ModelReader::attributeFeature(int cls, std::string_view name) {
+  key_.assign("a").append(std::to_string(cls)).append(1, '\x01').append(name);
+  return memoized([&] { return m_.featureNamed(cls, -1, name); });
 }
 
 void ModelReader::onStartTag(std::string_view uri, std::string_view prefix, std::string_view local,
@@ -269,7 +302,7 @@ void ModelReader::objectAttribute(int object, const xml::Attribute& a, std::stri
     }
     return;
   }
-  int f = m_.featureNamed(o.cls, -1, a.local);
+  int f = attributeFeature(o.cls, a.local);
   if (f < 0) return skip("unknown attribute", std::string(a.local) + "' of '" + std::string(qname));
   const Feature& feature = m_.features[f];
   if (feature.kind != ValueKind::Object) {
@@ -299,14 +332,7 @@ void ModelReader::startInObject(std::string_view uri, std::string_view prefix, s
   int object = stack_.back().object;
   if (uri.empty() && local == "XMI.extension")
     return startCapture(&image_.objects[object].extension, qname, uri, prefix, a, n);
-  // A feature element: "Class.feature" (or XMI 1.0's "Package.Class.feature").
-  size_t dot = local.rfind('.');
-  int feature = -1;
-  if (dot != std::string_view::npos && !(uri.empty() && local.substr(0, 4) == "XMI.")) {
-    int declaring = classOfName(uri, prefix, local.substr(0, dot));
-    int cls = image_.objects[object].cls;
-    if (declaring >= 0 && m_.isA(cls, declaring)) feature = m_.featureNamed(cls, declaring, local.substr(dot + 1));
-  }
+  int feature = featureOfName(image_.objects[object].cls, uri, prefix, local);
   if (feature < 0) {
     return skipElement("unknown element", std::string(qname) + "' in '" + m_.classes[image_.objects[object].cls].name);
   }

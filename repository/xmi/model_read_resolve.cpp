@@ -28,9 +28,9 @@ const Slot* ImageObject::slot(int feature) const { return const_cast<ImageObject
 // The slot of the feature, made in the order of the class's features.
 static Slot& slotOf(const Metamodel& m, ImageObject& o, int feature) {
   if (Slot* s = o.slot(feature)) return *s;
-  const std::vector<int>& order = m.classes[o.cls].features;
-  auto place = [&](int f) { return std::find(order.begin(), order.end(), f) - order.begin(); };
-  long mine = place(feature);
+  const std::vector<int16_t>& rank = m.classes[o.cls].rank;
+  auto place = [&](int f) { return rank[f]; };
+  int mine = place(feature);
   auto it = std::find_if(o.slots.begin(), o.slots.end(), [&](const Slot& s) { return place(s.feature) > mine; });
   it = o.slots.insert(it, Slot());
   it->feature = feature;

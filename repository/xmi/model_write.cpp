@@ -31,9 +31,20 @@ class Writer {
 
   void indent(int depth) { out_.append(size_t(depth) * 2, ' '); }
   const std::string& prefix(int p) { return m_.prefixes[p].name; }
-  std::string className(int cls) { return prefix(m_.classes[cls].prefix) + ":" + m_.classes[cls].name; }
-  std::string featureElement(const Feature& f) {
-    return prefix(m_.classes[f.owner].prefix) + ":" + m_.classes[f.owner].name + "." + f.name;
+  const std::string& className(int cls) { return classNames_[cls]; }
+  const std::string& featureElement(int f) { return featureNames_[f]; }
+  void names() {
+    for (const Class& c : m_.classes) classNames_.push_back(prefix(c.prefix) + ":" + c.name);
+    for (const Feature& f : m_.features) featureNames_.push_back(classNames_[f.owner] + "." + f.name);
+  }
+  void open(const std::string& name) {
+    out_ += '<';
+    out_ += name;
+  }
+  void tag(const std::string& name, bool end) {
+    out_ += end ? "</" : "<";
+    out_ += name;
+    out_ += ">\n";
   }
   bool text(std::string_view s) {
     if (appendEscaped(out_, s)) return true;
@@ -56,7 +67,7 @@ class Writer {
   const Metamodel& m_;
   const Image& image_;
   std::string& out_;
-  std::vector<std::string> ids_;
+  std::vector<std::string> ids_, classNames_, featureNames_;
   std::vector<int> order_;  // the objects in the order the document holds them
   std::vector<int> roots_, parent_, parentFeature_;
   std::vector<bool> visited_;
@@ -121,9 +132,8 @@ void Writer::layout() {
 void Writer::object(int o, int depth) {
   const ImageObject& obj = image_.objects[o];
   indent(depth);
-  std::string name = className(obj.cls);
-  out_ += '<';
-  out_ += name;
+  const std::string& name = className(obj.cls);
+  open(name);
   attribute("xmi.id", ids_[o]);
   if (!obj.uuid.empty()) attribute("xmi.uuid", obj.uuid);
   bool children = !obj.extension.empty();
@@ -148,35 +158,36 @@ void Writer::object(int o, int depth) {
       if (!f.multi() && s.texts.size() == 1 && m_.plainAttributeName(obj.cls, s.feature)) continue;
       for (const std::string& t : s.texts) {
         indent(depth + 1);
-        std::string element = featureElement(f);
-        out_ += '<' + element + '>';
+        const std::string& element = featureElement(s.feature);
+        open(element);
+        out_ += '>';
         text(fileValue(m_, f, t));
-        out_ += "</" + element + ">\n";
+        tag(element, true);
       }
       continue;
     }
     if (!written(f) || (s.targets.empty() && s.hrefs.empty())) continue;
-    std::string element = featureElement(f);
+    const std::string& element = featureElement(s.feature);
     indent(depth + 1);
-    out_ += '<' + element + ">\n";
+    tag(element, false);
     for (int t : s.targets) {
       if (parent_[t] == o && parentFeature_[t] == s.feature) {
         object(t, depth + 2);
         continue;
       }
       indent(depth + 2);
-      out_ += '<' + className(image_.objects[t].cls);
+      open(className(image_.objects[t].cls));
       attribute("xmi.idref", ids_[t]);
       out_ += "/>\n";
     }
     for (const std::string& href : s.hrefs) {
       indent(depth + 2);
-      out_ += '<' + className(f.type >= 0 ? f.type : obj.cls);
+      open(className(f.type >= 0 ? f.type : obj.cls));
       attribute("href", href);
       out_ += "/>\n";
     }
     indent(depth + 1);
-    out_ += "</" + element + ">\n";
+    tag(element, true);
   }
   if (!obj.extension.empty()) {
     indent(depth + 1);
@@ -184,7 +195,7 @@ void Writer::object(int o, int depth) {
     out_ += '\n';
   }
   indent(depth);
-  out_ += "</" + name + ">\n";
+  tag(name, true);
 }
 
 void Writer::associationElements(int depth) {
@@ -204,7 +215,7 @@ void Writer::associationElements(int depth) {
         out_ += '<' + name + ">\n";
         for (int e : ends) {
           indent(depth + 1);
-          out_ += '<' + className(image_.objects[e].cls);
+          open(className(image_.objects[e].cls));
           attribute("xmi.idref", ids_[e]);
           out_ += "/>\n";
         }
@@ -217,6 +228,7 @@ void Writer::associationElements(int depth) {
 
 bool Writer::run(std::string& reason) {
   ids_ = documentIds(image_);
+  names();
   layout();
   usedPrefixes();
   out_ += "<?xml version='1.0' encoding='UTF-8'?>\n<XMI xmi.version='1.2'";
@@ -239,17 +251,19 @@ bool Writer::run(std::string& reason) {
 // Ids kept from the file; an object without one (or whose id another
 // holds) gets a0, a1, ... by its place, past the ids kept.
 std::vector<std::string> documentIds(const Image& image) {
-  std::unordered_set<std::string> taken;
+  std::unordered_set<std::string> kept;
   std::vector<std::string> ids(image.objects.size());
   for (size_t i = 0; i < image.objects.size(); ++i) {
     const std::string& id = image.objects[i].id;
-    if (!id.empty() && taken.insert(id).second) ids[i] = id;
+    if (!id.empty() && kept.insert(id).second) ids[i] = id;
   }
+  // The ids made differ from each other by their number; only a kept one
+  // can be in the way.
   for (size_t i = 0; i < image.objects.size(); ++i) {
     if (!ids[i].empty()) continue;
     std::string id = "a" + std::to_string(i);
-    while (!taken.insert(id).second) id += "_";
-    ids[i] = id;
+    while (kept.count(id)) id += "_";
+    ids[i] = std::move(id);
   }
   return ids;
 }
