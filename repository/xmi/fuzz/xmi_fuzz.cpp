@@ -6,6 +6,13 @@
 // that differs when the bytes come in small feeds instead of one (the
 // reader's blocks are far larger than the inputs, so the cuts are made
 // here).
+//
+// The same bytes then go through the model reader, as a document of the
+// tiny metamodel of the model tests (tests/model_shop.hpp), strictly and
+// skipping what is unknown.  There it looks for a failure without a
+// reason, and for a document read that does not come back the same: what
+// it gave, written and read again, must be the same model, and written
+// again the same bytes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/model_shop.hpp"
+#include "model_interchange.hpp"
+#include "model_interface.h"
 #include "xmi.hpp"
 #include "xml_scanner.hpp"
 
@@ -82,6 +92,27 @@ std::string scanned(const char* data, size_t size, bool cut) {
   return out + "|" + s.error() + "@" + std::to_string(at.line) + ":" + std::to_string(at.col);
 }
 
+xmi::models::Metamodel shop;
+
+void modelRead(const char* bytes, size_t size, int options) {
+  using namespace xmi::models;
+  Image first, second;
+  ReadResult r = readBytes(shop, bytes, size, "fuzz.xmi", options, first);
+  if (!r.ok) {
+    if (r.reason.empty()) __builtin_trap();
+    return;
+  }
+  std::string once, twice, reason;
+  if (!writeImage(shop, first, once, reason)) return;  // a text XML cannot hold
+  r = readBytes(shop, once.data(), once.size(), "fuzz.xmi", 0, second);
+  if (!r.ok || fingerprint(shop, second) != fingerprint(shop, first) || !writeImage(shop, second, twice, reason) ||
+      twice != once) {
+    fprintf(stderr, "a model read does not come back the same: %s\n%s\n%s\n", r.reason.c_str(), once.c_str(),
+            twice.c_str());
+    __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -89,6 +120,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char name[] = "/tmp/xmi_fuzz_trace_XXXXXX";
   traceFile = mkstemp(name);
   unlink(name);
+  // The tiny metamodel, in extent 2, read once.
+  std::string text = xmi_test::shopMetamodel(), reason;
+  if (xmi::internalize_bytes(0, text.data(), text.size(), 2, true, reason) <= 0) {
+    fprintf(stderr, "the model tests' metamodel: %s\n", reason.c_str());
+    abort();
+  }
+  std::vector<int> packages;
+  int all = ModelPackage_find_all(2, 0);
+  for (int i = 0, h; (h = OrvoSet_ModelModelElement_lookupAt(all, i)) != 0; ++i)
+    if (!ModelModelElement_get_container(h)) packages.push_back(h);
+  if (!shop.build(packages.data(), int(packages.size()), reason)) abort();
   return 0;
 }
 
@@ -104,8 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int checked = xmi::internalize_bytes(0, bytes, size, 1, false, reason);
   if (checked < 0) {
     if (reason.empty()) __builtin_trap();  // every failure says why
+    modelRead(bytes, size, 0);
+    modelRead(bytes, size, xmi::models::kSkipUnknown);
     return 0;
   }
+  modelRead(bytes, size, 0);
+  modelRead(bytes, size, xmi::models::kSkipUnknown);
   int created = 0;
   bool clean = silently([&] { created = xmi::internalize_bytes(0, bytes, size, 1, true, reason); });
   if (created < 0 || !clean) {

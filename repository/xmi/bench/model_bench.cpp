@@ -1,0 +1,195 @@
+// Figures of the model interchange on synthetic UML 1.4 models (the shape
+// of benchmarks/com/orvo/bench/EmfModelBaseline.java: packages of 40
+// classes, each with a stereotype, a tagged value, 3 typed attributes with
+// multiplicities, 2 operations of 2 parameters, an association of two ends
+// to the next class, a generalization to the previous one; every value
+// set; 1,004 objects a package).  For each size: the write and the read of
+// the document in µs per object (best of the runs), bytes per object in
+// the file, and the peak memory of the process.  Prints label TAB value
+// TAB unit.
+//
+// Usage: model_bench <uml-1.4-metamodel.xmi> <objects>... [--runs N]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model_interchange.hpp"
+#include "model_interface.h"
+#include "xmi.hpp"
+
+using namespace xmi::models;
+
+namespace {
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void print(const std::string& label, double value, const char* unit) {
+  std::printf("%s\t%.3f\t%s\n", label.c_str(), value, unit);
+}
+
+// Makes objects of the view by class and feature name into an image.
+class Builder {
+ public:
+  Builder(const Metamodel& m, Image& image) : m_(m), image_(image) {}
+
+  int make(const char* cls, int owner, const char* ownerFeature, const char* name) {
+    int c = m_.classNamed(-1, cls);
+    if (c < 0) std::fprintf(stderr, "no class %s\n", cls), std::exit(2);
+    image_.objects.push_back({});
+    image_.objects.back().cls = c;
+    int o = int(image_.objects.size()) - 1;
+    if (owner >= 0) link(owner, ownerFeature, o);
+    if (name) set(o, "name", name);
+    return o;
+  }
+  void set(int o, const char* feature, const std::string& text) { slot(o, feature).texts.push_back(text); }
+  void link(int o, const char* feature, int target) {
+    int f = featureOf(o, feature);
+    const Feature& fe = m_.features[f];
+    slotOf(o, f).targets.push_back(target);
+    if (fe.composite) image_.objects[target].container = o;
+    if (fe.container) image_.objects[o].container = target;
+    int back = fe.association >= 0 ? m_.associations[fe.association].endFeature[1 - fe.end] : -1;
+    if (back >= 0) {
+      slotOf(target, back).targets.push_back(o);
+    }
+  }
+  int multiplicity(int lower, int upper) {
+    int m = make("Multiplicity", -1, nullptr, nullptr);
+    int r = make("MultiplicityRange", m, "range", nullptr);
+    set(r, "lower", std::to_string(lower));
+    set(r, "upper", std::to_string(upper));
+    return m;
+  }
+
+ private:
+  int featureOf(int o, const char* name) {
+    int f = m_.featureNamed(image_.objects[o].cls, -1, name);
+    if (f < 0) std::fprintf(stderr, "no feature %s\n", name), std::exit(2);
+    return f;
+  }
+  Slot& slot(int o, const char* name) { return slotOf(o, featureOf(o, name)); }
+  Slot& slotOf(int o, int f) {
+    ImageObject& obj = image_.objects[o];
+    if (Slot* s = obj.slot(f)) return *s;
+    const auto& order = m_.classes[obj.cls].features;
+    auto rank = [&](int x) { return std::find(order.begin(), order.end(), x) - order.begin(); };
+    auto at = std::find_if(obj.slots.begin(), obj.slots.end(), [&](const Slot& s) { return rank(s.feature) > rank(f); });
+    return *obj.slots.insert(at, Slot{f, {}, {}, {}});
+  }
+  const Metamodel& m_;
+  Image& image_;
+};
+
+void build(const Metamodel& m, Image& image, int objects) {
+  Builder b(m, image);
+  int packages = std::max(1, (objects + 1003) / 1004);
+  for (int p = 0; p < packages; ++p) {
+    std::string ps = std::to_string(p);
+    int pkg = b.make("Package", -1, nullptr, ("p" + ps).c_str());
+    int stereotype = b.make("Stereotype", pkg, "ownedElement", ("s" + ps).c_str());
+    b.set(stereotype, "baseClass", "Class");
+    int tag = b.make("TagDefinition", -1, nullptr, ("t" + ps).c_str());
+    b.link(stereotype, "definedTag", tag);
+    b.set(tag, "tagType", "String");
+    int dataType = b.make("DataType", pkg, "ownedElement", ("d" + ps).c_str());
+    int classes[40];
+    for (int c = 0; c < 40; ++c) {
+      int cls = b.make("Class", pkg, "ownedElement", ("C" + ps + "_" + std::to_string(c)).c_str());
+      classes[c] = cls;
+      b.set(cls, "isAbstract", c % 7 == 0 ? "true" : "false");
+      b.set(cls, "isActive", "false");
+      b.link(cls, "stereotype", stereotype);
+      int tv = b.make("TaggedValue", cls, "taggedValue", nullptr);
+      b.set(tv, "dataValue", "value" + std::to_string(c));
+      b.link(tv, "type", tag);
+      for (int a = 0; a < 3; ++a) {
+        int attribute = b.make("Attribute", cls, "feature", ("a" + std::to_string(a)).c_str());
+        b.link(attribute, "multiplicity", b.multiplicity(a, a == 2 ? -1 : 1));
+        b.link(attribute, "type", dataType);
+        b.set(attribute, "visibility", "vk_private");
+      }
+      for (int o = 0; o < 2; ++o) {
+        int operation = b.make("Operation", cls, "feature", ("op" + std::to_string(o)).c_str());
+        b.set(operation, "isQuery", o == 0 ? "true" : "false");
+        for (int q = 0; q < 2; ++q) {
+          int parameter = b.make("Parameter", operation, "parameter", ("x" + std::to_string(q)).c_str());
+          b.link(parameter, "type", dataType);
+          b.set(parameter, "kind", "pdk_in");
+        }
+      }
+    }
+    for (int c = 0; c < 40; ++c) {
+      int association = b.make("Association", pkg, "ownedElement", ("A" + ps + "_" + std::to_string(c)).c_str());
+      for (int e = 0; e < 2; ++e) {
+        int end = b.make("AssociationEnd", association, "connection", ("e" + std::to_string(e)).c_str());
+        b.link(end, "participant", classes[(c + e) % 40]);
+        b.link(end, "multiplicity", b.multiplicity(0, -1));
+        b.set(end, "isNavigable", "true");
+      }
+      int generalization = b.make("Generalization", pkg, "ownedElement", ("g" + std::to_string(c)).c_str());
+      b.link(generalization, "child", classes[c]);
+      b.link(generalization, "parent", classes[(c + 39) % 40]);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: model_bench <uml-1.4-metamodel.xmi> <objects>... [--runs N]\n");
+    return 2;
+  }
+  int runs = 3;
+  std::vector<int> sizes;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
+    else sizes.push_back(std::atoi(argv[i]));
+  }
+  std::string reason;
+  if (xmi::internalize(0, argv[1], 0, reason) <= 0) return std::fprintf(stderr, "%s\n", reason.c_str()), 1;
+  std::vector<int> packages;
+  int all = ModelPackage_find_all(0, 0);
+  for (int i = 0, h; (h = OrvoSet_ModelModelElement_lookupAt(all, i)) != 0; ++i)
+    if (!ModelModelElement_get_container(h)) packages.push_back(h);
+  Metamodel m;
+  double t0 = now();
+  if (!m.build(packages.data(), int(packages.size()), reason)) return std::fprintf(stderr, "%s\n", reason.c_str()), 1;
+  print("view of the UML 1.4 metamodel", (now() - t0) * 1e3, "ms");
+  for (int size : sizes) {
+    Image image;
+    build(m, image, size);
+    double n = double(image.objects.size());
+    std::string label = std::to_string(image.objects.size()) + " objects: ";
+    double write = 1e30, read = 1e30;
+    std::string bytes;
+    for (int r = 0; r < runs; ++r) {
+      bytes.clear();
+      double t = now();
+      if (!writeImage(m, image, bytes, reason)) return std::fprintf(stderr, "%s\n", reason.c_str()), 1;
+      write = std::min(write, now() - t);
+      Image again;
+      t = now();
+      ReadResult rr = readBytes(m, bytes.data(), bytes.size(), "bench.xmi", 0, again);
+      read = std::min(read, now() - t);
+      if (!rr.ok || again.objects.size() != image.objects.size())
+        return std::fprintf(stderr, "read: %s\n", rr.reason.c_str()), 1;
+    }
+    print(label + "write, to bytes in memory", write * 1e6 / n, "us/object");
+    print(label + "read, from bytes in memory", read * 1e6 / n, "us/object");
+    print(label + "file", double(bytes.size()) / n, "bytes/object");
+  }
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  print("peak memory of the process", double(ru.ru_maxrss) / 1024, "MB");
+  return 0;
+}
