@@ -135,6 +135,32 @@ public final class Repository {
     }
 
     /**
+     * Instantiates a metamodel: a new model extent whose objects are
+     * instances of the classes of the packages (and of the packages they
+     * contain, cluster and import). While the extent lives, the metamodel is
+     * frozen: its elements refuse changes.
+     *
+     * @param packages the metamodel's outermost packages, e.g. what {@link Extent#load(java.nio.file.Path)} returned
+     * @return the new extent
+     * @throws IllegalArgumentException when no package is given
+     * @throws RepositoryException when the repository refuses (a package that is not outermost)
+     * @throws UnsupportedOperationException when the model interface library holds no models
+     */
+    public ModelExtent instantiate(List<MofPackage> packages) {
+        return ModelExtent.instantiate(Objects.requireNonNull(packages, "packages"));
+    }
+
+    /**
+     * Instantiates a metamodel, as {@link #instantiate(List)}.
+     *
+     * @param packages the metamodel's outermost packages
+     * @return the new extent
+     */
+    public ModelExtent instantiate(MofPackage... packages) {
+        return instantiate(List.of(packages));
+    }
+
+    /**
      * The wrapper of a handle of the raw natives.
      *
      * @param handle an element's handle
@@ -306,7 +332,8 @@ public final class Repository {
 
     /**
      * The names of the repository extensions the model interface library gives, e.g.
-     * {@code ModelRepository_delete}; without them the API still works, with fewer operations.
+     * {@code ModelRepository_delete} or {@code ModelRepository_readModel}; without them the API still
+     * works, with fewer operations.
      *
      * @return an immutable set
      */
@@ -317,6 +344,7 @@ public final class Repository {
                 out.add(Companion.NAMES[i]);
             }
         }
+        out.addAll(List.of(ModelNatives.present()));
         return Collections.unmodifiableSet(out);
     }
 }
