@@ -50,6 +50,10 @@ if [ "$part" = metamodels ]; then
   "$tool" --help >"$work/help"
   case_ help 0 "@$work/help" '^$' -- --help
   grep -q '^SYNOPSIS' "$work/help" && grep -q '^EXIT STATUS' "$work/help" || { echo "FAIL help: no manual"; failures=$((failures + 1)); }
+  # The manual of docs/orvo-model.md is the text of --help.
+  manual=$fixtures/../../../docs/orvo-model.md
+  awk '/^```$/ { if (inside) exit; inside = 1; next } inside' "$manual" | cmp -s - "$work/help" ||
+    { echo "FAIL help-in-docs: docs/orvo-model.md's manual differs from --help"; failures=$((failures + 1)); }
   case_ help-after-command 0 "@$work/help" '^$' -- stats --help
   case_ no-command 1 "" '^error: no command' --
   case_ unknown-command 1 "" "^error: unknown command 'count'" -- count "$mm"
