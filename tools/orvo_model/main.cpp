@@ -142,8 +142,11 @@ void printCounts(const orvo_model::Counts& counts) {
 int run(const CommandLine& line) {
   orvo_model::Session session;
   for (const std::string& m : line.metamodels) {
-    orvo_model::Progress progress("reading " + m);
-    session.readMetamodel(m);
+    {
+      orvo_model::Progress progress("reading " + m);
+      session.readMetamodel(m);
+    }
+    printWarnings(session, m);
   }
   const std::string& file = line.files[0];
   const bool asModel = !line.metamodels.empty();
