@@ -127,24 +127,28 @@ else
     { echo "FAIL stats-argouml: not 219 instances of 51 classes: $(tail -1 "$work/argo")"; failures=$((failures + 1)); }
   "$tool" stats --metamodel "$uml13" "$novo" >"$work/novo" 2>/dev/null
   [ "$(tail -1 "$work/novo")" = "$(printf 'total\t197')" ] && [ "$(wc -l <"$work/novo")" = 50 ] &&
-    grep -qx "$(printf '12\tFoundation::Core::Class')" "$work/novo" ||
+    grep -qx "$(printf '12\tFoundation::Core::Class')" "$work/novo" &&
+    grep -qx "$(printf '2\tBehavioral_Elements::State_Machines::State')" "$work/novo" ||
     { echo "FAIL stats-novosoft: not 197 instances of 49 classes: $(tail -1 "$work/novo")"; failures=$((failures + 1)); }
   counts 6 Olap::Dimension 22 Olap::HierarchyLevelAssociation 22 Olap::Level 7 Olap::LevelBasedHierarchy \
     1 Olap::Schema >"$work/olap"
   case_ stats-cwm-olap 0 "@$work/olap" '^$' -- stats --metamodel "$cwm" "$olap"
 
   # Each model converted has the same counts, and converting it again
-  # writes the same bytes.
-  for m in argo:$uml14:$argo novo:$uml13:$novo olap:$cwm:$olap; do
-    IFS=: read -r name meta file <<<"$m"
-    case_ convert-$name 0 "" '^$' -- convert --metamodel "$meta" "$file" "$work/$name-1.xmi"
-    case_ convert-$name-counts 0 "@$work/$name" '^$' -- stats --metamodel "$meta" "$work/$name-1.xmi"
-    case_ convert-$name-again 0 "" '^$' -- convert --metamodel "$meta" "$work/$name-1.xmi" "$work/$name-2.xmi"
+  # writes the same bytes.  The UML 1.3 library makes objects of a class the
+  # metamodel says is abstract: each read of them warns.
+  abstract="^warning: .*abstract class 'Behavioral_Elements::State_Machines::State' \\(2\\)"
+  for m in "argo|$uml14|$argo|^\$" "novo|$uml13|$novo|$abstract" "olap|$cwm|$olap|^\$"; do
+    IFS='|' read -r name meta file warned <<<"$m"
+    case_ convert-$name 0 "" "$warned" -- convert --metamodel "$meta" "$file" "$work/$name-1.xmi"
+    case_ convert-$name-counts 0 "@$work/$name" "$warned" -- stats --metamodel "$meta" "$work/$name-1.xmi"
+    case_ convert-$name-again 0 "" "$warned" -- convert --metamodel "$meta" "$work/$name-1.xmi" "$work/$name-2.xmi"
     cmp -s "$work/$name-1.xmi" "$work/$name-2.xmi" || { echo "FAIL convert-$name-again: bytes differ"; failures=$((failures + 1)); }
     # A real model may leave required values unset: 0 or 2, a violation a line.
     "$tool" verify --metamodel "$meta" "$file" >"$work/out" 2>"$work/err"
     status=$?
-    if [ $status != 0 ] && [ $status != 2 ] || [ -s "$work/err" ] || grep -qv '^[a-z-]*: ' "$work/out"; then
+    if [ $status != 0 ] && [ $status != 2 ] || grep -v "^warning: " "$work/err" | grep -q . ||
+      grep -qv '^[a-z-]*: ' "$work/out"; then
       echo "FAIL verify-$name: status $status, $(head -2 "$work/err" "$work/out")"; failures=$((failures + 1))
     else
       echo "ok   verify-$name ($(wc -l <"$work/out") violations)"
