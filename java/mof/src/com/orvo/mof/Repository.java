@@ -151,6 +151,27 @@ public final class Repository {
     }
 
     /**
+     * Reads a metamodel file (XMI of the MOF 1.3 or MOF 1.4 Model) into a new
+     * extent and instantiates its outermost packages, as {@link #instantiate(List)}.
+     *
+     * @param metamodel the metamodel's file, e.g. {@code uml-1.4-metamodel.xmi}
+     * @return the new model extent, empty: fill it with {@link ModelExtent#load} or {@link ModelExtent#create}
+     * @throws XmiException when the metamodel file is refused
+     */
+    public ModelExtent instantiate(java.nio.file.Path metamodel) throws XmiException {
+        Objects.requireNonNull(metamodel, "metamodel");
+        Extent extent;
+        synchronized (this) {
+            String name = metamodel.toString();
+            for (int n = 2; extent(name).isPresent(); n++) {
+                name = metamodel + " (" + n + ")";
+            }
+            extent = createExtent(name);
+        }
+        return instantiate(extent.load(metamodel));
+    }
+
+    /**
      * Instantiates a metamodel, as {@link #instantiate(List)}.
      *
      * @param packages the metamodel's outermost packages

@@ -169,6 +169,10 @@ class ModelsTest {
             assertTrue(e.getMessage().contains(m.message()), m.name() + ": " + e.getMessage());
         }
         assertEquals(Optional.empty(), column.get("length"));
+        // A metamodel file instantiated in one call: an extent of its own, a model extent of it.
+        ModelExtent fromFile = Repository.get().instantiate(Fixtures.shared("xmi/cwm-1.1-metamodel.xmi"));
+        assertEquals(cwm.packages().size(), fromFile.packages().size());
+        assertTrue(fromFile.metaClass("Relational::Table").isPresent());
     }
 
     @Test
