@@ -36,8 +36,24 @@ public final class ModelExtent {
     private final int id;
     private final List<MofPackage> packages;
     private volatile boolean dropped;
-    /** Features resolved so far by name, per class handle: two lookups, nothing made, on the path of every get. */
-    private final Map<Integer, Map<String, ModelFeature>> byName = new ConcurrentHashMap<>();
+    /** The features of one class resolved so far by name. */
+    private static final class ClassFeatures {
+        final int cls;
+        final Map<String, ModelFeature> byName = new ConcurrentHashMap<>();
+
+        ClassFeatures(int cls) {
+            this.cls = cls;
+        }
+    }
+
+    /** Every class's resolved features, by class handle. */
+    private final Map<Integer, ClassFeatures> classes = new ConcurrentHashMap<>();
+    /**
+     * The same, direct-mapped by class handle, so that the feature of a get
+     * is found without boxing the handle: a slot holds whichever class was
+     * asked for last (its fields are final: a thread sees it whole).
+     */
+    private final ClassFeatures[] recent = new ClassFeatures[256];
     /** Features resolved so far by their metamodel element, keyed by class handle and element handle. */
     private final Map<Long, ModelFeature> byElement = new ConcurrentHashMap<>();
     /** Every feature of a class, by class handle, once asked for. */
@@ -138,7 +154,13 @@ public final class ModelExtent {
 
     Optional<ModelFeature> findFeature(int cls, String name) {
         live();
-        Map<String, ModelFeature> ofClass = byName.computeIfAbsent(cls, c -> new ConcurrentHashMap<>());
+        int slot = (cls * 0x9E3779B9) >>> 24;
+        ClassFeatures features = recent[slot];
+        if (features == null || features.cls != cls) {
+            features = classes.computeIfAbsent(cls, ClassFeatures::new);
+            recent[slot] = features;
+        }
+        Map<String, ModelFeature> ofClass = features.byName;
         ModelFeature f = ofClass.get(name);
         if (f == null) {
             Rejections.Counter c = Rejections.counter();
