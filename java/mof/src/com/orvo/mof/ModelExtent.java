@@ -418,7 +418,7 @@ public final class ModelExtent {
         int before = c.startWrite();
         int n = ModelNatives.readModel(id, path, flags);
         if (n < 0 || c.get() != before) {
-            throw new XmiException(-1, ModelCalls.reason());
+            throw xmiFailure();
         }
         List<String> warnings = new ArrayList<>();
         for (String line : ModelNatives.lastWarnings().split("\n")) {
@@ -441,8 +441,17 @@ public final class ModelExtent {
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
         if (ModelNatives.writeModel(id, path) == 0 || c.get() != before) {
-            throw new XmiException(-1, ModelCalls.reason());
+            throw xmiFailure();
         }
+    }
+
+    private static final java.util.regex.Pattern CODE = java.util.regex.Pattern.compile("\\(code (-\\d+)\\)$");
+
+    /** The failure of the read or write just refused, with the interchange's code when the reason gives it. */
+    private static XmiException xmiFailure() {
+        String raw = Rejections.rejected(0).repositoryReason();
+        java.util.regex.Matcher m = CODE.matcher(raw);
+        return new XmiException(m.find() ? Integer.parseInt(m.group(1)) : -1, ModelCalls.reason());
     }
 
     /**

@@ -65,7 +65,9 @@ final class ModelFeature {
             case ModelNatives.LONG:
                 return Long.valueOf(text);
             case ModelNatives.DOUBLE:
-                return Double.valueOf(text);
+                // as XMI writes reals: 17 digits, NaN, INF, -INF
+                return text.equals("INF") ? Double.POSITIVE_INFINITY
+                        : text.equals("-INF") ? Double.NEGATIVE_INFINITY : Double.valueOf(text);
             default:
                 return text;
         }

@@ -169,6 +169,12 @@ class ModelsTest {
             assertTrue(e.getMessage().contains(m.message()), m.name() + ": " + e.getMessage());
         }
         assertEquals(Optional.empty(), column.get("length"));
+        // A file of another metamodel is refused with its place, and nothing is made.
+        int before = cwm.allOfClass("Core::ModelElement", true).size();
+        XmiException refused = assertThrows(XmiException.class,
+                () -> cwm.load(Fixtures.shared("m1/argouml-uml14-everything.xmi")));
+        assertTrue(refused.line().isPresent(), refused.getMessage());
+        assertEquals(before, cwm.allOfClass("Core::ModelElement", true).size());
         // A metamodel file instantiated in one call: an extent of its own, a model extent of it.
         ModelExtent fromFile = Repository.get().instantiate(Fixtures.shared("xmi/cwm-1.1-metamodel.xmi"));
         assertEquals(cwm.packages().size(), fromFile.packages().size());
