@@ -1,4 +1,5 @@
 # What `cmake --install` lays out, and the jars it ships:
+#   bin/                 orvo-model (RUNPATH $ORIGIN/../lib)
 #   lib/                 the libraries of MODEL_SHIPPED_LIBRARIES (RUNPATH $ORIGIN)
 #   lib/debug/.build-id/ their debug information, when MODEL_SPLIT_DEBUG is on
 #   include/orvo/        the headers of MODEL_SHIPPED_HEADERS
@@ -59,6 +60,7 @@ if(MODEL_SPLIT_DEBUG)
     set(MODEL_READELF \"${MODEL_READELF}\")
     include(\"${CMAKE_SOURCE_DIR}/cmake/SplitDebug.cmake\")")
 endif()
+install(TARGETS orvo_model RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 list(TRANSFORM MODEL_SHIPPED_HEADERS PREPEND ${MODEL_INCLUDE_DIR}/ OUTPUT_VARIABLE header_files)
 install(FILES ${header_files} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvo)
 

@@ -8,14 +8,12 @@
 // This library links no model interface library itself.
 #include <jni.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "lookup.hpp"
 #include "repository_extensions.h"
 
 namespace {
@@ -36,31 +34,6 @@ enum Feature : jint {
   LAST_WARNINGS = 1 << 11,
 };
 
-// Finds the path of the loaded libModel_java among the process's objects.
-int find_bridge(dl_phdr_info* info, size_t, void* out) {
-  const char* name = info->dlpi_name;
-  const char* wanted = "/libModel_java.so";
-  size_t n = std::strlen(name), w = std::strlen(wanted);
-  if (n >= w && std::strcmp(name + n - w, wanted) == 0) {
-    *static_cast<std::string*>(out) = name;
-    return 1;
-  }
-  return 0;
-}
-
-// The JVM opens libModel_java with local scope: its dependencies, the model
-// interface library among them, are not in the global scope, so the lookup
-// goes through a handle of libModel_java, which searches its dependencies.
-void* bridge_handle() {
-  void* handle = dlopen("libModel_java.so", RTLD_NOLOAD | RTLD_LAZY);
-  if (!handle) {
-    std::string path;
-    dl_iterate_phdr(find_bridge, &path);
-    if (!path.empty()) handle = dlopen(path.c_str(), RTLD_NOLOAD | RTLD_LAZY);
-  }
-  return handle;
-}
-
 struct Extensions {
   decltype(&ModelRepository_lastRejection) lastRejection = nullptr;
   decltype(&ModelRepository_rejectionCount) rejectionCount = nullptr;
@@ -78,28 +51,26 @@ struct Extensions {
   jint features = 0;
 
   template <class F>
-  void find(void* handle, F& slot, const char* name, jint bit) {
-    void* p = handle ? dlsym(handle, name) : nullptr;
-    if (!p) p = dlsym(RTLD_DEFAULT, name);
+  void find(F& slot, const char* name, jint bit) {
+    void* p = model_api::findExtension(name);
     slot = reinterpret_cast<F>(p);
     if (p) features |= bit;
   }
 
   Extensions() {
-    void* h = bridge_handle();
-    find(h, lastRejection, "ModelRepository_lastRejection", LAST_REJECTION);
-    find(h, rejectionCount, "ModelRepository_rejectionCount", REJECTION_COUNT);
-    find(h, rejectionCounter, "ModelRepository_rejectionCounter", REJECTION_COUNTER);
-    find(h, release, "ModelRepository_release", RELEASE);
-    find(h, remove, "ModelRepository_delete", DELETE);
-    find(h, dropExtent, "ModelRepository_dropExtent", DROP_EXTENT);
-    find(h, extents, "ModelRepository_extents", EXTENTS);
-    find(h, verify, "ModelRepository_verify", VERIFY);
-    find(h, verifyExtent, "ModelRepository_verifyExtent", VERIFY_EXTENT);
-    find(h, writeEpoch, "ModelRepository_writeEpoch", WRITE_EPOCH);
-    find(h, writeStamps, "ModelRepository_writeStamps", WRITE_STAMPS);
-    find(h, writeStampChunkBits, "ModelRepository_writeStampChunkBits", WRITE_STAMPS);
-    find(h, lastWarnings, "ModelRepository_lastWarnings", LAST_WARNINGS);
+    find(lastRejection, "ModelRepository_lastRejection", LAST_REJECTION);
+    find(rejectionCount, "ModelRepository_rejectionCount", REJECTION_COUNT);
+    find(rejectionCounter, "ModelRepository_rejectionCounter", REJECTION_COUNTER);
+    find(release, "ModelRepository_release", RELEASE);
+    find(remove, "ModelRepository_delete", DELETE);
+    find(dropExtent, "ModelRepository_dropExtent", DROP_EXTENT);
+    find(extents, "ModelRepository_extents", EXTENTS);
+    find(verify, "ModelRepository_verify", VERIFY);
+    find(verifyExtent, "ModelRepository_verifyExtent", VERIFY_EXTENT);
+    find(writeEpoch, "ModelRepository_writeEpoch", WRITE_EPOCH);
+    find(writeStamps, "ModelRepository_writeStamps", WRITE_STAMPS);
+    find(writeStampChunkBits, "ModelRepository_writeStampChunkBits", WRITE_STAMPS);
+    find(lastWarnings, "ModelRepository_lastWarnings", LAST_WARNINGS);
     if (!writeStamps || !writeStampChunkBits) {
       writeStamps = nullptr, writeStampChunkBits = nullptr;
       features &= ~WRITE_STAMPS;
@@ -110,34 +81,6 @@ struct Extensions {
 const Extensions& extensions() {
   static const Extensions found;
   return found;
-}
-
-// A String from UTF-8 (or the modified UTF-8 the repository keeps): decoded
-// by hand, since NewStringUTF must not be given malformed bytes; a malformed
-// byte becomes U+FFFD.
-jstring utf8_string(JNIEnv* env, const char* text) {
-  std::vector<jchar> out;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    unsigned c = *p, need = 0;
-    if (c < 0x80) need = 0;
-    else if ((c & 0xE0) == 0xC0) need = 1, c &= 0x1F;
-    else if ((c & 0xF0) == 0xE0) need = 2, c &= 0x0F;
-    else if ((c & 0xF8) == 0xF0) need = 3, c &= 0x07;
-    else { out.push_back(0xFFFD); ++p; continue; }
-    unsigned i = 1;
-    for (; i <= need && (p[i] & 0xC0) == 0x80; ++i) c = (c << 6) | (p[i] & 0x3F);
-    if (i <= need) { out.push_back(0xFFFD); p += i; continue; }
-    p += need + 1;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(jchar(0xD800 + (c >> 10)));
-      out.push_back(jchar(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(jchar(c));
-    }
-  }
-  return env->NewString(out.data(), jsize(out.size()));
 }
 
 }  // namespace
@@ -151,7 +94,7 @@ JNIEXPORT jint JNICALL Java_com_orvo_mof_Companion_features(JNIEnv*, jclass) {
 JNIEXPORT jstring JNICALL Java_com_orvo_mof_Companion_lastRejection(JNIEnv* env, jclass) {
   const auto f = extensions().lastRejection;
   const char* text = f ? f() : nullptr;
-  return text ? utf8_string(env, text) : nullptr;
+  return text ? model_api::utf8String(env, text) : nullptr;
 }
 
 // The warnings of the calling thread's last read, one per line; "" without
@@ -159,7 +102,7 @@ JNIEXPORT jstring JNICALL Java_com_orvo_mof_Companion_lastRejection(JNIEnv* env,
 JNIEXPORT jstring JNICALL Java_com_orvo_mof_Companion_lastWarnings(JNIEnv* env, jclass) {
   const auto f = extensions().lastWarnings;
   const char* text = f ? f() : nullptr;
-  return utf8_string(env, text ? text : "");
+  return model_api::utf8String(env, text ? text : "");
 }
 
 JNIEXPORT jint JNICALL Java_com_orvo_mof_Companion_rejectionCount(JNIEnv*, jclass) {

@@ -135,6 +135,53 @@ public final class Repository {
     }
 
     /**
+     * Instantiates a metamodel: a new model extent whose objects are
+     * instances of the classes of the packages (and of the packages they
+     * contain, cluster and import). While the extent lives, the metamodel is
+     * frozen: its elements refuse changes.
+     *
+     * @param packages the metamodel's outermost packages, e.g. what {@link Extent#load(java.nio.file.Path)} returned
+     * @return the new extent
+     * @throws IllegalArgumentException when no package is given
+     * @throws RepositoryException when the repository refuses (a package that is not outermost)
+     * @throws UnsupportedOperationException when the model interface library holds no models
+     */
+    public ModelExtent instantiate(List<MofPackage> packages) {
+        return ModelExtent.instantiate(Objects.requireNonNull(packages, "packages"));
+    }
+
+    /**
+     * Reads a metamodel file (XMI of the MOF 1.3 or MOF 1.4 Model) into a new
+     * extent and instantiates its outermost packages, as {@link #instantiate(List)}.
+     *
+     * @param metamodel the metamodel's file, e.g. {@code uml-1.4-metamodel.xmi}
+     * @return the new model extent, empty: fill it with {@link ModelExtent#load} or {@link ModelExtent#create}
+     * @throws XmiException when the metamodel file is refused
+     */
+    public ModelExtent instantiate(java.nio.file.Path metamodel) throws XmiException {
+        Objects.requireNonNull(metamodel, "metamodel");
+        Extent extent;
+        synchronized (this) {
+            String name = metamodel.toString();
+            for (int n = 2; extent(name).isPresent(); n++) {
+                name = metamodel + " (" + n + ")";
+            }
+            extent = createExtent(name);
+        }
+        return instantiate(extent.load(metamodel));
+    }
+
+    /**
+     * Instantiates a metamodel, as {@link #instantiate(List)}.
+     *
+     * @param packages the metamodel's outermost packages
+     * @return the new extent
+     */
+    public ModelExtent instantiate(MofPackage... packages) {
+        return instantiate(List.of(packages));
+    }
+
+    /**
      * The wrapper of a handle of the raw natives.
      *
      * @param handle an element's handle
@@ -306,7 +353,8 @@ public final class Repository {
 
     /**
      * The names of the repository extensions the model interface library gives, e.g.
-     * {@code ModelRepository_delete}; without them the API still works, with fewer operations.
+     * {@code ModelRepository_delete} or {@code ModelRepository_readModel}; without them the API still
+     * works, with fewer operations.
      *
      * @return an immutable set
      */
@@ -317,6 +365,7 @@ public final class Repository {
                 out.add(Companion.NAMES[i]);
             }
         }
+        out.addAll(List.of(ModelNatives.present()));
         return Collections.unmodifiableSet(out);
     }
 }

@@ -77,5 +77,10 @@ class DegradedTest {
         assertThrows(UnsupportedOperationException.class, x::verify);
         assertThrows(UnsupportedOperationException.class, REPOSITORY::writeEpoch);
         assertTrue(REPOSITORY.extents().contains(x), "the extents this API created");
+        // a library without models: instantiating says which function it lacks
+        com.orvo.mof.MofPackage p = x.create(com.orvo.mof.MofPackage.class);
+        UnsupportedOperationException models = assertThrows(UnsupportedOperationException.class,
+                () -> REPOSITORY.instantiate(p));
+        assertTrue(models.getMessage().contains("gives no ModelRepository_instantiate"), models.getMessage());
     }
 }

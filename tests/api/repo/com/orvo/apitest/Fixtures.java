@@ -22,6 +22,18 @@ final class Fixtures {
         return Path.of(System.getProperty("model.uml.xmi", "../shared/xmi/uml-1.4-metamodel.xmi"));
     }
 
+    /** A file of the shared fixtures, e.g. {@code "m1/argouml-uml14-everything.xmi"}. */
+    static Path shared(String file) {
+        return Path.of(System.getProperty("model.shared", "../shared")).resolve(file);
+    }
+
+    /** Skips the test when the model interface library holds no models (or cannot read and write them). */
+    static void assumeModels() {
+        for (String f : new String[] {"instantiate", "readModel", "writeModel", "createWith"}) {
+            assumeExtension("ModelRepository_" + f);
+        }
+    }
+
     /** Skips the test when the model interface library lacks the extension. */
     static void assumeExtension(String name) {
         Assumptions.assumeTrue(REPOSITORY.extensions().contains(name),

@@ -1,0 +1,201 @@
+package com.orvo.apitest;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.orvo.mof.Extent;
+import com.orvo.mof.ModelExtent;
+import com.orvo.mof.ModelObject;
+import com.orvo.mof.ModelViolation;
+import com.orvo.mof.MofClass;
+import com.orvo.mof.Repository;
+import com.orvo.mof.RepositoryException;
+import com.orvo.mof.XmiException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import java.util.Optional;
+import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+
+/**
+ * Model objects through the API: the two worked examples of docs/java-api.md
+ * ("Models"), as they are written there, then the rules a model object
+ * keeps. Skipped while the model interface library holds no models.
+ */
+class ModelsTest {
+    @TempDir
+    Path dir;
+
+    @BeforeEach
+    void needModels() {
+        Fixtures.assumeModels();
+    }
+
+    // ---- (a) load a UML 1.4 model, list its classes with their attributes and operations ----
+
+    @Test
+    void listTheClassesOfAUmlModel() throws Exception {
+        Repository repository = Repository.get();
+        Extent uml = repository.createExtent("UML 1.4 " + dir);
+        ModelExtent model = repository.instantiate(uml.load(Fixtures.shared("xmi/uml-1.4-metamodel.xmi")));
+        List<String> warnings = model.load(Fixtures.shared("m1/argouml-uml14-everything.xmi"));
+        List<String> lines = new ArrayList<>();
+        for (ModelObject c : model.allOfClass("Core::Class", false)) {
+            List<String> attributes = new ArrayList<>();
+            List<String> operations = new ArrayList<>();
+            for (ModelObject f : c.list("feature", ModelObject.class)) {
+                String name = f.get("name", String.class).orElse("");
+                switch (f.metaClass().getQualifiedName()) {
+                    case "Core::Attribute" -> attributes.add(name);
+                    case "Core::Operation" -> operations.add(name + "()");
+                    default -> { }
+                }
+            }
+            lines.add(c.get("name", String.class).orElse("(unnamed)") + " " + attributes + " " + operations);
+        }
+        lines.forEach(System.out::println);
+
+        assertEquals(List.of(), warnings);
+        assertEquals(12, lines.size());
+        assertEquals(3, model.allOfClass("Core::Attribute", false).size());
+        assertEquals(5, model.allOfClass("Core::Operation", false).size());
+        // Both ends of each link: a feature's owner is the class listing it.
+        for (ModelObject c : model.allOfClass("Core::Class", false)) {
+            for (ModelObject f : c.list("feature", ModelObject.class)) {
+                assertEquals(Optional.of(c), f.get("owner"));
+                assertEquals(Optional.of(c), f.container());
+                assertTrue(c.contents().contains(f));
+            }
+        }
+    }
+
+    // ---- (b) build a small CWM relational schema and save it ----
+
+    /** A catalog holding a schema holding a table with three columns, saved. */
+    static ModelExtent buildSchema(Path file) throws XmiException {
+        Repository repository = Repository.get();
+        Extent cwmMetamodel = repository.createExtent("CWM 1.1 " + file);
+        ModelExtent cwm = repository.instantiate(cwmMetamodel.load(Fixtures.shared("xmi/cwm-1.1-metamodel.xmi")));
+        ModelObject catalog = cwm.create("Relational::Catalog", Map.of("name", "SHOP"));
+        ModelObject schema = cwm.create("Relational::Schema", Map.of("name", "SALES"));
+        catalog.list("ownedElement").add(schema);
+        ModelObject integer = cwm.create("Relational::SQLSimpleType", Map.of("name", "INTEGER", "numericPrecision", 10));
+        ModelObject varchar = cwm.create("Relational::SQLSimpleType",
+                Map.of("name", "VARCHAR", "characterMaximumLength", 80));
+        ModelObject customer = cwm.create("Relational::Table",
+                Map.of("name", "CUSTOMER", "isTemporary", false, "isSystem", false));
+        schema.list("ownedElement").addAll(List.of(integer, varchar, customer));
+        customer.list("feature").add(cwm.create("Relational::Column",
+                Map.of("name", "ID", "isNullable", "columnNoNulls", "type", integer)));
+        customer.list("feature").add(cwm.create("Relational::Column",
+                Map.of("name", "NAME", "isNullable", "columnNoNulls", "length", 80, "type", varchar)));
+        customer.list("feature").add(cwm.create("Relational::Column",
+                Map.of("name", "EMAIL", "isNullable", "columnNullable", "type", varchar)));
+        cwm.save(file);
+        return cwm;
+    }
+
+    @Test
+    void buildACwmSchemaSaveItAndReadItBack() throws Exception {
+        Path file = dir.resolve("shop.xmi");
+        ModelExtent cwm = buildSchema(file);
+
+        ModelExtent back = Repository.get().instantiate(cwm.packages());
+        assertEquals(List.of(), back.load(file));
+        MofClass table = back.metaClass("Relational::Table").orElseThrow();
+        ModelObject customer = back.find(table, "name", "CUSTOMER").get(0);
+        List<String> columns = new ArrayList<>();
+        for (ModelObject column : customer.list("feature", ModelObject.class)) {
+            ModelObject type = column.get("type", ModelObject.class).orElseThrow();
+            columns.add(column.get("name").orElseThrow() + " " + type.get("name").orElseThrow() + " "
+                    + column.get("isNullable").orElseThrow());
+        }
+        assertEquals(List.of("ID INTEGER columnNoNulls", "NAME VARCHAR columnNoNulls", "EMAIL VARCHAR columnNullable"),
+                columns);
+        assertEquals(Optional.of(80), customer.list("feature", ModelObject.class).get(1).get("length"));
+        ModelObject schema = customer.container().orElseThrow();
+        assertEquals(Optional.of("SALES"), schema.get("name"));
+        assertEquals(Optional.of("SHOP"), schema.container().orElseThrow().get("name"));
+        assertEquals(8, back.allOfClass("Core::ModelElement", true).size());
+        // What is read is written back: read, written, read and written again, the same bytes.
+        Path again = dir.resolve("again.xmi");
+        back.save(again);
+        ModelExtent third = Repository.get().instantiate(cwm.packages());
+        third.load(again);
+        Path thrice = dir.resolve("thrice.xmi");
+        third.save(thrice);
+        assertEquals(Files.readString(again), Files.readString(thrice));
+    }
+
+    // ---- the rules a model object keeps ----
+
+    @Test
+    void readsAndWritesAreTypedByTheFeature() throws Exception {
+        ModelExtent cwm = buildSchema(dir.resolve("typed.xmi"));
+        ModelObject column = cwm.create("Relational::Column");
+        assertEquals(Optional.empty(), column.get("length"));
+        assertFalse(column.isSet("length"));
+        column.set("length", 12);
+        assertEquals(Optional.of(12), column.get("length", Integer.class));
+        column.set("isNullable", "columnNullableUnknown");
+        assertEquals(Optional.of("columnNullableUnknown"), column.get("isNullable"));
+        column.unset("length");
+        assertEquals(Optional.empty(), column.get("length"));
+        assertTrue(column.toString().startsWith("Relational::Column"), column.toString());
+
+        record Mistake(String name, Class<? extends Exception> thrown, String message, Runnable call) {}
+        List<Mistake> mistakes = List.of(
+                new Mistake("a value of another type", IllegalArgumentException.class,
+                        "Relational::Column.length takes Integer, not String", () -> column.set("length", "long")),
+                new Mistake("a feature the class lacks", IllegalArgumentException.class,
+                        "Relational::Column has no feature 'colour'", () -> column.get("colour")),
+                new Mistake("get of a multi-valued feature", IllegalArgumentException.class,
+                        "is multi-valued: read it with list(\"taggedValue\")", () -> column.get("taggedValue")),
+                new Mistake("an abstract class", RepositoryException.class, "Core::ModelElement",
+                        () -> cwm.create("Core::ModelElement")),
+                new Mistake("a class the metamodel lacks", IllegalArgumentException.class,
+                        "has no class 'Relational::Sheet'", () -> cwm.create("Relational::Sheet")),
+                new Mistake("an object of another extent", IllegalArgumentException.class, "takes objects of",
+                        () -> column.set("type", Repository.get().instantiate(cwm.packages())
+                                .create("Relational::SQLSimpleType"))));
+        for (Mistake m : mistakes) {
+            Exception e = assertThrows(m.thrown(), m.call()::run, m.name());
+            assertTrue(e.getMessage().contains(m.message()), m.name() + ": " + e.getMessage());
+        }
+        assertEquals(Optional.empty(), column.get("length"));
+        // A file of another metamodel is refused with its place, and nothing is made.
+        int before = cwm.allOfClass("Core::ModelElement", true).size();
+        XmiException refused = assertThrows(XmiException.class,
+                () -> cwm.load(Fixtures.shared("m1/argouml-uml14-everything.xmi")));
+        assertTrue(refused.line().isPresent(), refused.getMessage());
+        assertEquals(before, cwm.allOfClass("Core::ModelElement", true).size());
+        // A metamodel file instantiated in one call: an extent of its own, a model extent of it.
+        ModelExtent fromFile = Repository.get().instantiate(Fixtures.shared("xmi/cwm-1.1-metamodel.xmi"));
+        assertEquals(cwm.packages().size(), fromFile.packages().size());
+        assertTrue(fromFile.metaClass("Relational::Table").isPresent());
+    }
+
+    @Test
+    void deleteVerifyAndDrop() throws Exception {
+        ModelExtent cwm = buildSchema(dir.resolve("gone.xmi"));
+        ModelObject table = cwm.allOfClass("Relational::Table", false).get(0);
+        ModelObject column = table.list("feature", ModelObject.class).get(0);
+        // A column without a type breaks a lower bound: verify says so, naming it.
+        ModelObject loose = cwm.create("Relational::Column", Map.of("name", "LOOSE"));
+        List<ModelViolation> found = cwm.verify();
+        assertTrue(found.stream().anyMatch(v -> v.object().equals(Optional.of(loose))), found.toString());
+        assertEquals(4, table.delete());
+        assertFalse(column.exists());
+        assertTrue(loose.exists());
+        assertThrows(RepositoryException.class, () -> column.get("name"));
+        assertTrue(cwm.drop() > 0);
+        assertFalse(loose.exists());
+        assertThrows(IllegalStateException.class, () -> cwm.create("Relational::Column"));
+    }
+}
