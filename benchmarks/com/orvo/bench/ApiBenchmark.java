@@ -392,6 +392,35 @@ public final class ApiBenchmark {
             print(label + ", with the writer / without", busy / quiet, "x");
         }
 
+        // The same writer while a 1,000,000-element contents view is walked: the walk's
+        // snapshot stays kept (the view's element is not written), checked once per move
+        // of the epoch.
+        Measure.Body walk = n -> {
+            long s = 0;
+            for (ModelElement e : large) {
+                s += e.handle();
+            }
+            sink = s;
+        };
+        double quietWalk = bestNsPerCall(large.size(), walk);
+        AtomicBoolean stopWalk = new AtomicBoolean();
+        AtomicLong walkWrites = new AtomicLong();
+        Thread walkWriter = renamer(unrelated, stopWalk, walkWrites);
+        walkWriter.start();
+        long walkStart = System.nanoTime();
+        double busyWalk = bestNsPerCall(large.size(), walk);
+        double walkSeconds = (System.nanoTime() - walkStart) / 1e9;
+        stopWalk.set(true);
+        try {
+            walkWriter.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        print("for-each over a 1,000,000-element contents view, cached, no writes", quietWalk, "ns/element");
+        print("for-each over a 1,000,000-element contents view, cached, a writer elsewhere at "
+                + Math.round(walkWrites.get() / walkSeconds) + " writes/s", busyWalk, "ns/element");
+        print("for-each over a 1,000,000-element contents view, with the writer / without", busyWalk / quietWalk, "x");
+
         // What a write costs more when other threads poll the epoch: its cache line
         // moves to the writer and back. Then with threads reading names through the
         // cache, which read from the repository after each write: from then on the

@@ -287,11 +287,13 @@ final class ReadCache {
 
     /**
      * Keeps the items of a walk that started after {@code epoch} was taken,
-     * if no write was carried out since and the budget has room: first by
-     * letting go of stale snapshots.
+     * if no write changed the element's features since (writes elsewhere may
+     * have moved the epoch: a long walk under a busy writer is still kept)
+     * and the budget has room: first by letting go of stale snapshots.
      */
     static void putItems(int handle, int feature, long epoch, Element[] items) {
-        if (epoch == OFF || (long) LONGS.getAcquire(EPOCH, 0) != epoch || items.length > SNAPSHOT_BUDGET) {
+        if (epoch == OFF || items.length > SNAPSHOT_BUDGET
+                || !current(handle, feature, epoch, (long) LONGS.getAcquire(EPOCH, 0))) {
             return;
         }
         int i = snapshotSlot(handle, feature);

@@ -153,6 +153,8 @@ final class Views {
         private final int h;
         /** The epoch the snapshot was read at, or the walk started at. */
         private final long epoch;
+        /** The last epoch at which the snapshot was found current. */
+        private long checkedAt;
         private Element[] snapshot;
         private Element[] recorded;
         private int recordedCount;
@@ -201,7 +203,11 @@ final class Views {
             }
             Element[] items = snapshot;
             if (items != null) {
-                if (ReadCache.current(h, feature.cached, epoch, ReadCache.epoch())) {
+                // The stamp is looked at once per move of the epoch, not once per item:
+                // writes elsewhere then cost a long walk a few loads, not one per item.
+                long now = ReadCache.epoch();
+                if (now == checkedAt || ReadCache.current(h, feature.cached, epoch, now)) {
+                    checkedAt = now;
                     return pending = index < items.length ? (T) items[index] : null;
                 }
                 snapshot = null;  // the feature was written since: ask the repository from here on
@@ -234,8 +240,9 @@ final class Views {
                 return;
             }
             if (recordedCount == recorded.length) {
-                // a walk the epoch moved under, or one too long to keep, records no further
-                if (recordedCount >= ReadCache.snapshotLimit() || ReadCache.epoch() != epoch) {
+                // a walk whose feature was written under it, or one too long to keep, records no further
+                if (recordedCount >= ReadCache.snapshotLimit()
+                        || !ReadCache.current(h, feature.cached, epoch, ReadCache.epoch())) {
                     recorded = null;
                     return;
                 }
