@@ -1,0 +1,300 @@
+// ModelRepository_readModel and ModelRepository_writeModel: a model
+// document read into a model extent whole or not at all, and an extent
+// written as one document.
+//
+// A read builds the metamodel's view and the image of the file with no
+// lock held, then takes the store's exclusive section once (models.hpp's
+// ModelRead) and makes every object, value and link in it; a refusal
+// there undoes all it made.  A write copies the extent into an image under
+// the shared section, then writes the file with no lock held.
+//
+// What the store does not hold is kept here, by extent and handle: each
+// object's xmi.id and xmi.uuid, its links into documents not read (hrefs),
+// the XMI.extension elements of the file, and the ids of every document
+// read, so that a link into a document resolves when that document is read
+// into the same extent.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "call.hpp"
+#include "model_interchange.hpp"
+#include "models.hpp"
+#include "repository_extensions.h"
+#include "warnings.hpp"
+#include "xmi.hpp"
+
+namespace xmi::models {
+
+namespace {
+
+struct KeptObject {
+  int cls = -1;  // of the view
+  std::string id, uuid, extension;
+  std::vector<std::pair<int, std::string>> hrefs;  // (feature of the view, href)
+};
+
+struct Kept {
+  std::shared_ptr<const Metamodel> view;
+  std::unordered_map<int32_t, KeptObject> objects;
+  std::map<std::string, std::unordered_map<std::string, int32_t>> documents;  // name -> id -> handle
+  std::string contentExtension, extensions;
+};
+
+std::mutex keptLock;
+std::map<int, Kept> kept;  // by extent
+
+// The extent's view, built once per extent (its metamodel is frozen while it lives).
+std::shared_ptr<const Metamodel> viewOf(int extent, std::string& reason) {
+  {
+    std::lock_guard<std::mutex> hold(keptLock);
+    auto it = kept.find(extent);
+    if (it != kept.end() && it->second.view) return it->second.view;
+  }
+  int n = ModelRepository_extentPackages(extent, nullptr, 0);
+  if (n <= 0) {
+    reason = "extent " + std::to_string(extent) + " is no model extent";
+    return nullptr;
+  }
+  std::vector<int> packages(static_cast<size_t>(n));
+  ModelRepository_extentPackages(extent, packages.data(), n);
+  auto view = std::make_shared<Metamodel>();
+  if (!view->build(packages.data(), n, reason)) return nullptr;
+  std::lock_guard<std::mutex> hold(keptLock);
+  Kept& k = kept[extent];
+  if (!k.view) k.view = view;
+  return k.view;
+}
+
+// The view's classes and features as the store numbers them.
+struct Numbers {
+  std::vector<int> cls, feature;  // -1: the store has none
+  Numbers(const Metamodel& view, const repo::Metamodel& mm) : cls(view.classes.size(), -1),
+                                                             feature(view.features.size(), -1) {
+    for (size_t c = 0; c < view.classes.size(); ++c) cls[c] = repo::models::classOfElement(mm, view.classes[c].handle);
+    for (size_t f = 0; f < view.features.size(); ++f) {
+      int owner = cls[size_t(view.features[f].owner)];
+      if (owner >= 0) feature[f] = repo::models::featureOfElement(mm, owner, view.features[f].element);
+    }
+  }
+};
+
+std::string lastRejection() {
+  const char* r = ModelRepository_lastRejection();
+  return r ? r : "";
+}
+
+// Makes the image in the store under one exclusive section; false with the
+// reason (and nothing made) when the store refuses part of it.
+bool create(int extent, const Metamodel& view, Image& image, Kept& keep, const std::string& document,
+            std::string& reason) {
+  repo::models::ModelRead read(extent);
+  const repo::Metamodel* mm = read.metamodel();
+  if (!mm) return reason = "extent " + std::to_string(extent) + " is no model extent", false;
+  Numbers numbers(view, *mm);
+  auto refused = [&](const std::string& what) {
+    reason = "the repository refused part of the model: " + what + ": " + lastRejection();
+    read.undo();
+    return false;
+  };
+  for (ImageObject& o : image.objects) {
+    int c = numbers.cls[size_t(o.cls)];
+    o.handle = c < 0 ? 0 : read.create(c);
+    if (!o.handle) return refused("an object of " + view.classes[size_t(o.cls)].qualified);
+  }
+  // Data values, then links: each association's link once, from the side
+  // the image met it first, so both ends keep the file's order there.
+  for (ImageObject& o : image.objects)
+    for (const Slot& s : o.slots) {
+      int f = numbers.feature[size_t(s.feature)];
+      if (s.texts.empty()) continue;
+      if (f < 0) return refused("feature " + view.features[size_t(s.feature)].name);
+      for (const std::string& t : s.texts)
+        if (!read.setText(o.handle, f, t.c_str())) return refused("a value of " + view.features[size_t(s.feature)].name);
+    }
+  // Ordered features first, so that their order is the file's whatever
+  // the order in which the other ends come.
+  std::vector<std::vector<std::pair<int, int>>> linked(image.objects.size());  // (view feature, target) added
+  for (int pass = 0; pass < 2; ++pass)
+  for (size_t i = 0; i < image.objects.size(); ++i) {
+    ImageObject& o = image.objects[i];
+    for (const Slot& s : o.slots) {
+      if (s.targets.empty()) continue;
+      const Feature& vf = view.features[size_t(s.feature)];
+      if ((pass == 0) != (vf.ordered && vf.multi())) continue;
+      int f = numbers.feature[size_t(s.feature)];
+      if (f < 0) return refused("feature " + vf.name);
+      int back = vf.association >= 0 ? view.associations[size_t(vf.association)].endFeature[1 - vf.end] : -1;
+      for (int t : s.targets) {
+        auto& done = linked[i];
+        if (std::find(done.begin(), done.end(), std::make_pair(s.feature, t)) != done.end()) continue;
+        bool ok = vf.multi() ? read.addObject(o.handle, f, image.objects[size_t(t)].handle)
+                             : read.setObject(o.handle, f, image.objects[size_t(t)].handle);
+        if (!ok) return refused("a link of " + vf.name);
+        if (back >= 0) linked[size_t(t)].push_back({back, int(i)});
+      }
+    }
+  }
+  // What the store does not hold, kept beside it.
+  auto& ids = keep.documents[document];
+  for (ImageObject& o : image.objects) {
+    KeptObject k;
+    k.cls = o.cls;
+    k.id = o.id;
+    k.uuid = o.uuid;
+    k.extension = o.extension;
+    for (const Slot& s : o.slots)
+      for (const std::string& h : s.hrefs) k.hrefs.push_back({s.feature, h});
+    if (!o.id.empty()) ids[o.id] = o.handle;
+    keep.objects[o.handle] = std::move(k);
+  }
+  keep.contentExtension += image.contentExtension;
+  keep.extensions += image.extensions;
+  // Links into documents read into this extent resolve now: this one's
+  // into earlier ones, and earlier ones' into this one.
+  for (auto& [handle, k] : keep.objects) {
+    auto& hrefs = k.hrefs;
+    for (size_t j = 0; j < hrefs.size();) {
+      const std::string& h = hrefs[j].second;
+      size_t cut = h.find('#') != std::string::npos ? h.find('#') : h.find('|');
+      auto docIt = keep.documents.find(h.substr(0, cut));
+      auto idIt = docIt == keep.documents.end() ? decltype(docIt->second.end())() : docIt->second.find(h.substr(cut + 1));
+      if (cut == std::string::npos || docIt == keep.documents.end() || idIt == docIt->second.end()) {
+        ++j;
+        continue;
+      }
+      const Feature& vf = view.features[size_t(hrefs[j].first)];
+      int f = numbers.feature[size_t(hrefs[j].first)];
+      bool ok = f >= 0 && (vf.multi() ? read.addObject(handle, f, idIt->second) : read.setObject(handle, f, idIt->second));
+      if (!ok) return refused("a link into " + h);
+      hrefs.erase(hrefs.begin() + long(j));
+    }
+  }
+  return true;
+}
+
+// The extent as an image, under the shared section.
+bool exportImage(int extent, const Metamodel& view, const Kept* keep, Image& image, std::string& reason) {
+  repo::ReadSection section;
+  const repo::Metamodel* mm = repo::models::metamodelOf(extent);
+  if (!mm) return reason = "extent " + std::to_string(extent) + " is no model extent", false;
+  Numbers numbers(view, *mm);
+  std::unordered_map<int, int> classOfNumber;
+  for (size_t c = 0; c < numbers.cls.size(); ++c)
+    if (numbers.cls[c] >= 0) classOfNumber[numbers.cls[c]] = int(c);
+  std::vector<int32_t> handles = repo::models::objects(extent);
+  std::unordered_map<int32_t, int> place;
+  for (size_t i = 0; i < handles.size(); ++i) place[handles[i]] = int(i);
+  image.objects.resize(handles.size());
+  for (size_t i = 0; i < handles.size(); ++i) {
+    const repo::Object* o = repo::models::modelObject("ModelRepository_writeModel", handles[i]);
+    ImageObject& io = image.objects[i];
+    io.handle = handles[i];
+    auto c = classOfNumber.find(repo::models::classOf(o));
+    if (c == classOfNumber.end()) return reason = "an object of a class outside the metamodel's view", false;
+    io.cls = c->second;
+    int32_t container = repo::models::containerOf(o);
+    auto in = place.find(container);
+    io.container = container && in != place.end() ? in->second : -1;
+    for (int vf : view.classes[size_t(io.cls)].features) {
+      int f = numbers.feature[size_t(vf)];
+      if (f < 0 || view.features[size_t(vf)].derived || !repo::models::isSet(o, f)) continue;
+      Slot s;
+      s.feature = vf;
+      if (view.features[size_t(vf)].kind == ValueKind::Object) {
+        for (int32_t t : repo::models::targets(o, f)) {
+          auto at = place.find(t);
+          if (at != place.end()) s.targets.push_back(at->second);
+        }
+      } else if (view.features[size_t(vf)].multi()) {
+        s.texts = repo::models::texts(o, f);
+      } else {
+        s.texts.push_back(repo::models::text(o, f));
+      }
+      io.slots.push_back(std::move(s));
+    }
+    if (!keep) continue;
+    auto k = keep->objects.find(handles[i]);
+    // A handle used again by another object does not take the old one's identity.
+    if (k == keep->objects.end() || k->second.cls != io.cls) continue;
+    io.id = k->second.id;
+    io.uuid = k->second.uuid;
+    io.extension = k->second.extension;
+    for (const auto& [vf, href] : k->second.hrefs) {
+      Slot* s = io.slot(vf);
+      if (!s) {
+        const auto& order = view.classes[size_t(io.cls)].features;
+        auto rank = [&](int f) { return std::find(order.begin(), order.end(), f) - order.begin(); };
+        auto at = std::find_if(io.slots.begin(), io.slots.end(), [&](const Slot& x) { return rank(x.feature) > rank(vf); });
+        s = &*io.slots.insert(at, Slot{vf, {}, {}, {}});
+      }
+      s->hrefs.push_back(href);
+    }
+  }
+  if (keep) {
+    image.contentExtension = keep->contentExtension;
+    image.extensions = keep->extensions;
+  }
+  return true;
+}
+
+int refuse(const char* fn, const std::string& reason) {
+  repo::rejectText((std::string(fn) + ": " + reason).c_str());
+  return -1;
+}
+
+}  // namespace
+
+int readModel(int extent, const char* path, int options) {
+  constexpr const char* fn = "ModelRepository_readModel";
+  repo::warnings::clear();
+  if (!path || !*path) return refuse(fn, "no path");
+  std::string reason;
+  std::shared_ptr<const Metamodel> view = viewOf(extent, reason);
+  if (!view) return refuse(fn, reason);
+  Image image;
+  ReadResult r = readFile(*view, path, options & MODEL_READ_SKIP_UNKNOWN ? kSkipUnknown : 0, image);
+  for (size_t at = 0, next; at < r.warnings.size(); at = next + 1) {
+    next = r.warnings.find('\n', at);
+    repo::warnings::add(std::string_view(r.warnings).substr(at, next - at));
+  }
+  if (!r.ok) return refuse(fn, r.reason);
+  const char* slash = std::strrchr(path, '/');
+  std::string document = slash ? slash + 1 : path;
+  std::lock_guard<std::mutex> hold(keptLock);
+  Kept before = kept[extent];
+  if (!create(extent, *view, image, kept[extent], document, reason)) {
+    kept[extent] = std::move(before);
+    return refuse(fn, reason);
+  }
+  return int(image.objects.size());
+}
+
+int writeModel(int extent, const char* path) {
+  constexpr const char* fn = "ModelRepository_writeModel";
+  if (!path || !*path) return refuse(fn, "no path"), 0;
+  std::string reason;
+  std::shared_ptr<const Metamodel> view = viewOf(extent, reason);
+  if (!view) return refuse(fn, reason), 0;
+  Image image;
+  {
+    std::lock_guard<std::mutex> hold(keptLock);
+    auto k = kept.find(extent);
+    if (!exportImage(extent, *view, k == kept.end() ? nullptr : &k->second, image, reason)) return refuse(fn, reason), 0;
+  }
+  if (saveImage(*view, image, path, reason) != 0) return refuse(fn, reason), 0;
+  return 1;
+}
+
+}  // namespace xmi::models
+
+REPO_EXPORT int ModelRepository_readModel(int extent, const char* path, int options) {
+  return xmi::models::readModel(extent, path, options);
+}
+
+REPO_EXPORT int ModelRepository_writeModel(int extent, const char* path) {
+  return xmi::models::writeModel(extent, path);
+}
