@@ -4,6 +4,7 @@
 #include "memory.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -103,18 +104,65 @@ void ReaderSlotLock::releaseSlot(ReaderSlot* s) {
   slotsTaken_.fetch_sub(1, std::memory_order_seq_cst);
 }
 
+namespace {
+int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
 void ReaderSlotLock::waitForWriter(ReaderSlot* s) {
   for (;;) {
     s->busy.store(0, std::memory_order_release);
-    // A writer is in or waiting: queue behind it rather than spin.
-    { std::lock_guard<std::mutex> wait(writer_); }
+    waiting_.fetch_add(1, std::memory_order_seq_cst);  // before the flag is read again: the writer sees one or the other
+    {
+      std::unique_lock<std::mutex> hold(turn_);
+      while (writing_.load(std::memory_order_seq_cst)) {
+        // A flag left raised with no writer inside (between the sections of
+        // a write phase, or after its last): the readers' turn opens here.
+        if (writer_.try_lock()) {
+          if (writing_.load(std::memory_order_relaxed)) openToReaders(nowNs());
+          writer_.unlock();
+          break;
+        }
+        turnCv_.wait_for(hold, std::chrono::nanoseconds(kPhaseNs));
+      }
+    }
     enter(s);
-    if (!writing_.load(std::memory_order_seq_cst)) return;
+    const bool in = !writing_.load(std::memory_order_seq_cst);
+    waiting_.fetch_sub(1, std::memory_order_seq_cst);
+    if (in) return;
   }
+}
+
+void ReaderSlotLock::openToReaders(int64_t now) {
+  writing_.store(false, std::memory_order_seq_cst);
+  // Before the write phase is over (a reader found no writer inside, one
+  // that also reads perhaps), those awake come in and it goes on; once it
+  // is over, every waiting reader is woken for a phase of their own.
+  if (phaseStart_ == 0 || now - phaseStart_ < kPhaseNs) return;
+  readersTurn_ = true;
+  phaseStart_ = now;
+  turnCv_.notify_all();  // a reader that checked the flag before waits on the condition already: turn_ orders them
+}
+
+void ReaderSlotLock::letReadersRead() {
+  for (;;) {
+    // The readers woken are let in first (the wait for them is bounded all the same).
+    const int64_t elapsed = nowNs() - phaseStart_;
+    if (elapsed >= kPhaseNs && (waiting_.load(std::memory_order_seq_cst) == 0 || elapsed >= 2 * kPhaseNs)) break;
+    std::this_thread::yield();
+  }
+  readersTurn_ = false;
+  phaseStart_ = 0;
 }
 
 void ReaderSlotLock::lock() {
   writer_.lock();
+  // Still raised by the last section (readers wait for the end of the write
+  // phase): no reader has entered since, none can be inside.
+  if (writing_.load(std::memory_order_relaxed)) return;
+  if (__builtin_expect(readersTurn_, 0)) letReadersRead();
   writing_.store(true, std::memory_order_seq_cst);
   // When no other thread holds a slot, no reader can be inside: a thread
   // takes its slot (a sequentially consistent count) before it first reads
@@ -129,6 +177,17 @@ void ReaderSlotLock::lock() {
 
 void ReaderSlotLock::unlock() {
   epoch_.store(epoch_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  if (__builtin_expect(waiting_.load(std::memory_order_seq_cst) != 0, 0)) {
+    const int64_t now = nowNs();
+    if (phaseStart_ == 0) phaseStart_ = now;  // the write phase counts from the first section readers waited for
+    if (now - phaseStart_ < kPhaseNs) return writer_.unlock();  // the flag stays raised
+    {
+      std::lock_guard<std::mutex> hold(turn_);
+      openToReaders(now);  // the phase is over: the readers' turn
+    }
+    return writer_.unlock();
+  }
+  phaseStart_ = 0;
   writing_.store(false, std::memory_order_release);
   writer_.unlock();
 }

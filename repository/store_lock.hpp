@@ -8,6 +8,7 @@
 #define REPOSITORY_STORE_LOCK_HPP
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -23,8 +24,15 @@ namespace repo {
 // reader's is only a compiler barrier, and the writer makes up for it with
 // membarrier(), which runs a barrier on every CPU running one of our threads.
 // Without membarrier (or under ThreadSanitizer, which does not model it) both
-// sides use sequentially consistent atomics instead.  Readers that see the
-// flag step back and wait on the writer's mutex, so writers are not starved.
+// sides use sequentially consistent atomics instead.
+//
+// Readers and writers take turns when both want the lock.  Readers that see
+// the flag step back and wait for their turn, so writers are not starved.
+// A writer that finds readers waiting at the end of its section leaves the
+// flag raised for the rest of its write phase (kPhaseNs), so that its next
+// sections need no barrier and no wait; then it lowers the flag for them and,
+// before it raises it again, lets them read for a phase as long.  Without
+// readers waiting, nothing of that runs: the flag is lowered at once.
 struct alignas(64) ReaderSlot {
   std::atomic<int> busy{0};
   bool owned = false;  // under the registry mutex
@@ -65,10 +73,20 @@ class ReaderSlotLock {
   }
   ReaderSlot* takeSlot();
   void waitForWriter(ReaderSlot* s);
+  // The readers' turn: the flag lowered, the waiting readers woken (under writer_).
+  void openToReaders(int64_t now);
+  // Before a writer raises the flag again: the readers let in read for their phase (under writer_).
+  void letReadersRead();
+  static constexpr int64_t kPhaseNs = 200'000;
 
   Chunk first_;
-  std::atomic<bool> writing_{false};
+  std::atomic<bool> writing_{false};  // changed only under writer_
   std::mutex writer_;
+  std::atomic<int> waiting_{0};        // readers that saw the flag and wait for their turn
+  std::mutex turn_;                    // theirs to sleep on turnCv_
+  std::condition_variable turnCv_;
+  bool readersTurn_ = false;           // under writer_: the last section let waiting readers in
+  int64_t phaseStart_ = 0;             // under writer_: when the phase under way began (0: none)
   std::mutex registry_;                // taking and giving back slots
   std::atomic<int> slotsTaken_{0};
   bool asymmetric_ = false;            // membarrier registered

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -226,6 +228,161 @@ TEST(Concurrency, DeletesAndReleasesRaceReaders) {
   EXPECT_EQ(deleted, kPackages * (1 + kClasses * 3));
   EXPECT_EQ(ModelNamespace_size_contents(root), 0);
   EXPECT_TRUE(elements(ModelModelElement_find_all(kExtent, 1)) == std::vector<int>{root});
+}
+
+// Sixteen threads call the C functions at random on shared objects for a
+// fixed time (MODEL_SOAK_MS, 2,000 by default): renames, contents set from
+// new collections, links and unlinks, queries walked and released, an `any`
+// holding a collection that is released, shared classes deleted and
+// replaced while the others still hold their handles, now and then a
+// package written or read.  Rejections are expected (handles deleted by
+// another thread); a hang or a crash is not: a watchdog ends the process,
+// naming the thread, when one makes no progress for MODEL_SOAK_STALL_S
+// seconds (10 by default).  The Java soak (tests/e2e/soak) does the same
+// through the bridge, under -Xcheck:jni.
+TEST(Concurrency, SoakOfRandomCallsOnSharedObjects) {
+  auto setting = [](const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atol(v) : fallback;
+  };
+  const long millis = setting("MODEL_SOAK_MS", 2000), stall = setting("MODEL_SOAK_STALL_S", 10);
+  constexpr int kSoakExtent = 81, kPackages = 4, kClasses = 48, kAnys = 8;
+  std::vector<int> packages;
+  std::vector<std::atomic<int>> classes(kClasses);
+  std::vector<int> anys;
+  auto newClass = [](int pkg, const std::string& name) {
+    const int c = initModelClass(kSoakExtent);
+    ModelModelElement_set_name(c, name.c_str());
+    ModelModelElement_set_container(c, pkg);
+    return c;
+  };
+  for (int p = 0; p < kPackages; ++p) {
+    packages.push_back(initModelPackage(kSoakExtent));
+    ModelModelElement_set_name(packages.back(), ("P" + std::to_string(p)).c_str());
+  }
+  for (int c = 0; c < kClasses; ++c) classes[size_t(c)] = newClass(packages[size_t(c % kPackages)], "C" + std::to_string(c));
+  for (int a = 0; a < kAnys; ++a) anys.push_back(initModelany(kSoakExtent));
+  const int tag = initModelTag(kSoakExtent);
+  const std::string empty = "/tmp/soak_" + std::to_string(::getpid()) + "_empty.xmi";
+  const int nothing = initModelPackage(kSoakExtent - 1);
+  ModelModelElement_set_name(nothing, "Empty");
+  ASSERT_EQ(ModelPackage_externalize(nothing, empty.c_str()), 1);
+
+  std::atomic<bool> stop{false};
+  std::vector<std::atomic<long>> progress(kThreads);
+  auto work = [&](int index) {
+    unsigned seed = 12345u + unsigned(index);
+    auto pick = [&](int n) { return int(rand_r(&seed) % unsigned(n)); };
+    const std::string written = "/tmp/soak_" + std::to_string(::getpid()) + "_" + std::to_string(index) + ".xmi";
+    while (!stop.load(std::memory_order_relaxed)) {
+      const int a = classes[size_t(pick(kClasses))].load(), b = classes[size_t(pick(kClasses))].load();
+      const int pkg = packages[size_t(pick(kPackages))];
+      switch (pick(16)) {
+        case 0:
+        case 1: ModelModelElement_set_name(a, ("C" + std::to_string(pick(2 * kClasses))).c_str()); break;
+        case 2: ModelModelElement_set_container(a, pkg); break;
+        case 3:
+          if (const int set = initOrvoSet_ModelClass(a, std::to_string(b).c_str())) {
+            ModelNamespace_set_contents(pkg, set);
+            ModelRepository_release(set);
+          }
+          break;
+        case 4: ModelGeneralizableElement_add_supertypes(a, b, -1); break;
+        case 5: ModelGeneralizableElement_remove_supertypes(a, b); break;
+        case 6: ModelModelElement_add_requiredElements(a, b); break;
+        case 7: ModelTag_add_elements(tag, a); break;
+        case 8: ModelTag_remove_elements(tag, a); break;
+        case 9:
+          if (const int result = ModelGeneralizableElement_allSupertypes(a)) {
+            elements(result);
+            ModelRepository_release(result);
+          }
+          break;
+        case 10: {
+          const std::string name = take(ModelModelElement_get_name(a));
+          ModelNamespace_lookupElement(pkg, name.c_str());
+          take(ModelModelElement_get_qualifiedName(a));
+          elements(ModelNamespace_get_contents(pkg));
+          if (const int found = ModelModelElement_find_string(kSoakExtent, "name", name.c_str(), 1))
+            ModelRepository_release(found);
+          break;
+        }
+        case 11:
+          if (const int list = initOrvoList_ModelModelElement(a, nullptr, 0)) {
+            Modelany_set_sequenceVal(anys[size_t(pick(kAnys))], list);
+            ModelRepository_release(list);
+          }
+          break;
+        case 12: {
+          std::atomic<int>& slot = classes[size_t(pick(kClasses))];
+          int old = slot.load();
+          const int fresh = newClass(pkg, "C");
+          ModelRepository_delete(fresh && slot.compare_exchange_strong(old, fresh) ? old : fresh);
+          break;
+        }
+        case 13:
+          if (pick(64) == 0) {
+            const int read = ModelPackage_internalize(0, empty.c_str(), kSoakExtent + 1 + pick(4));
+            for (int c = 0; read > 0 && c < 3; ++c) newClass(read, "E" + std::to_string(c));
+            if (read > 0) ModelRepository_delete(read);
+          } else if (pick(64) == 0) {
+            ModelPackage_externalize(pkg, written.c_str());
+          }
+          break;
+        default: {
+          const int c = newClass(pkg, "T" + std::to_string(index));
+          ModelGeneralizableElement_add_supertypes(c, a, -1);
+          ModelTag_add_elements(tag, c);
+          ModelRepository_delete(c);
+        }
+      }
+      progress[size_t(index)].fetch_add(1, std::memory_order_relaxed);
+    }
+    std::remove(written.c_str());
+  };
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t) workers.emplace_back(work, t);
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(millis);
+  std::vector<long> seen(kThreads, 0);
+  std::vector<Clock::time_point> moved(kThreads, Clock::now());
+  auto watch = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int t = 0; t < kThreads; ++t) {
+      const long now = progress[size_t(t)].load();
+      if (now != seen[size_t(t)]) {
+        seen[size_t(t)] = now;
+        moved[size_t(t)] = Clock::now();
+      } else if (Clock::now() - moved[size_t(t)] > std::chrono::seconds(stall)) {
+        // A hung thread holds the lock the others wait for: nothing returns,
+        // so the test cannot fail politely.  Abort, for the core and the stacks.
+        std::fprintf(stderr, "soak: thread %d made no progress for %ld s (%ld calls); aborting\n", t, stall, now);
+        std::abort();
+      }
+    }
+  };
+  while (Clock::now() < end) watch();
+  stop = true;
+  std::atomic<int> joined{0};
+  std::thread joiner([&] {
+    for (std::thread& w : workers) w.join();
+    joined = 1;
+  });
+  while (!joined.load()) watch();  // a thread stuck now is caught as well
+  joiner.join();
+  std::remove(empty.c_str());
+  long total = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_GT(progress[size_t(t)].load(), 0) << t;
+    total += progress[size_t(t)].load();
+  }
+  std::printf("soak: %d threads, %ld ms, %ld calls\n", kThreads, millis, total);
+  for (int p : packages) {  // both ends of contents agree
+    const std::vector<int> inside = elements(ModelNamespace_get_contents(p));
+    for (int e : inside) EXPECT_EQ(ModelModelElement_get_container(e), p) << e;
+  }
+  for (int any : anys) EXPECT_TRUE(Modelany_isNull_sequenceVal(any)) << "the any let go of its released collection";
 }
 
 }  // namespace
