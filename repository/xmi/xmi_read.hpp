@@ -205,10 +205,11 @@ class Reader : private xml::Handler {
     if (k == Fr_Field || k == Fr_Any || (k == Fr_Feature && !elementsOnly(top))) return text_.append(s);
     if (!strayWarned_ && !isBlank(s)) strayText(s);
   }
-  // A feature whose element holds only elements: references and contents.
+  // A feature whose element holds only elements: references, contents, a
+  // multiplicity's fields, a type code.
   bool elementsOnly(const Frame& fr) {
     Kind k = kFeats[setting(fr).feat].kind;
-    return k == Kind::Ref || k == Kind::Refs || k == Kind::Contents;
+    return k == Kind::Ref || k == Kind::Refs || k == Kind::Contents || k == Kind::Mult || k == Kind::TypeCode;
   }
   void strayText(std::string_view s);
   bool strayWarned_ = false;  // for the text between the last tag and the next

@@ -213,7 +213,6 @@ void Reader::endFeature(const Frame& fr) {
       pending.pop_back();  // the contents list holds it
       break;
     case Kind::Mult: {
-      if (!isBlank(text_.view()) && fr.count == 0) return failHere(XMI_E_VALUE, "text in multiplicity");
       if (fieldCount_ != 4) return failHere(XMI_E_VALUE, "a multiplicity of " + std::to_string(fieldCount_) + " fields");
       bool ok = fieldsOk_;
       fieldCount_ = 0;

@@ -98,6 +98,14 @@ TEST(Warnings, StrayTextIsReadPastWithItsLine) {
        "<Model:Class xmi.id='c'/><Model:Class xmi.id='d'/>",
        "3:27: text where only elements belong, read past: ';'\n"
        "5:3: text where only elements belong, read past: '#'\n"},
+      {"beside a multiplicity's fields",
+       "<Model:Attribute xmi.id='a'><Model:StructuralFeature.multiplicity>0..1<XMI.field>0</XMI.field><XMI.field>1"
+       "</XMI.field><XMI.field>false</XMI.field><XMI.field>false</XMI.field></Model:StructuralFeature.multiplicity>"
+       "</Model:Attribute>",
+       "<Model:Attribute xmi.id='a'><Model:StructuralFeature.multiplicity><XMI.field>0</XMI.field><XMI.field>1"
+       "</XMI.field><XMI.field>false</XMI.field><XMI.field>false</XMI.field></Model:StructuralFeature.multiplicity>"
+       "</Model:Attribute>",
+       "2:139: text where only elements belong, read past: '0..1'\n"},
       {"long, shown cut", "<Model:Class xmi.id='c'>0123456789012345678901234567890123456789and more</Model:Class>",
        "<Model:Class xmi.id='c'/>",
        "2:97: text where only elements belong, read past: '0123456789012345678901234567890123456789...'\n"},
