@@ -7,7 +7,12 @@
  * recording double of the tests, the Java classes and the repository's
  * metamodel.  Adding a feature is adding one row.
  *
- * Three tables:
+ * Three tables, and beside them (at the end) the enumerations and what
+ * the tables alone do not say: which attribute a construct parameter sets
+ * (MODEL_CONSTRUCT_ALIASES), what an operation's int parameters and result
+ * are (MODEL_OPERATION_TYPES), which int attributes hold a flag
+ * (MODEL_INT_FLAGS), the Java builders' defaults (MODEL_BUILDER_DEFAULTS).
+ * The three tables:
  *
  *   MODEL_ELEMENT_TYPES(X, ctx)
  *     one row per element class:
