@@ -637,7 +637,8 @@ bool write_element_type(const std::string& dir) {
 void write_view(std::ostream& out, const Type& t, const Row& r) {
   const std::string field = view_field(t, r);
   if (r.kind == "STRINGS") {
-    out << "    static final Views.Strings " << field << " = new Views.Strings(" << native(t, "size_" + r.feature) << ", "
+    out << "    static final Views.Strings " << field << " = new Views.Strings(\"" << r.feature << "\", "
+        << native(t, "size_" + r.feature) << ", "
         << native(t, "get_" + r.feature + "_loc") << ", " << native(t, "contains_" + r.feature) << ", "
         << native(t, "add_" + r.feature) << ", " << native(t, "remove_" + r.feature) << ", "
         << native(t, "remove_" + r.feature + "_loc") << ");\n";
@@ -645,7 +646,8 @@ void write_view(std::ostream& out, const Type& t, const Row& r) {
   }
   const std::string item = java_name(r.target);
   const Type& target = type(r.target);
-  out << "    static final Views.Multi<" << item << "> " << field << " = new Views.Multi<>(" << item << ".class, "
+  out << "    static final Views.Multi<" << item << "> " << field << " = new Views.Multi<>(\"" << r.feature << "\", \""
+      << r.opposite << "\", " << item << ".class, "
       << target.code << ", " << native(t, "get_" + r.feature) << ", " << native(t, "size_" + r.feature) << ", "
       << native(t, "get_" + r.feature + "_loc") << ", " << native(t, "contains_" + r.feature) << ", ";
   if (r.kind == "MULTI_RO") out << "null, null, null, null";

@@ -84,7 +84,7 @@ class MistakesTest {
             new Mistake("a handle of the wrong class", false, RepositoryException.class, "names P::Book::title, an Attribute, not a Class",
                     m -> Fixtures.REPOSITORY.element(m.title.handle(), MofClass.class)),
             new Mistake("set type to a non-Classifier by name", false, IllegalArgumentException.class,
-                    "type of TypedElement takes a Classifier, not Attribute", m -> m.title.set("type", m.title)),
+                    "cannot set the type of P::Book::title: type of TypedElement takes a Classifier, not P::Book::title, an Attribute", m -> m.title.set("type", m.title)),
             new Mistake("a misspelt feature name by name", false, IllegalArgumentException.class,
                     "Attribute has no feature 'nmae'", m -> m.title.get("nmae")),
             new Mistake("an abstract class created", false, IllegalArgumentException.class, "abstract",
@@ -188,6 +188,10 @@ class MistakesTest {
                             + " a Boolean"),
             new Message("a typed resolve of another type", m -> m.x.resolve("P::Book::title", MofClass.class),
                     m -> "P::Book::title is an Attribute, not a Class"),
+            new Message("an add to the read-only end of a link", m -> m.other.getSubtypes().add(m.book),
+                    m -> "the subtypes of P::Other are read-only: change the supertypes of the element at the other end"),
+            new Message("a repeat put into a list", m -> m.p.getContents().set(0, m.other), m -> "P::Other is among the contents of P already, which hold no repeats: sort them, or remove it first"
+                    + " (Collections.swap and reverse go through a repeat)"),
             new Message("an element released as a collection", m -> Fixtures.REPOSITORY.release(m.title.handle()),
                     m -> "cannot release the collection #" + m.title.handle() + ": it is an object, not a collection"
                             + " (ModelRepository_release)"));
