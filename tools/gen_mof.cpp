@@ -52,10 +52,12 @@ std::vector<std::string> split(const std::string& s) {
   std::vector<std::string> out;
   std::string cur;
   int depth = 0;
+  bool quoted = false;  // a comma in a "text" separates nothing
   for (char c : s) {
-    if (c == '(') ++depth;
-    if (c == ')') --depth;
-    if (c == ',' && depth == 0) {
+    if (c == '"') quoted = !quoted;
+    if (c == '(' && !quoted) ++depth;
+    if (c == ')' && !quoted) --depth;
+    if (c == ',' && depth == 0 && !quoted) {
       out.push_back(trim(cur));
       cur.clear();
     } else {
@@ -143,6 +145,7 @@ std::map<std::string, std::map<std::string, std::string>> aliases;
 struct OperationTypes {
   std::string doc;
   std::map<std::string, std::string> what;  // by parameter name, "result" for the result
+  std::map<std::string, std::string> docs;  // what a parameter is, where the row says
 };
 std::map<std::string, OperationTypes> operation_types;
 
@@ -158,6 +161,7 @@ void add_operation_types(const char* cls, const char* op, const char* doc, const
   for (const std::string& pair : split(pairs)) {
     std::vector<std::string> parts = split(pair.substr(1, pair.size() - 2));
     o.what[parts.at(0)] = parts.at(1);
+    if (parts.size() > 2) o.docs[parts[0]] = parts[2].substr(1, parts[2].size() - 2);
   }
 }
 
@@ -480,11 +484,13 @@ void write_op(std::ostream& out, const Type& t, const Row& r) {
   for (size_t i = 1; i < r.params.size(); ++i) {
     const Param& p = r.params[i];
     const std::string w = what(p.name);
-    std::string jt = java_value_type(p.type), arg = p.name, doc = "the {@code " + p.name + "}";
+    auto given = types_of.docs.find(p.name);
+    std::string jt = java_value_type(p.type), arg = p.name,
+                doc = given != types_of.docs.end() ? given->second : "the {@code " + p.name + "}";
     if (starts(w, "ELEMENT(")) {
       jt = java_name(inner(w));
       arg = p.name + ".handle()";
-      doc = "the " + p.name + " " + inner(w);
+      if (given == types_of.docs.end()) doc = "the " + p.name + " " + inner(w);
     } else if (w == "TYPE_CODE") {
       generic = "<T extends Element> ";
       jt = "Class<T>";
