@@ -71,6 +71,10 @@ class BuildersTest {
         Constant max = x.newConstant("MAX").type(string).value(x.newAny().type("string").strVal("ten").build()).addTo(shop);
         assertEquals("ten", max.getValue().orElseThrow().getStrVal());
 
+        Operation check = x.operation("check").visibility(VisibilityKind.PRIVATE_VIS).scope(ScopeKind.CLASSIFIER_LEVEL)
+                .addTo(item);
+        assertEquals(List.of(VisibilityKind.PRIVATE_VIS, ScopeKind.CLASSIFIER_LEVEL), List.of(check.getVisibility(), check.getScope()));
+
         MultiplicityType one = x.newMultiplicityType().build();
         assertEquals(List.of(1, 1, false, false), List.of(one.getLower(), one.getUpper(), one.isOrdered(), one.isUnique()));
     }
