@@ -73,18 +73,16 @@ std::string builder_starts() {
   for (const Type& t : types) {
     if (!has_builder(t)) continue;
     const bool named = is_a(t, "ModelElement");
+    std::vector<std::string> tags = {"@return the builder", "@throws IllegalStateException when this extent was dropped"};
+    if (named) tags.insert(tags.begin(), "@param name the name, not null");
     doc(out, "Starts " + article(t.name) + ": name its values (MOF's defaults for the others), then {@code " +
                  (named ? "addTo(namespace)" : "build()") + "}; see {@link " + builder_name(t) + "}.",
-        {named ? "@param name the name, not null" : "", "@return the builder",
-         "@throws IllegalStateException when this extent was dropped"});
+        tags);
     out << "    public " << builder_name(t) << " new" << cap(t.name) << "(" << (named ? "String name" : "") << ") {\n"
         << "        return new " << builder_name(t) << "(usable()" << (named ? ", java.util.Objects.requireNonNull(name, \"name\")" : "")
         << ");\n    }\n\n";
   }
-  std::string text = out.str();
-  // a record's start takes no name: drop the empty @param line
-  for (size_t at; (at = text.find("     * \n     * @return")) != std::string::npos;) text.erase(at, 8);
-  return text;
+  return out.str();
 }
 
 bool write_builder(const std::string& dir, const Type& t) {
@@ -134,7 +132,6 @@ bool write_builder(const std::string& dir, const Type& t) {
     const bool reference = v.java != "int" && v.java != "boolean" && v.java != "char" && v.java != "double" && v.java != "String";
     auto d = builder_defaults.find(f.owner->name + "." + r.feature);
     const std::string value = d != builder_defaults.end() ? d->second : v.zero;
-    std::string given = "value";
     std::string tag = "@param value the value";
     if (reference) tag += ", not null";
     if (v.java == "String") tag += "; null holds no text";
@@ -144,7 +141,7 @@ bool write_builder(const std::string& dir, const Type& t) {
     if (reference) methods << "        java.util.Objects.requireNonNull(value, \"" << r.feature << "\");\n";
     if (constructed.count(r.feature)) {
       fields << "    private " << v.java << " " << m << " = " << value << ";\n";
-      methods << "        this." << m << " = " << given << ";\n";
+      methods << "        this." << m << " = value;\n";
       if (value != "null" && value != v.zero) defaults << (defaults.tellp() ? ", " : "") << r.feature << " " << value;
     } else {
       methods << "        steps.add(e -> e." << v.setter << "(value));\n";
@@ -166,7 +163,7 @@ bool write_builder(const std::string& dir, const Type& t) {
 
   out << "// Generated from the class description; do not edit.\npackage com.orvo.mof;\n\n"
       << "/**\n * Builds " << article(t.name) << ", each value named: {@code extent.new" << cap(t.name) << "("
-      << (named ? "\"A\"" : "") << ")...." << (named ? "addTo(namespace)" : "build()") << "}.\n"
+      << (named ? "\"A\"" : "") << ")}, its values, then {@code " << (named ? "addTo(namespace)" : "build()") << "}.\n"
       << " * A value not named gets MOF's default: false, 0, no text, the first literal, none, exactly one"
       << (defaults.tellp() ? std::string("; here ") + defaults.str() : std::string()) << ".\n"
       << " * The values of the construct list are given at creation, the others set after it in the order named;\n"

@@ -235,7 +235,7 @@ std::string native(const Type& t, const std::string& what) { return raw(t) + "::
 std::string native_call(const Type& t, const std::string& what) { return raw(t) + ".x" + t.cname + "_" + what; }
 
 std::string article(const std::string& word) {
-  return std::string(std::string("AEIOU").find(word[0]) != std::string::npos ? "an " : "a ") + word;
+  return std::string(std::string("AEIOUaeiou").find(word[0]) != std::string::npos ? "an " : "a ") + word;
 }
 
 bool is_element(const std::string& target) { return index_of.count(target) != 0; }

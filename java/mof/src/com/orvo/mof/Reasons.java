@@ -150,7 +150,7 @@ final class Reasons {
     }
 
     static String article(String word) {
-        return ("AEIOU".indexOf(word.charAt(0)) >= 0 ? "an " : "a ") + word;
+        return ("AEIOUaeiou".indexOf(word.charAt(0)) >= 0 ? "an " : "a ") + word;
     }
 
     /**
