@@ -11,9 +11,7 @@ import com.orvo.mof.Multiplicity;
 import com.orvo.mof.Namespace;
 import com.orvo.mof.Repository;
 import com.orvo.mof.RepositoryException;
-import com.orvo.mof.ScopeKind;
 import com.orvo.mof.TCKind;
-import com.orvo.mof.VisibilityKind;
 import com.orvo.mof.XmiException;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -103,18 +101,15 @@ public final class MofExample {
 
     /** Two packages, data types, classes with attributes, an association with references, an operation. */
     static MofPackage buildLibrary(Extent x) {
-        MofPackage library = x.createPackage("Library", "", false, false, false, VisibilityKind.PUBLIC_VIS);
-        MofPackage common = x.createPackage("Common", "", false, false, false, VisibilityKind.PUBLIC_VIS);
-        DataType string = x.createDataType("String", "", false, true, false, VisibilityKind.PUBLIC_VIS,
-                x.createPrimitiveNode(TCKind.TK_STRING));
-        DataType integer = x.createDataType("Integer", "", false, true, false, VisibilityKind.PUBLIC_VIS,
-                x.createPrimitiveNode(TCKind.TK_LONG));
-        common.getContents().addAll(List.of(string, integer));
-        MofClass item = x.createClass("Item", "", false, false, true, VisibilityKind.PUBLIC_VIS, false);
-        MofClass book = x.createClass("Book", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
-        MofClass member = x.createClass("Member", "", false, false, false, VisibilityKind.PUBLIC_VIS, false);
-        library.getContents().addAll(List.of(common, item, book, member));
-        book.getSupertypes().add(item);
+        MofPackage library = x.newPackage("Library").build();
+        MofPackage common = x.newPackage("Common").addTo(library);
+        DataType string = x.newDataType("String").isLeaf(true)
+                .typeCode(x.newPrimitiveNode().tkId(TCKind.TK_STRING).build()).addTo(common);
+        DataType integer = x.newDataType("Integer").isLeaf(true)
+                .typeCode(x.newPrimitiveNode().tkId(TCKind.TK_LONG).build()).addTo(common);
+        MofClass item = x.newClass("Item").isAbstract(true).addTo(library);
+        MofClass book = x.newClass("Book").supertypes(item).addTo(library);
+        MofClass member = x.newClass("Member").addTo(library);
         x.attribute("title").type(string).addTo(item);
         x.attribute("authors").type(string).multiplicity(Multiplicity.ONE_OR_MORE.ordered()).addTo(book);
         x.association("Loan")
@@ -123,9 +118,7 @@ public final class MofExample {
                 .reference(book, "borrower", "borrower")
                 .reference(member, "loans", "loaned")
                 .addTo(library);
-        MofException notAvailable = x.createException("NotAvailable", "", ScopeKind.INSTANCE_LEVEL,
-                VisibilityKind.PUBLIC_VIS);
-        member.getContents().add(notAvailable);
+        MofException notAvailable = x.newException("NotAvailable").parameter("reason", string).addTo(member);
         x.operation("borrow").parameter("item", item).returns(integer).raises(notAvailable).addTo(member);
         return library;
     }

@@ -7,7 +7,12 @@
  * recording double of the tests, the Java classes and the repository's
  * metamodel.  Adding a feature is adding one row.
  *
- * Three tables:
+ * Three tables, and beside them (at the end) the enumerations and what
+ * the tables alone do not say: which attribute a construct parameter sets
+ * (MODEL_CONSTRUCT_ALIASES), what an operation's int parameters and result
+ * are (MODEL_OPERATION_TYPES), which int attributes hold a flag
+ * (MODEL_INT_FLAGS), the Java builders' defaults (MODEL_BUILDER_DEFAULTS).
+ * The three tables:
  *
  *   MODEL_ELEMENT_TYPES(X, ctx)
  *     one row per element class:
@@ -377,7 +382,7 @@
 
 /* What the operations' int parameters and results are, where an int is more
  * than a number, and what each answers:
- *   X(Class, operation, "what it answers", (parameter, WHAT), ...)
+ *   X(Class, operation, "what it answers", (parameter, WHAT[, "what it is"]), ...)
  * `result` stands for the result.  WHAT is one of
  *   PLAIN                 the value as its row types it
  *   ELEMENT(Target)       a handle of an element of class Target (as a result, 0 for none)
@@ -394,24 +399,26 @@
  * XMI transfers, which the Java API's extents carry). */
 #define MODEL_OPERATION_TYPES(X) \
   X(ModelElement, isFrozen, "whether this element is frozen", (result, PLAIN)) \
-  X(ModelElement, isVisible, "whether the other element is visible from this one", (other, ELEMENT(ModelElement))) \
-  X(ModelElement, isRequiredBecause, "whether this element depends on the other", (other, ELEMENT(ModelElement))) \
+  X(ModelElement, isVisible, "whether the other element is visible from this one", (other, ELEMENT(ModelElement), "the other element")) \
+  X(ModelElement, isRequiredBecause, "whether this element depends on the other", \
+    (other, ELEMENT(ModelElement), "the other element")) \
   X(ModelElement, findRequiredElements, "the elements this one depends on, breadth first", (kinds, DEPENDENCY_KINDS), \
-    (result, COLLECTION(ModelElement))) \
+    (recursive, PLAIN, "whether to follow them transitively"), (result, COLLECTION(ModelElement))) \
   X(AssociationEnd, otherEnd, "the other end of the association", (result, ELEMENT(AssociationEnd))) \
-  X(Namespace, lookupElement, "the content of that name", (result, ELEMENT(ModelElement)), (kept, SELF)) \
+  X(Namespace, lookupElement, "the content of that name", (name, PLAIN, "the name"), (result, ELEMENT(ModelElement)), \
+    (kept, SELF)) \
   X(Namespace, resolveQualifiedName, "the element that the qualified name (A::B) names below this namespace", \
-    (result, ELEMENT(ModelElement))) \
-  X(Namespace, nameIsValid, "whether the name may be added to this namespace", (result, PLAIN)) \
+    (qualifiedName, PLAIN, "the qualified name, segments joined with ::"), (result, ELEMENT(ModelElement))) \
+  X(Namespace, nameIsValid, "whether the name may be added to this namespace", (proposedName, PLAIN, "the name")) \
   X(Namespace, findElementsByType, "the contents of that type, in contents order", (type, TYPE_CODE), \
-    (result, COLLECTION(ModelElement))) \
+    (includeSubtypes, PLAIN, "whether instances of subtypes count"), (result, COLLECTION(ModelElement))) \
   X(GeneralizableElement, allSupertypes, "every direct and indirect supertype, depth first, each once", \
     (result, COLLECTION(GeneralizableElement)), (kept, SELF_AND_RESULT)) \
   X(GeneralizableElement, lookupElementExtended, "the content of that name here or in a supertype", \
-    (result, ELEMENT(ModelElement)), (kept, SELF_AND_SUPERTYPES)) \
+    (name, PLAIN, "the name"), (result, ELEMENT(ModelElement)), (kept, SELF_AND_SUPERTYPES)) \
   X(GeneralizableElement, findElementsByTypeExtended, \
     "the contents of that type, then those of the supertypes, in contents order", (type, TYPE_CODE), \
-    (result, COLLECTION(ModelElement))) \
+    (includeSubtypes, PLAIN, "whether instances of subtypes count"), (result, COLLECTION(ModelElement))) \
   X(Package, externalize, "", (result, PLAIN)) \
   X(Package, internalize, "", (result, PLAIN))
 

@@ -2,8 +2,10 @@
 // class description: one interface per element class (typed getters, setters,
 // live views of multi-valued features, the operations), the ElementType enum,
 // the package-private tables that bind each feature to its native methods
-// (Wrappers), the typed creators of an extent (ExtentCreation), and the
-// enumerations of include/model_description.h.
+// (Wrappers), the typed creators of an extent and the starts of the builders
+// (ExtentCreation), the builders (gen_mof_builders.cpp), and the enumerations
+// of include/model_description.h.  gen_mof_description.cpp reads the
+// description.
 //
 //   gen_mof <output directory>
 #include <cctype>
@@ -16,309 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "model_shapes.h"  // the description and the row selectors
+#include "gen_mof_description.hpp"
 
+namespace gen_mof {
 namespace {
-
-struct Param {
-  std::string type, name;  // INT, BOOL, STRING, REAL, CHAR
-};
-
-struct Row {
-  std::string kind, feature, type, target;  // type: INT... for attributes; target for references
-  std::string opposite;                      // the feature at the other end of a link
-  std::vector<Param> params;                 // CONSTRUCT and OP
-  std::string op, result;                    // OP
-};
-
-struct Type {
-  std::string name, cname, java;
-  int code = 0;
-  bool abstract = false;
-  std::vector<std::string> supers;
-  std::vector<Row> rows;
-  std::set<std::string> finds;
-};
-
-std::vector<Type> types;
-std::map<std::string, size_t> index_of;
-
-std::string trim(std::string s) {
-  size_t b = s.find_first_not_of(" \t\n"), e = s.find_last_not_of(" \t\n");
-  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
-}
-
-std::vector<std::string> split(const std::string& s) {
-  std::vector<std::string> out;
-  std::string cur;
-  int depth = 0;
-  for (char c : s) {
-    if (c == '(') ++depth;
-    if (c == ')') --depth;
-    if (c == ',' && depth == 0) {
-      out.push_back(trim(cur));
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!trim(cur).empty()) out.push_back(trim(cur));
-  return out;
-}
-
-std::vector<Param> params_of(const std::string& text) {
-  std::vector<Param> out;
-  for (const std::string& p : split(text)) {
-    size_t open = p.find('(');
-    out.push_back({p.substr(0, open), p.substr(open + 1, p.size() - open - 2)});
-  }
-  return out;
-}
-
-// Java names of the classes that would clash with java.lang.
-std::string java_name(const std::string& name) {
-  static const std::map<std::string, std::string> renamed = {
-      {"any", "AnyValue"}, {"Class", "MofClass"}, {"Package", "MofPackage"}, {"Exception", "MofException"}};
-  auto it = renamed.find(name);
-  return it == renamed.end() ? name : it->second;
-}
-
-void add_type(const char* name, const char* cname, int code, const char* abs, const char* supers) {
-  Type t;
-  t.name = name;
-  t.cname = cname;
-  t.java = java_name(name);
-  t.code = code;
-  t.abstract = std::string(abs) == "abstract";
-  std::string s = supers;
-  for (const std::string& super : split(s.substr(1, s.size() - 2)))
-    if (super != "none") t.supers.push_back(super);
-  index_of[t.name] = types.size();
-  types.push_back(t);
-}
-
-Type& type(const std::string& name) { return types[index_of.at(name)]; }
-
-void add_row(const char* j, const char* kind, const char* feature, const char* t, const char* target,
-             const char* opposite = "none") {
-  Row r;
-  r.kind = kind;
-  r.feature = feature;
-  r.type = t;
-  r.target = target;
-  r.opposite = opposite;
-  type(j).rows.push_back(r);
-}
-
-void add_find(const char* j, const char* kind) { type(j).finds.insert(kind); }
-
-void add_construct(const char* j, const char* params) {
-  Row r;
-  r.kind = "CONSTRUCT";
-  r.params = params_of(params);
-  type(j).rows.push_back(r);
-}
-
-void add_op(const char* j, const char* result, const char* op, const char* params) {
-  Row r;
-  r.kind = "OP";
-  r.result = result;
-  r.op = op;
-  r.params = params_of(params);
-  type(j).rows.push_back(r);
-}
-
-struct Enumeration {
-  std::string name, doc;
-  std::vector<std::string> attributes, literals;
-};
-
-std::vector<Enumeration> enumerations;
-
-// MODEL_CONSTRUCT_ALIASES: the feature a construct parameter sets, by class and parameter.
-std::map<std::string, std::map<std::string, std::string>> aliases;
-
-// MODEL_OPERATION_TYPES: what an operation answers, and what its int
-// parameters and result are (PLAIN when not listed), by "Class.operation".
-struct OperationTypes {
-  std::string doc;
-  std::map<std::string, std::string> what;  // by parameter name, "result" for the result
-};
-std::map<std::string, OperationTypes> operation_types;
-
-// MODEL_INT_FLAGS: int attributes holding a flag, as "Class.attribute".
-std::set<std::string> int_flags;
-
-// MODEL_BUILDER_DEFAULTS: a builder's value of a feature not named, by "Class.feature".
-std::map<std::string, std::string> builder_defaults;
-
-void add_operation_types(const char* cls, const char* op, const char* doc, const char* pairs) {
-  OperationTypes& o = operation_types[std::string(cls) + "." + op];
-  o.doc = doc;
-  for (const std::string& pair : split(pairs)) {
-    std::vector<std::string> parts = split(pair.substr(1, pair.size() - 2));
-    o.what[parts.at(0)] = parts.at(1);
-  }
-}
-
-void add_enumeration(const char* name, const char* doc, const char* attributes, const char* literals) {
-  auto list = [](std::string s) { return split(s.substr(1, s.size() - 2)); };
-  enumerations.push_back({name, doc, list(attributes), list(literals)});
-}
-
-#define GM_ROW(E, J, C, kind, ...) \
-  MODEL_ROW_SELECT(kind, (ATTR, DERIVED, CHAR_ATTR, REF, MULTI, MULTI_LOC, MULTI_RO, STRINGS, FIND, FIND_CHAR, \
-                          CONSTRUCT, OP), GM_ROW_)(J, __VA_ARGS__)
-#define GM_ROW_ATTR(J, f, fj, T) add_row(#J, "ATTR", #f, #T, "");
-#define GM_ROW_DERIVED(J, f, fj, T) add_row(#J, "DERIVED", #f, #T, "");
-#define GM_ROW_CHAR_ATTR(J, f, fj) add_row(#J, "CHAR_ATTR", #f, "CHAR", "");
-#define GM_ROW_REF(J, f, fj, target, opposite) add_row(#J, "REF", #f, "", #target, #opposite);
-#define GM_ROW_MULTI(J, f, fj, target, opposite) add_row(#J, "MULTI", #f, "", #target, #opposite);
-#define GM_ROW_MULTI_LOC(J, f, fj, target, opposite) add_row(#J, "MULTI_LOC", #f, "", #target, #opposite);
-#define GM_ROW_MULTI_RO(J, f, fj, target, opposite) add_row(#J, "MULTI_RO", #f, "", #target, #opposite);
-#define GM_ROW_STRINGS(J, f, fj) add_row(#J, "STRINGS", #f, "STRING", "");
-#define GM_ROW_FIND(J, kind, T) add_find(#J, #kind);
-#define GM_ROW_FIND_CHAR(J, ...) add_find(#J, "char");
-#define GM_ROW_CONSTRUCT(J, ...) add_construct(#J, #__VA_ARGS__);
-#define GM_ROW_OP(J, R, op, ...) add_op(#J, #R, #op, #__VA_ARGS__);
-
-void collect() {
-#define GM_ENUM(name, doc, attributes, literals) add_enumeration(#name, doc, #attributes, #literals);
-  MODEL_ENUMERATIONS(GM_ENUM)
-  MODEL_TYPE_CODE_KINDS(GM_ENUM)
-#define GM_ALIAS(cls, param, feature) aliases[#cls][#param] = #feature;
-  MODEL_CONSTRUCT_ALIASES(GM_ALIAS)
-#define GM_OPERATION_TYPES(cls, op, doc, ...) add_operation_types(#cls, #op, doc, #__VA_ARGS__);
-  MODEL_OPERATION_TYPES(GM_OPERATION_TYPES)
-#define GM_INT_FLAG(cls, attribute) int_flags.insert(#cls "." #attribute);
-  MODEL_INT_FLAGS(GM_INT_FLAG)
-#define GM_BUILDER_DEFAULT(cls, feature, value) builder_defaults[#cls "." #feature] = #value;
-  MODEL_BUILDER_DEFAULTS(GM_BUILDER_DEFAULT)
-#define GM_TYPE(ctx, J, C, code, abs, supers) add_type(#J, #C, code, #abs, #supers);
-  MODEL_ELEMENT_TYPES(GM_TYPE, _)
-#define GM_ROWS(ctx, J, C, ...) MODEL_##J(GM_ROW, _, J, C)
-  MODEL_ELEMENT_TYPES(GM_ROWS, _)
-}
-
-// ---- names ----
-
-std::string cap(const std::string& s) {
-  std::string out;
-  bool up = true;
-  for (char c : s) {
-    if (c == '_') {
-      up = true;
-      continue;
-    }
-    out += up ? char(std::toupper(static_cast<unsigned char>(c))) : c;
-    up = false;
-  }
-  return out;
-}
-
-std::string camel(const std::string& s) {
-  std::string c = cap(s);
-  c[0] = char(std::tolower(static_cast<unsigned char>(c[0])));
-  return c;
-}
-
-std::string constant(const std::string& name) {
-  std::string out;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (i && std::isupper(static_cast<unsigned char>(c)) && !std::isupper(static_cast<unsigned char>(name[i - 1])))
-      out += '_';
-    out += char(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
-bool is_flag_name(const std::string& f) { return f.size() > 2 && f.compare(0, 2, "is") == 0; }
-
-// isRoot -> isRoot / setRoot; is_ordered -> isOrdered / setOrdered
-std::string flag_getter(const std::string& f) { return is_flag_name(f) ? camel(f) : "is" + cap(f); }
-std::string flag_setter(const std::string& f) {
-  return is_flag_name(f) ? "set" + cap(f.substr(f[2] == '_' ? 3 : 2)) : "set" + cap(f);
-}
-
-// The enumeration whose codes an int attribute holds, or "".
-std::string enum_of(const std::string& feature) {
-  for (const Enumeration& e : enumerations)
-    for (const std::string& a : e.attributes)
-      if (a == feature) return e.name;
-  return "";
-}
-
-std::string java_value_type(const std::string& t) {
-  if (t == "INT") return "int";
-  if (t == "BOOL") return "boolean";
-  if (t == "STRING") return "String";
-  if (t == "REAL") return "double";
-  if (t == "CHAR") return "char";
-  return "int";
-}
-
-// Access's method for one value kind: integer, flag, text, real, character.
-std::string access_kind(const std::string& t) {
-  if (t == "INT") return "Integer";
-  if (t == "BOOL") return "Flag";
-  if (t == "STRING") return "Text";
-  if (t == "REAL") return "Real";
-  return "Character";
-}
-
-std::string raw(const Type& t) { return "com.orvo.Model." + t.name; }
-std::string native(const Type& t, const std::string& what) { return raw(t) + "::x" + t.cname + "_" + what; }
-std::string native_call(const Type& t, const std::string& what) { return raw(t) + ".x" + t.cname + "_" + what; }
-
-std::string article(const std::string& word) {
-  return std::string(std::string("AEIOU").find(word[0]) != std::string::npos ? "an " : "a ") + word;
-}
-
-bool is_element(const std::string& target) { return index_of.count(target) != 0; }
-
-[[noreturn]] void broken(const std::string& what) {
-  std::fprintf(stderr, "gen_mof: inconsistent class description: %s\n", what.c_str());
-  std::exit(1);
-}
-
-// A feature row of the type or of one of its supertypes (depth first), with
-// the type that declares it; no row when none has it.
-struct Found {
-  const Type* owner = nullptr;
-  const Row* row = nullptr;
-};
-
-Found find_feature(const Type& t, const std::string& feature) {
-  for (const Row& r : t.rows)
-    if (r.kind != "CONSTRUCT" && r.kind != "OP" && r.feature == feature) return {&t, &r};
-  for (const std::string& s : t.supers) {
-    Found f = find_feature(type(s), feature);
-    if (f.row) return f;
-  }
-  return {};
-}
-
-// The feature a construct parameter of the type sets: its alias, or the feature of its own name.
-Found construct_feature(const Type& t, const std::string& param) {
-  std::string feature = param;
-  auto c = aliases.find(t.name);
-  if (c != aliases.end() && c->second.count(param)) feature = c->second.at(param);
-  Found f = find_feature(t, feature);
-  if (!f.row) broken("construct parameter " + param + " of " + t.name + " sets no feature (MODEL_CONSTRUCT_ALIASES)");
-  return f;
-}
-
-// "ELEMENT(ModelElement)" -> "ModelElement"
-std::string inner(const std::string& what) {
-  size_t open = what.find('(');
-  return open == std::string::npos ? "" : what.substr(open + 1, what.size() - open - 2);
-}
-
-bool starts(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-
-// An INT attribute the description says holds a flag (MODEL_INT_FLAGS).
-bool is_int_flag(const Type& owner, const Row& r) { return r.type == "INT" && int_flags.count(owner.name + "." + r.feature); }
 
 // ---- the interfaces ----
 
@@ -331,13 +34,6 @@ constexpr int kGlobalFeature = 1 << 30;
 
 std::string feature_number(bool global = false) {
   return std::to_string(next_cached_feature++ | (global ? kGlobalFeature : 0));
-}
-
-void doc(std::ostream& out, const std::string& text, const std::vector<std::string>& tags = {}) {
-  out << "    /**\n     * " << text << "\n";
-  if (!tags.empty()) out << "     *\n";
-  for (const auto& t : tags) out << "     * " << t << "\n";
-  out << "     */\n";
 }
 
 // An INT attribute that holds a flag: boolean isX() and setX(boolean), with
@@ -480,11 +176,13 @@ void write_op(std::ostream& out, const Type& t, const Row& r) {
   for (size_t i = 1; i < r.params.size(); ++i) {
     const Param& p = r.params[i];
     const std::string w = what(p.name);
-    std::string jt = java_value_type(p.type), arg = p.name, doc = "the {@code " + p.name + "}";
+    auto given = types_of.docs.find(p.name);
+    std::string jt = java_value_type(p.type), arg = p.name,
+                doc = given != types_of.docs.end() ? given->second : "the {@code " + p.name + "}";
     if (starts(w, "ELEMENT(")) {
       jt = java_name(inner(w));
       arg = p.name + ".handle()";
-      doc = "the " + p.name + " " + inner(w);
+      if (given == types_of.docs.end()) doc = "the " + p.name + " " + inner(w);
     } else if (w == "TYPE_CODE") {
       generic = "<T extends Element> ";
       jt = "Class<T>";
@@ -652,7 +350,8 @@ bool write_element_type(const std::string& dir) {
 void write_view(std::ostream& out, const Type& t, const Row& r) {
   const std::string field = view_field(t, r);
   if (r.kind == "STRINGS") {
-    out << "    static final Views.Strings " << field << " = new Views.Strings(" << native(t, "size_" + r.feature) << ", "
+    out << "    static final Views.Strings " << field << " = new Views.Strings(\"" << r.feature << "\", "
+        << native(t, "size_" + r.feature) << ", "
         << native(t, "get_" + r.feature + "_loc") << ", " << native(t, "contains_" + r.feature) << ", "
         << native(t, "add_" + r.feature) << ", " << native(t, "remove_" + r.feature) << ", "
         << native(t, "remove_" + r.feature + "_loc") << ");\n";
@@ -660,7 +359,8 @@ void write_view(std::ostream& out, const Type& t, const Row& r) {
   }
   const std::string item = java_name(r.target);
   const Type& target = type(r.target);
-  out << "    static final Views.Multi<" << item << "> " << field << " = new Views.Multi<>(" << item << ".class, "
+  out << "    static final Views.Multi<" << item << "> " << field << " = new Views.Multi<>(\"" << r.feature << "\", \""
+      << r.opposite << "\", " << item << ".class, "
       << target.code << ", " << native(t, "get_" + r.feature) << ", " << native(t, "size_" + r.feature) << ", "
       << native(t, "get_" + r.feature + "_loc") << ", " << native(t, "contains_" + r.feature) << ", ";
   if (r.kind == "MULTI_RO") out << "null, null, null, null";
@@ -764,202 +464,6 @@ bool write_wrappers(const std::string& dir) {
   return bool(out);
 }
 
-// ---- the builders ----
-
-// Types whose builders are written by hand, with steps of their own (the
-// ends of an association, the parameters of an operation, an attribute's
-// short form): Extent.attribute, association, operation.
-const std::set<std::string> kHandWrittenBuilders = {"Attribute", "Association", "Operation"};
-
-bool is_a(const Type& t, const std::string& super) {
-  if (t.name == super) return true;
-  for (const std::string& s : t.supers)
-    if (is_a(type(s), super)) return true;
-  return false;
-}
-
-// The features of a type a builder can name, supertypes' first (depth
-// first), each once, with the type declaring each.
-void builder_features(const Type& t, std::vector<Found>& out, std::set<std::string>& seen) {
-  for (const std::string& s : t.supers) builder_features(type(s), out, seen);
-  for (const Row& r : t.rows) {
-    const bool value = r.kind == "ATTR" || r.kind == "CHAR_ATTR" || r.kind == "REF";
-    const bool items = r.kind == "MULTI" || r.kind == "MULTI_LOC" || r.kind == "STRINGS";
-    // the container is the owner's to set (addTo), from the other end
-    if (!(value || items) || r.opposite == "contents" || !seen.insert(r.feature).second) continue;
-    out.push_back({&t, &r});
-  }
-}
-
-bool has_builder(const Type& t) {
-  if (t.abstract || kHandWrittenBuilders.count(t.name)) return false;
-  for (const Row& r : t.rows)
-    if (r.kind == "CONSTRUCT") return true;
-  return false;
-}
-
-std::string builder_name(const Type& t) { return t.java + "Builder"; }
-
-// The Java type a builder takes for one value of a feature, and how the
-// element's own setter is named.
-struct BuilderValue {
-  std::string java, setter, zero;
-};
-
-BuilderValue builder_value(const Found& f) {
-  const Row& r = *f.row;
-  if (r.kind == "REF") {
-    if (r.target == "MultiplicityType") return {"Multiplicity", "set" + cap(r.feature), "Multiplicity.ONE"};
-    if (is_element(r.target)) return {java_name(r.target), "set" + cap(r.feature), "null"};
-    return {"int", "set" + cap(r.feature), "0"};
-  }
-  if (r.kind == "CHAR_ATTR") return {"char", "set" + cap(r.feature), "'\\0'"};
-  if (is_int_flag(*f.owner, r)) return {"boolean", flag_setter(r.feature), "false"};
-  const std::string en = r.type == "INT" ? enum_of(r.feature) : "";
-  if (!en.empty()) {
-    const Enumeration* e = nullptr;
-    for (const Enumeration& x : enumerations)
-      if (x.name == en) e = &x;
-    std::string first;
-    for (char c : e->literals.at(0)) first += char(std::toupper(static_cast<unsigned char>(c)));
-    return {en, "set" + cap(r.feature), en + "." + first};
-  }
-  const std::string jt = java_value_type(r.type);
-  const std::string zero = jt == "boolean" ? "false" : jt == "String" ? "\"\"" : jt == "double" ? "0.0" : "0";
-  return {jt, r.type == "BOOL" ? flag_setter(r.feature) : "set" + cap(r.feature), zero};
-}
-
-// Starts of the builders, one per type, as methods of ExtentCreation.
-std::string builder_starts() {
-  std::ostringstream out;
-  for (const Type& t : types) {
-    if (!has_builder(t)) continue;
-    const bool named = is_a(t, "ModelElement");
-    doc(out, "Starts " + article(t.name) + ": name its values (MOF's defaults for the others), then {@code " +
-                 (named ? "addTo(namespace)" : "build()") + "}; see {@link " + builder_name(t) + "}.",
-        {named ? "@param name the name, not null" : "", "@return the builder",
-         "@throws IllegalStateException when this extent was dropped"});
-    out << "    public " << builder_name(t) << " new" << cap(t.name) << "(" << (named ? "String name" : "") << ") {\n"
-        << "        return new " << builder_name(t) << "(usable()" << (named ? ", java.util.Objects.requireNonNull(name, \"name\")" : "")
-        << ");\n    }\n\n";
-  }
-  std::string text = out.str();
-  // a record's start takes no name: drop the empty @param line
-  for (size_t at; (at = text.find("     * \n     * @return")) != std::string::npos;) text.erase(at, 8);
-  return text;
-}
-
-bool write_builder(const std::string& dir, const Type& t) {
-  const std::string b = builder_name(t);
-  const bool named = is_a(t, "ModelElement");
-  const Row* construct = nullptr;
-  for (const Row& r : t.rows)
-    if (r.kind == "CONSTRUCT") construct = &r;
-  std::set<std::string> constructed;  // the features the construct list sets
-  std::vector<std::string> args;
-  for (size_t i = 1; i < construct->params.size(); ++i) {
-    const std::string f = construct_feature(t, construct->params[i].name).row->feature;
-    constructed.insert(f);
-    args.push_back(camel(f));
-  }
-  std::vector<Found> features;
-  std::set<std::string> seen;
-  builder_features(t, features, seen);
-
-  std::ofstream out(dir + "/" + b + ".java");
-  std::ostringstream fields, methods, defaults;
-  for (const Found& f : features) {
-    const Row& r = *f.row;
-    const std::string m = camel(r.feature);
-    const bool items = r.kind == "MULTI" || r.kind == "MULTI_LOC" || r.kind == "STRINGS";
-    const std::string item = r.kind == "STRINGS" ? "String" : items ? java_name(r.target) : "";
-    const std::string about = "the {@code " + r.feature + "} of " + f.owner->name;
-    if (items) {
-      doc(methods, "Adds to " + about + (r.feature == "contents" ? " (each moves out of its old container)" : "") + ".",
-          {"@param items the " + std::string(r.kind == "STRINGS" ? "texts" : "elements") + ", in order", "@return this builder"});
-      methods << "    public " << b << " " << m << "(" << item << "... items) {\n"
-              << "        java.util.List<" << item << "> list = Building.listOf(\"" << r.feature << "\", items);\n";
-      if (constructed.count(r.feature)) {
-        fields << "    private final java.util.List<" << item << "> " << m << " = new java.util.ArrayList<>();\n";
-        methods << "        this." << m << ".addAll(list);\n";
-      } else {
-        methods << "        steps.add(e -> e.get" << cap(r.feature) << "().addAll(list));\n";
-      }
-      methods << "        return this;\n    }\n\n";
-      continue;
-    }
-    if (named && r.feature == "name" && f.owner->name == "ModelElement") {
-      fields << "    private final String name;\n";  // given at the start
-      continue;
-    }
-    const BuilderValue v = builder_value(f);
-    const bool reference = v.java != "int" && v.java != "boolean" && v.java != "char" && v.java != "double" && v.java != "String";
-    auto d = builder_defaults.find(f.owner->name + "." + r.feature);
-    const std::string value = d != builder_defaults.end() ? d->second : v.zero;
-    std::string given = "value";
-    std::string tag = "@param value the value";
-    if (reference) tag += ", not null";
-    if (v.java == "String") tag += "; null holds no text";
-    doc(methods, "Gives " + about + (constructed.count(r.feature) ? " (default " + (value == "null" ? std::string("none") : "{@code " + value + "}") + ")" : "") + ".",
-        {tag, "@return this builder"});
-    methods << "    public " << b << " " << m << "(" << v.java << " value) {\n";
-    if (reference) methods << "        java.util.Objects.requireNonNull(value, \"" << r.feature << "\");\n";
-    if (constructed.count(r.feature)) {
-      fields << "    private " << v.java << " " << m << " = " << value << ";\n";
-      methods << "        this." << m << " = " << given << ";\n";
-      if (value != "null" && value != v.zero) defaults << (defaults.tellp() ? ", " : "") << r.feature << " " << value;
-    } else {
-      methods << "        steps.add(e -> e." << v.setter << "(value));\n";
-    }
-    methods << "        return this;\n    }\n\n";
-  }
-  if (is_a(t, "BehavioralFeature")) {
-    doc(methods, "Adds an in parameter of exactly one value.",
-        {"@param name the parameter's name", "@param type its type", "@return this builder"});
-    methods << "    public " << b << " parameter(String name, Classifier type) {\n"
-            << "        return parameter(name, DirectionKind.IN_DIR, type, Multiplicity.ONE);\n    }\n\n";
-    doc(methods, "Adds a parameter.",
-        {"@param name the parameter's name", "@param direction in, out, inout or return", "@param type its type",
-         "@param multiplicity its multiplicity", "@return this builder"});
-    methods << "    public " << b << " parameter(String name, DirectionKind direction, Classifier type, Multiplicity multiplicity) {\n"
-            << "        Building.Parameter p = new Building.Parameter(name, direction, type, multiplicity);\n"
-            << "        steps.add(e -> Building.addParameter(extent, e, p));\n        return this;\n    }\n\n";
-  }
-
-  out << "// Generated from the class description; do not edit.\npackage com.orvo.mof;\n\n"
-      << "/**\n * Builds " << article(t.name) << ", each value named: {@code extent.new" << cap(t.name) << "("
-      << (named ? "\"A\"" : "") << ")...." << (named ? "addTo(namespace)" : "build()") << "}.\n"
-      << " * A value not named gets MOF's default: false, 0, no text, the first literal, none, exactly one"
-      << (defaults.tellp() ? std::string("; here ") + defaults.str() : std::string()) << ".\n"
-      << " * The values of the construct list are given at creation, the others set after it in the order named;\n"
-      << " * when the repository refuses a step, what the builder made goes again (where the library can delete),\n"
-      << " * elements it took into its contents left without a container.\n */\n"
-      << "public final class " << b << " {\n    private final ExtentCreation extent;\n"
-      << "    private final java.util.List<java.util.function.Consumer<" << t.java << ">> steps = new java.util.ArrayList<>();\n"
-      << fields.str() << "\n    " << b << "(ExtentCreation extent" << (named ? ", String name" : "") << ") {\n"
-      << "        this.extent = extent;\n" << (named ? "        this.name = name;\n" : "") << "    }\n\n" << methods.str();
-  // build and addTo
-  std::string call;
-  for (size_t i = 0; i < args.size(); ++i) call += (i ? ", " : "") + args[i];
-  out << "    /**\n     * Creates the " << t.name << " with the values named" << (named ? ", in no namespace" : "") << ".\n     *\n"
-      << "     * @return the new " << t.name << "\n     * @throws RepositoryException when the repository refuses a value (nothing is left then)\n     */\n"
-      << "    public " << t.java << " build() {\n        " << t.java << " e = extent.create" << cap(t.name) << "(" << call << ");\n"
-      << "        try {\n            for (java.util.function.Consumer<" << t.java << "> step : steps) {\n"
-      << "                step.accept(e);\n            }\n        } catch (RuntimeException refused) {\n"
-      << "            Building.discard(e);\n            throw refused;\n        }\n        return e;\n    }\n";
-  if (named) {
-    out << "\n    /**\n     * Creates the " << t.name << " with the values named and adds it to the namespace's contents.\n     *\n"
-        << "     * @param owner the namespace\n     * @return the new " << t.name << "\n"
-        << "     * @throws RepositoryException when the repository refuses a value or the owner (nothing is left then)\n     */\n"
-        << "    public " << t.java << " addTo(Namespace owner) {\n        java.util.Objects.requireNonNull(owner, \"owner\");\n"
-        << "        " << t.java << " e = build();\n        try {\n            owner.getContents().add(e);\n"
-        << "        } catch (RuntimeException refused) {\n            Building.discard(e);\n            throw refused;\n        }\n"
-        << "        return e;\n    }\n";
-  }
-  out << "}\n";
-  return bool(out);
-}
-
 // ---- ExtentCreation: the typed creators ----
 
 bool write_creation(const std::string& dir) {
@@ -1033,6 +537,9 @@ bool write_creation(const std::string& dir) {
 }
 
 }  // namespace
+}  // namespace gen_mof
+
+using namespace gen_mof;
 
 int main(int argc, char** argv) {
   if (argc != 2) {

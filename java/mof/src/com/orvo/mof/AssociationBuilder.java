@@ -28,6 +28,11 @@ public final class AssociationBuilder {
     private final List<End> ends = new ArrayList<>();
     private final List<Ref> references = new ArrayList<>();
     private String annotation = "";
+    private VisibilityKind visibility = VisibilityKind.PUBLIC_VIS;
+    private boolean root;
+    private boolean leaf;
+    private boolean isAbstract;
+    private boolean derived;
 
     AssociationBuilder(Extent extent, String name) {
         this.extent = extent;
@@ -42,6 +47,61 @@ public final class AssociationBuilder {
      */
     public AssociationBuilder annotation(String annotation) {
         this.annotation = annotation;
+        return this;
+    }
+
+    /**
+     * The association's visibility (default public).
+     *
+     * @param visibility the visibility
+     * @return this builder
+     */
+    public AssociationBuilder visibility(VisibilityKind visibility) {
+        this.visibility = Objects.requireNonNull(visibility, "visibility");
+        return this;
+    }
+
+    /**
+     * Whether the association is derived (default false).
+     *
+     * @param derived the flag
+     * @return this builder
+     */
+    public AssociationBuilder derived(boolean derived) {
+        this.derived = derived;
+        return this;
+    }
+
+    /**
+     * Whether the association is a root: it may have no supertypes (default false).
+     *
+     * @param root the flag
+     * @return this builder
+     */
+    public AssociationBuilder isRoot(boolean root) {
+        this.root = root;
+        return this;
+    }
+
+    /**
+     * Whether the association is a leaf: it may have no subtypes (default false).
+     *
+     * @param leaf the flag
+     * @return this builder
+     */
+    public AssociationBuilder isLeaf(boolean leaf) {
+        this.leaf = leaf;
+        return this;
+    }
+
+    /**
+     * Whether the association is abstract (default false).
+     *
+     * @param isAbstract the flag
+     * @return this builder
+     */
+    public AssociationBuilder isAbstract(boolean isAbstract) {
+        this.isAbstract = isAbstract;
         return this;
     }
 
@@ -110,7 +170,7 @@ public final class AssociationBuilder {
                         + " (the ends are " + ends.get(0).name() + " and " + ends.get(1).name() + ")");
             }
         }
-        Association a = extent.createAssociation(name, annotation, false, false, false, VisibilityKind.PUBLIC_VIS, false);
+        Association a = extent.createAssociation(name, annotation, root, leaf, isAbstract, visibility, derived);
         List<Reference> refs = new ArrayList<>();
         try {
             container.getContents().add(a);

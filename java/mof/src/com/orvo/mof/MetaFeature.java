@@ -90,6 +90,12 @@ public final class MetaFeature {
         return getter.apply(element);
     }
 
+    /** The value type as a user names it: the MOF name of an element type, else the Java name. */
+    private String typeName() {
+        return Element.class.isAssignableFrom(valueType) && valueType != Element.class
+                ? ElementType.of(valueType).mofName() : valueType.getSimpleName();
+    }
+
     /**
      * Sets the feature of an element.
      *
@@ -101,7 +107,8 @@ public final class MetaFeature {
     public void set(Element element, Object value) {
         java.util.Objects.requireNonNull(element, "element");
         if (setter == null) {
-            throw new IllegalArgumentException(name + " of " + declaredBy.mofName() + " cannot be set"
+            throw new IllegalArgumentException("cannot set the " + name + " of " + Reasons.describe(element.handle()) + ": "
+                    + name + " of " + declaredBy.mofName() + " cannot be set"
                     + (kind == Kind.MULTI_VALUED ? ": change its view" : ""));
         }
         if (value == null && kind != Kind.REFERENCE && valueType != String.class) {
@@ -109,9 +116,11 @@ public final class MetaFeature {
                     + valueType.getSimpleName() + ", not null (null clears a reference, or holds no text in a String attribute)");
         }
         if (value != null && !valueType.isInstance(value)) {
-            throw new IllegalArgumentException(name + " of " + declaredBy.mofName() + " takes a "
-                    + valueType.getSimpleName() + ", not " + (value instanceof Element
-                            ? ((Element) value).elementType().mofName() : value.getClass().getSimpleName()));
+            String given = value instanceof Element
+                    ? Reasons.describe(((Element) value).handle()) + ", " + Reasons.article(((Element) value).elementType().mofName())
+                    : Reasons.article(value.getClass().getSimpleName());
+            throw new IllegalArgumentException("cannot set the " + name + " of " + Reasons.describe(element.handle())
+                    + ": " + name + " of " + declaredBy.mofName() + " takes " + Reasons.article(typeName()) + ", not " + given);
         }
         setter.accept(element, value);
     }

@@ -21,6 +21,8 @@ public final class OperationBuilder {
     private final List<MofException> exceptions = new ArrayList<>();
     private String annotation = "";
     private boolean query;
+    private ScopeKind scope = ScopeKind.INSTANCE_LEVEL;
+    private VisibilityKind visibility = VisibilityKind.PUBLIC_VIS;
 
     OperationBuilder(Extent extent, String name) {
         this.extent = extent;
@@ -46,6 +48,28 @@ public final class OperationBuilder {
      */
     public OperationBuilder query(boolean query) {
         this.query = query;
+        return this;
+    }
+
+    /**
+     * The operation's scope (default instance level).
+     *
+     * @param scope the scope
+     * @return this builder
+     */
+    public OperationBuilder scope(ScopeKind scope) {
+        this.scope = Objects.requireNonNull(scope, "scope");
+        return this;
+    }
+
+    /**
+     * The operation's visibility (default public).
+     *
+     * @param visibility the visibility
+     * @return this builder
+     */
+    public OperationBuilder visibility(VisibilityKind visibility) {
+        this.visibility = Objects.requireNonNull(visibility, "visibility");
         return this;
     }
 
@@ -105,7 +129,7 @@ public final class OperationBuilder {
      */
     public Operation addTo(Namespace owner) {
         Objects.requireNonNull(owner, "owner");
-        Operation op = extent.createOperation(name, annotation, ScopeKind.INSTANCE_LEVEL, VisibilityKind.PUBLIC_VIS, query);
+        Operation op = extent.createOperation(name, annotation, scope, visibility, query);
         try {
             owner.getContents().add(op);
             for (Param p : parameters) {

@@ -67,6 +67,7 @@ final class Reasons {
             boolean link = value != null && (argument.equals("e") || argument.equals("element") || argument.equals("member"));
             if (change != null) {
                 String feature = what.substring(change[0].length()).replaceFirst("_loc$", "");
+                why = why.replace("is not of the feature's type", "is not " + featureType(cls, feature));
                 String of = " the " + feature + " of " + describe(subject);
                 headline = switch (change[1]) {
                     case "add" -> link ? "cannot add " + describe(value) + " to" + of : "cannot add to" + of;
@@ -92,6 +93,21 @@ final class Reasons {
         }
         String who = value != null && value.equals(named) ? "it" : subjectOf(argument, value, subject, named);
         return headline + ": " + who + " " + why + " (" + function + ")";
+    }
+
+    /** What a feature of a class holds, in words ("a Classifier"), from the API's own table of features. */
+    private static String featureType(String cls, String feature) {
+        for (ElementType t : ElementType.values()) {
+            if (cls.equals(t.mofName())) {
+                for (MetaFeature f : MetaClass.of(t).features()) {
+                    if (f.name().equals(feature) && Element.class.isAssignableFrom(f.valueType())
+                            && f.valueType() != Element.class) {
+                        return article(ElementType.of(f.valueType()).mofName());
+                    }
+                }
+            }
+        }
+        return "of the feature's type";
     }
 
     private static String[] change(String what) {
@@ -134,7 +150,7 @@ final class Reasons {
     }
 
     static String article(String word) {
-        return ("AEIOU".indexOf(word.charAt(0)) >= 0 ? "an " : "a ") + word;
+        return ("AEIOUaeiou".indexOf(word.charAt(0)) >= 0 ? "an " : "a ") + word;
     }
 
     /**

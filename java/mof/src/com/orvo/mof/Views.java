@@ -40,6 +40,9 @@ final class Views {
 
     /** The natives of one multi-valued feature of elements. */
     static final class Multi<T extends Element> {
+        /** The feature's name and the name of the feature at the other end of its link ("none"), for messages. */
+        final String name;
+        final String opposite;
         final Class<T> type;
         final int code;
         final Access.IntGet collection;
@@ -53,8 +56,11 @@ final class Views {
         /** The number of this feature in the read cache. */
         final int cached = ReadCache.newViewFeature();
 
-        Multi(Class<T> type, int code, Access.IntGet collection, Access.IntGet size, Access.AtGet at,
-                Access.Contains contains, Access.Add add, Access.AddAt addAt, Access.Add remove, Access.IntSet removeAt) {
+        Multi(String name, String opposite, Class<T> type, int code, Access.IntGet collection, Access.IntGet size,
+                Access.AtGet at, Access.Contains contains, Access.Add add, Access.AddAt addAt, Access.Add remove,
+                Access.IntSet removeAt) {
+            this.name = name;
+            this.opposite = opposite;
             this.type = type;
             this.code = code;
             this.collection = collection;
@@ -103,9 +109,15 @@ final class Views {
          * false, as Collection.add does; a list raises, since List.add has no
          * false answer.
          */
+        /** The refusal of a change to a read-only end of a link, naming the end to change instead. */
+        UnsupportedOperationException readOnly(int h) {
+            return new UnsupportedOperationException("the " + name + " of " + Reasons.describe(h) + " are read-only"
+                    + (opposite.equals("none") ? "" : ": change the " + opposite + " of the element at the other end"));
+        }
+
         boolean add(int h, T e, int location, boolean isList) {
             if (add == null && addAt == null) {
-                throw new UnsupportedOperationException("this feature is read-only: change the other end of the link");
+                throw readOnly(h);
             }
             int handle = Objects.requireNonNull(e, "element").handle();
             try {
@@ -125,7 +137,7 @@ final class Views {
 
         boolean remove(int h, Object o) {
             if (remove == null) {
-                throw new UnsupportedOperationException("this feature is read-only: change the other end of the link");
+                throw readOnly(h);
             }
             if (!contains(h, o)) {
                 return false;
@@ -402,15 +414,16 @@ final class Views {
         public T set(int index, T e) {
             Objects.requireNonNull(e, "element");
             if (feature.removeAt == null) {
-                throw new UnsupportedOperationException("this feature is read-only");
+                throw feature.readOnly(h);
             }
             T old = get(index);
             if (old.equals(e)) {
                 return old;
             }
             if (contains(e)) {
-                throw new IllegalArgumentException(e + " is in this list already, which holds no repeats: sort it, or"
-                        + " remove it first (Collections.swap and reverse go through a repeat)");
+                throw new IllegalArgumentException(Reasons.describe(e.handle()) + " is among the " + feature.name + " of "
+                        + Reasons.describe(h) + " already, which hold no repeats: sort them, or remove it first"
+                        + " (Collections.swap and reverse go through a repeat)");
             }
             feature.add(h, e, index, true);
             try {
@@ -425,7 +438,7 @@ final class Views {
         @Override
         public T remove(int index) {
             if (feature.removeAt == null) {
-                throw new UnsupportedOperationException("this feature is read-only");
+                throw feature.readOnly(h);
             }
             T old = get(index);
             Access.setInteger(h, index, feature.removeAt);
@@ -475,7 +488,7 @@ final class Views {
          */
         private void reorder(List<T> current, List<T> target) {
             if (feature.removeAt == null) {
-                throw new UnsupportedOperationException("this feature is read-only");
+                throw feature.readOnly(h);
             }
             int k = 0;
             while (k < current.size() && k < target.size() && current.get(k).equals(target.get(k))) {
@@ -525,6 +538,8 @@ final class Views {
 
     /** The natives of a multi-valued feature of texts (EnumNode members). */
     static final class Strings {
+        /** The feature's name, for messages. */
+        final String name;
         final Access.IntGet size;
         final Access.AtText at;
         final Access.ContainsText contains;
@@ -532,8 +547,9 @@ final class Views {
         final Access.RemoveText remove;
         final Access.IntSet removeAt;
 
-        Strings(Access.IntGet size, Access.AtText at, Access.ContainsText contains, Access.AddTextAt addAt,
+        Strings(String name, Access.IntGet size, Access.AtText at, Access.ContainsText contains, Access.AddTextAt addAt,
                 Access.RemoveText remove, Access.IntSet removeAt) {
+            this.name = name;
             this.size = size;
             this.at = at;
             this.contains = contains;
@@ -602,7 +618,8 @@ final class Views {
                 return old;
             }
             if (contains(s)) {
-                throw new IllegalArgumentException("'" + s + "' is in this list already, which holds no repeats");
+                throw new IllegalArgumentException("'" + s + "' is among the " + feature.name + " of "
+                        + Reasons.describe(h) + " already, which hold no repeats");
             }
             add(index, s);
             try {

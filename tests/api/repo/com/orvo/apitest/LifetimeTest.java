@@ -49,6 +49,33 @@ class LifetimeTest {
     }
 
     @Test
+    void deletesNeedNoOrderAndWrappersSayWhetherTheyExist() {
+        Fixtures.assumeExtension("ModelRepository_delete");
+        Extent x = Fixtures.freshExtent("delete in any order");
+        TasksTest.buildLibrary(x);
+        MofClass item = x.resolve("Library::Item", MofClass.class).orElseThrow();
+        MofClass book = x.resolve("Library::Book", MofClass.class).orElseThrow();
+        Attribute title = (Attribute) item.lookupElement("title").orElseThrow();
+        assertTrue(item.exists() && title.exists());
+
+        // the class first, then one of its former contents
+        int gone = 0;
+        for (ModelElement e : List.of(item, title)) {
+            gone += e.delete();
+        }
+        assertTrue(gone >= 3, "Item with its two attributes");
+        assertFalse(item.exists());
+        assertFalse(title.exists());
+        assertTrue(book.exists());
+        assertEquals(0, title.delete(), "gone already: nothing more goes");
+
+        RepositoryException asked = assertThrows(RepositoryException.class, () -> Fixtures.REPOSITORY.element(item.handle()));
+        assertTrue(asked.getMessage().contains("was deleted"), asked.getMessage());
+        assertThrows(RepositoryException.class, () -> Fixtures.REPOSITORY.element(title.handle(), Attribute.class));
+        assertTrue(x.resolve("Library::Item").isEmpty());
+    }
+
+    @Test
     void queriesReleaseTheirResults() {
         Fixtures.assumeExtension("ModelRepository_release");
         Extent x = Fixtures.freshExtent("release");

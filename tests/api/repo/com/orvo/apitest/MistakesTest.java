@@ -84,7 +84,7 @@ class MistakesTest {
             new Mistake("a handle of the wrong class", false, RepositoryException.class, "names P::Book::title, an Attribute, not a Class",
                     m -> Fixtures.REPOSITORY.element(m.title.handle(), MofClass.class)),
             new Mistake("set type to a non-Classifier by name", false, IllegalArgumentException.class,
-                    "type of TypedElement takes a Classifier, not Attribute", m -> m.title.set("type", m.title)),
+                    "cannot set the type of P::Book::title: type of TypedElement takes a Classifier, not P::Book::title, an Attribute", m -> m.title.set("type", m.title)),
             new Mistake("a misspelt feature name by name", false, IllegalArgumentException.class,
                     "Attribute has no feature 'nmae'", m -> m.title.get("nmae")),
             new Mistake("an abstract class created", false, IllegalArgumentException.class, "abstract",
@@ -110,7 +110,13 @@ class MistakesTest {
             nullArgument("a flag set to null by name", "isAbstract", m -> m.book.set("isAbstract", null)),
             nullArgument("a lookup of null", "name", m -> m.p.lookupElement(null)),
             nullArgument("a creation with a null literal", "visibility",
-                    m -> m.x.createClass("C", "", false, false, false, null, false)));
+                    m -> m.x.createClass("C", "", false, false, false, null, false)),
+            nullArgument("a creation with a null name", "name",
+                    m -> m.x.createClass(null, "", false, false, false, VisibilityKind.PUBLIC_VIS, false)),
+            nullArgument("a builder started with a null name", "name", m -> m.x.newClass(null)),
+            nullArgument("a builder given a null value", "type", m -> m.x.newReference("r").type(null)),
+            nullArgument("a typed resolve of null", "qualifiedName", m -> m.x.resolve(null, MofClass.class)),
+            nullArgument("a resolve below a namespace of null", "qualifiedName", m -> m.p.resolveQualifiedName(null)));
 
     private static Mistake nullArgument(String name, String reason, Step step) {
         return new Mistake(name, false, NullPointerException.class, reason, step);
@@ -133,6 +139,74 @@ class MistakesTest {
             assertTrue(t.getMessage().contains(mk.reason()), () -> "reason: " + t.getMessage());
             assertEquals(before, m.x.allOf(ModelElement.class));
             assertEquals(List.of("title"), TasksTest.names(List.copyOf(m.book.getContents())));
+        }));
+    }
+
+    /** A mistake and the whole message it raises, in a user's words: the elements, the feature, why, the function. */
+    private record Message(String name, Step step, java.util.function.Function<Model, String> message) {}
+
+    private static final List<Message> MESSAGES = List.of(
+            new Message("a generalization cycle", m -> {
+                m.book.getSupertypes().add(m.other);
+                m.other.getSupertypes().add(m.book);
+            }, m -> "cannot add P::Book to the supertypes of P::Other: it would make a generalization cycle"
+                    + " (ModelGeneralizableElement_add_supertypes)"),
+            new Message("the same supertype twice", m -> {
+                m.book.getSupertypes().add(m.other);
+                m.book.getSupertypes().add(m.other);
+            }, m -> "cannot add P::Other to the supertypes of P::Book: it is among them already"
+                    + " (ModelGeneralizableElement_add_supertypes)"),
+            new Message("a supertype of another kind", m -> m.book.getSupertypes().add(m.p),
+                    m -> "cannot add P to the supertypes of P::Book: it is a supertype of another kind"
+                            + " (ModelGeneralizableElement_add_supertypes)"),
+            new Message("a containment cycle", m -> m.p.getContents().add(m.p),
+                    m -> "cannot add P to the contents of P: it would make a containment cycle (ModelNamespace_add_contents)"),
+            new Message("a read of a deleted element", m -> {
+                m.other.delete();
+                m.other.getName();
+            }, m -> "cannot read the name of the Class #" + m.other.handle() + ": it was deleted (ModelModelElement_get_name)"),
+            new Message("a deleted element added", m -> {
+                m.other.delete();
+                m.p.getContents().add(m.other);
+            }, m -> "cannot add the Class #" + m.other.handle() + " to the contents of P: it was deleted"
+                    + " (ModelNamespace_add_contents)"),
+            new Message("a deleted handle asked for", m -> {
+                m.other.delete();
+                Fixtures.REPOSITORY.element(m.other.handle());
+            }, m -> "handle " + m.other.handle() + " names no element: the Class #" + m.other.handle() + " was deleted"),
+            new Message("a handle of the wrong class", m -> Fixtures.REPOSITORY.element(m.title.handle(), MofClass.class),
+                    m -> "handle " + m.title.handle() + " names P::Book::title, an Attribute, not a Class"),
+            new Message("a misspelt feature in a find", m -> m.x.find(MofClass.class, "nmae", "Book"),
+                    m -> "cannot find Class elements by 'nmae': Class has no attribute 'nmae'; its attributes are name,"
+                            + " annotation, qualifiedName, isRoot, isLeaf, isAbstract, visibility, isSingleton"),
+            new Message("a find by a reference", m -> m.x.find(MofClass.class, "contents", "Book"),
+                    m -> "cannot find Class elements by 'contents': Class has no attribute 'contents' (it is a"
+                            + " multi-valued feature); its attributes are name, annotation, qualifiedName, isRoot, isLeaf,"
+                            + " isAbstract, visibility, isSingleton"),
+            new Message("a find by a value of another kind", m -> m.x.find(MofClass.class, "isAbstract", "yes"),
+                    m -> "cannot find Class elements by isAbstract with a String: isAbstract of GeneralizableElement holds"
+                            + " a Boolean"),
+            new Message("a typed resolve of another type", m -> m.x.resolve("P::Book::title", MofClass.class),
+                    m -> "P::Book::title is an Attribute, not a Class"),
+            new Message("an add to the read-only end of a link", m -> m.other.getSubtypes().add(m.book),
+                    m -> "the subtypes of P::Other are read-only: change the supertypes of the element at the other end"),
+            new Message("a repeat put into a list", m -> m.p.getContents().set(0, m.other), m -> "P::Other is among the contents of P already, which hold no repeats: sort them, or remove it first"
+                    + " (Collections.swap and reverse go through a repeat)"),
+            new Message("an element released as a collection", m -> Fixtures.REPOSITORY.release(m.title.handle()),
+                    m -> "cannot release the collection #" + m.title.handle() + ": it is an object, not a collection"
+                            + " (ModelRepository_release)"));
+
+    @TestFactory
+    Stream<DynamicTest> eachMistakeSaysWhichElementWhichFeatureAndWhy() {
+        return MESSAGES.stream().map(mk -> DynamicTest.dynamicTest(mk.name(), () -> {
+            Fixtures.assumeRejectionCount();
+            Model m = new Model();
+            Throwable t = assertThrows(RuntimeException.class, () -> mk.step().run(m));
+            assertEquals(mk.message().apply(m), t.getMessage());
+            if (t instanceof RepositoryException r && !r.repositoryReason().isEmpty()) {
+                assertTrue(t.getMessage().endsWith("(" + r.repositoryReason().substring(0, r.repositoryReason().indexOf(':'))
+                        + ")"), "the repository's function ends the message");
+            }
         }));
     }
 
