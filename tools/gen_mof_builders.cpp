@@ -118,6 +118,9 @@ bool write_builder(const std::string& dir, const Type& t) {
       if (constructed.count(r.feature)) {
         fields << "    private final java.util.List<" << item << "> " << m << " = new java.util.ArrayList<>();\n";
         methods << "        this." << m << ".addAll(list);\n";
+      } else if (r.feature == "contents") {
+        // kept, so that a refused builder gives them back before it goes
+        methods << "        taken.addAll(list);\n        steps.add(e -> e.getContents().addAll(list));\n";
       } else {
         methods << "        steps.add(e -> e.get" << cap(r.feature) << "().addAll(list));\n";
       }
@@ -171,6 +174,8 @@ bool write_builder(const std::string& dir, const Type& t) {
       << " * elements it took into its contents left without a container.\n */\n"
       << "public final class " << b << " {\n    private final ExtentCreation extent;\n"
       << "    private final java.util.List<java.util.function.Consumer<" << t.java << ">> steps = new java.util.ArrayList<>();\n"
+      << "    /** The elements given for the contents. */\n"
+      << "    private final java.util.List<ModelElement> taken = new java.util.ArrayList<>();\n"
       << fields.str() << "\n    " << b << "(ExtentCreation extent" << (named ? ", String name" : "") << ") {\n"
       << "        this.extent = extent;\n" << (named ? "        this.name = name;\n" : "") << "    }\n\n" << methods.str();
   // build and addTo
@@ -181,14 +186,14 @@ bool write_builder(const std::string& dir, const Type& t) {
       << "    public " << t.java << " build() {\n        " << t.java << " e = extent.create" << cap(t.name) << "(" << call << ");\n"
       << "        try {\n            for (java.util.function.Consumer<" << t.java << "> step : steps) {\n"
       << "                step.accept(e);\n            }\n        } catch (RuntimeException refused) {\n"
-      << "            Building.discard(e);\n            throw refused;\n        }\n        return e;\n    }\n";
+      << "            Building.discard(e, taken);\n            throw refused;\n        }\n        return e;\n    }\n";
   if (named) {
     out << "\n    /**\n     * Creates the " << t.name << " with the values named and adds it to the namespace's contents.\n     *\n"
         << "     * @param owner the namespace\n     * @return the new " << t.name << "\n"
         << "     * @throws RepositoryException when the repository refuses a value or the owner (nothing is left then)\n     */\n"
         << "    public " << t.java << " addTo(Namespace owner) {\n        java.util.Objects.requireNonNull(owner, \"owner\");\n"
         << "        " << t.java << " e = build();\n        try {\n            owner.getContents().add(e);\n"
-        << "        } catch (RuntimeException refused) {\n            Building.discard(e);\n            throw refused;\n        }\n"
+        << "        } catch (RuntimeException refused) {\n            Building.discard(e, taken);\n            throw refused;\n        }\n"
         << "        return e;\n    }\n";
   }
   out << "}\n";

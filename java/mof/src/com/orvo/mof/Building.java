@@ -44,13 +44,14 @@ final class Building {
 
     /**
      * Deletes what a builder made when a later step was refused: the
-     * elements it took into its contents are moved out first, so that they
-     * survive (without a container).
+     * elements it was given for its contents are moved out first, so that
+     * they survive (without a container); what it made itself (parameters)
+     * goes with it.
      */
-    static void discard(Element made) {
-        if (made instanceof Namespace) {
+    static void discard(Element made, List<? extends ModelElement> taken) {
+        if (made instanceof Namespace && !taken.isEmpty()) {
             try {
-                ((Namespace) made).getContents().clear();
+                ((Namespace) made).getContents().removeAll(taken);
             } catch (RuntimeException ignored) {
                 // the delete below takes what is left
             }

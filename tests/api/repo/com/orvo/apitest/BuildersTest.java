@@ -108,6 +108,11 @@ class BuildersTest {
         assertThrows(RepositoryException.class, () -> x.newPackage("Q").contents(c).supertypes(a).build());
         assertTrue(c.exists());
         assertEquals(before + 1, x.allOf(ModelElement.class).size());
+        // what the builder made itself goes with it: an exception and its parameter, refused by their owner
+        MofClass gone = x.newClass("Gone").build();
+        gone.delete();
+        assertThrows(RepositoryException.class, () -> x.newException("E").parameter("why", a).addTo(gone));
+        assertEquals(before + 1, x.allOf(ModelElement.class).size());
     }
 
     @Test
