@@ -244,7 +244,8 @@ public final class Extent extends ExtentCreation {
                     + "; its attributes are " + String.join(", ", attributes));
         }
         Class<?> held = found.valueType();
-        boolean fits = held == valueType || (valueType == Integer.class && held.isEnum());
+        // an enumeration is found by its code; a flag the repository holds as an int (StringNode.isWide) by 0 or 1
+        boolean fits = held == valueType || (valueType == Integer.class && (held.isEnum() || held == Boolean.class));
         if (!fits) {
             throw new RepositoryException("cannot find " + t.mofName() + " elements by " + feature + " with a "
                     + valueType.getSimpleName() + ": " + feature + " of " + found.declaredBy().mofName() + " holds a "
