@@ -31,7 +31,7 @@ void rejectObject(const char* function, const char* argument, int32_t h, int cls
 inline Object* objectOf(const char* function, const char* argument, int32_t h, int cls) {
   const Store& s = store();
   Object* o = s.object(h);
-  if (__builtin_expect(o != nullptr && o->extent >= 0 && s.mm.isA(o->cls, cls), 1)) return o;
+  if (__builtin_expect(o != nullptr && o->extent >= 0 && s.mofIsA(o->cls, cls), 1)) return o;
   rejectObject(function, argument, h, cls);
   return nullptr;
 }

@@ -550,7 +550,7 @@ int castTo(const char* fn, int cls, int h) {
   const Store& s = S();
   const Object* o = s.object(h);
   if (!o) return reject(fn, "h", h, s.collection(h) ? "is a collection, not an object" : "names no object"), 0;
-  return o->extent >= 0 && s.mm.isA(o->cls, cls) ? h : 0;
+  return o->extent >= 0 && s.mofIsA(o->cls, cls) ? h : 0;
 }
 
 int init(const char* fn, int cls, int extent) {

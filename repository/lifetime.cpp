@@ -159,7 +159,7 @@ void Store::freeObject(Object* o, uint32_t ref, std::vector<int32_t>& freeHandle
   for (int f : c.features) {
     const FeatureInfo& fi = m.features[size_t(f)];
     bool text = fi.kind == FeatureKind::Attr && (fi.type == VType::STRING || fi.type == VType::CHAR);
-    if (text && !(c.width[f] && ((o->flagWord() >> c.bit[f]) & 1))) texts_.release(slot<char*>(o, c.offset[f]));
+    if (text && !(c.at[f].width && ((o->flagWord() >> c.at[f].bit) & 1))) texts_.release(slot<char*>(o, c.at[f].offset));
   }
   if (c.hasLinks)
     if (uint32_t n = slot<uint32_t>(o, c.linksOffset)) {
@@ -280,7 +280,7 @@ class Deletion {
     if (s_.anyHolders_.empty()) return;
     for (int32_t h : order_) {
       Object* o = s_.object(h);
-      if (o->cls == K_any)
+      if (o->extent >= 0 && o->cls == K_any)
         for (int f : {F_any_sequenceVal, F_any_structVal}) s_.noteAnyHolder(h, s_.ref(o, f), 0);
     }
     for (int32_t h : order_)

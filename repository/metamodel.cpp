@@ -128,9 +128,7 @@ int codeWidth(int maxCode) {
 bool layOut(Metamodel& m, ClassInfo& c, int number) {
   constexpr int kFlagBits = 24;
   const bool model = !m.packages.empty();
-  c.offset.assign(m.features.size(), 0);
-  c.bit.assign(m.features.size(), 0);
-  c.width.assign(m.features.size(), 0);
+  c.at.assign(m.features.size(), Place());
   uint16_t size = model && number >= kWideClassNumber ? 16 : 8;
   int bits = 0;
   auto flag = [&](int f, int width) {
@@ -138,8 +136,8 @@ bool layOut(Metamodel& m, ClassInfo& c, int number) {
       if (!model) broken(std::string("too many flags in ") + c.name);
       return false;
     }
-    c.bit[size_t(f)] = uint8_t(bits);
-    c.width[size_t(f)] = uint8_t(width);
+    c.at[size_t(f)].bit = uint8_t(bits);
+    c.at[size_t(f)].width = uint8_t(width);
     bits += width;
     return true;
   };
@@ -148,7 +146,7 @@ bool layOut(Metamodel& m, ClassInfo& c, int number) {
   for (int f : c.features) {
     const FeatureInfo& fi = m.features[size_t(f)];
     bool text = fi.kind == FeatureKind::Attr && (fi.type == VType::STRING || fi.type == VType::CHAR);
-    if (text || (fi.kind == FeatureKind::Attr && fi.type == VType::REAL)) { c.offset[size_t(f)] = size; size += 8; }
+    if (text || (fi.kind == FeatureKind::Attr && fi.type == VType::REAL)) { c.at[size_t(f)].offset = size; size += 8; }
     if (text) flag(f, 1);  // set: the text is held in the slot itself
   }
   if (c.hasLinks) {
@@ -164,7 +162,7 @@ bool layOut(Metamodel& m, ClassInfo& c, int number) {
     bool code = fi.kind == FeatureKind::Attr && (fi.type == VType::BOOL || (fi.type == VType::INT && fi.maxCode >= 0));
     if (code && flag(f, fi.type == VType::BOOL ? 1 : codeWidth(fi.maxCode))) continue;
     if (code || (fi.kind == FeatureKind::Attr && fi.type == VType::INT) || fi.kind == FeatureKind::Ref) {
-      c.offset[size_t(f)] = size;
+      c.at[size_t(f)].offset = size;
       size += 4;
       if (fi.kind == FeatureKind::Ref && fi.target == kTargetInt) flag(f, 1);
     }

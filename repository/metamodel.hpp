@@ -68,6 +68,16 @@ struct FeatureInfo {
   }
 };
 
+struct Place {
+  uint16_t offset = 0;  // byte offset of the feature's slot (0: not in a slot)
+  // Values held in the header's flag word, each `width` bits from bit `bit`:
+  // BOOL values, "set" marks of Int references, enumeration codes, and for
+  // a text, whether it is held in its slot (up to 7 bytes) or pointed to
+  // (width 0: a text that found no flag bit left is always pointed to).
+  uint8_t bit = 0;
+  uint8_t width = 0;
+};
+
 struct ClassInfo {
   const char* name;      // Java name
   const char* cname;     // C name
@@ -84,14 +94,9 @@ struct ClassInfo {
   // ModelElements) only; 0 for the others.
   uint16_t holdersOffset = 0;
   uint16_t size = 0;             // bytes of an object
-  // By feature number of the metamodel:
-  std::vector<uint16_t> offset;  // byte offset of each slot (0: not in a slot)
-  // Values held in the header's flag word, each `width` bits from bit `bit`:
-  // BOOL values, "set" marks of Int references, enumeration codes, and for
-  // a text, whether it is held in its slot (up to 7 bytes) or pointed to
-  // (width 0: a text that found no flag bit left is always pointed to).
-  std::vector<uint8_t> bit;
-  std::vector<uint8_t> width;
+  // Where each feature's value is, by feature number of the metamodel (one
+  // word each, so that a read finds all three at once).
+  std::vector<Place> at;
   // Model metamodels only:
   int32_t element = 0;               // its Class
   const char* qualifiedName = "";    // "Core::Class", from the outermost package

@@ -175,7 +175,10 @@ bool linkable(const char* fn, int32_t h, const Object* o, int f, int32_t value) 
   const FeatureInfo& fi = featureOf(o, f);
   if (fi.valueKind != kObject) return refuse(fn, featureName(o, f) + " holds " + kindName(fi.valueKind) + ", not objects");
   const Object* ov = s.object(value);
-  if (ov && ov->extent == o->extent && !mmOf(o).isA(s.classOf(ov), fi.target))
+  if (!ov || ov->extent != o->extent)  // the store's checks below are for objects of one metamodel
+    return refuse(fn, "object " + std::to_string(value) + (ov ? " is not an object of extent " + std::to_string(o->extent)
+                                                              : std::string(" names no object")));
+  if (!mmOf(o).isA(s.classOf(ov), fi.target))
     return refuse(fn, "object " + std::to_string(value) + " is a " + className(ov) + ", not a " +
                           mmOf(o).classes[size_t(fi.target)].qualifiedName + " for " + featureName(o, f));
   if (const char* why = s.linkRefusal(h, f, value))

@@ -438,7 +438,14 @@ uint32_t valueKey(int32_t extent, const Scalar& v) {
 
 // ---- store ----
 
-Store::Store() : mm(metamodel()), linkRecords_(new LinkRecords()) {}
+Store::Store()
+    : mm(metamodel()), linkRecords_(new LinkRecords()), mofClasses_(mm.classes.data()), mofFeatures_(mm.features.data()) {
+  for (int f = 0; f < kFeatureCount; ++f) mofTypes_[f] = mm.features[size_t(f)].type;
+  for (int k = 0; k < kClassCount; ++k) {
+    mofAncestors_[k] = mm.classes[size_t(k)].ancestors;
+    for (int f = 0; f < kFeatureCount; ++f) mofPlaces_[size_t(k) * kFeatureCount + size_t(f)] = mm.classes[size_t(k)].at[size_t(f)];
+  }
+}
 Store::~Store() = default;
 
 void Store::reserveNames(int32_t extent, size_t more) { extentFor(extent).names.reserve(more); }
@@ -506,6 +513,11 @@ int32_t Store::createCollection(int elementType, CollectionKind kind, std::vecto
 
 // ---- plain attributes ----
 
+Scalar Store::readModel(const Object* o, int f) const {
+  const Metamodel& m = metamodelOf(o);
+  return readAt(o, m.features[size_t(f)].type, m.classes[size_t(classOf(o))].at[size_t(f)]);
+}
+
 
 bool Store::isDefault(const Scalar& v) {
   switch (v.type) {
@@ -536,7 +548,7 @@ bool Store::indexed(const Scalar& v) {
 
 void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
   touch(h);
-  const ClassInfo& c = metamodelOf(o).classes[size_t(classOf(o))];
+  const Place at = placeOf(o, f);
   Scalar old = read(o, f);
   if (indexed(old)) dropValue(h, o, f, old);
   int32_t container = f == F_ModelElement_name && o->extent >= 0 ? ref(o, F_ModelElement_container) : 0;
@@ -547,31 +559,31 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
   switch (v.type) {
     case VType::INT:
     case VType::BOOL:
-      if (c.width[f]) {  // codes were checked against their range before
-        uint32_t field = ((1u << c.width[f]) - 1) << c.bit[f];
-        o->setFlagWord((o->flagWord() & ~field) | ((uint32_t(v.i) << c.bit[f]) & field));
+      if (at.width) {  // codes were checked against their range before
+        uint32_t field = ((1u << at.width) - 1) << at.bit;
+        o->setFlagWord((o->flagWord() & ~field) | ((uint32_t(v.i) << at.bit) & field));
       } else {
-        slot<int32_t>(o, c.offset[f]) = v.i;
+        slot<int32_t>(o, at.offset) = v.i;
       }
       break;
-    case VType::REAL: slot<double>(o, c.offset[f]) = v.d; break;
+    case VType::REAL: slot<double>(o, at.offset) = v.d; break;
     case VType::STRING:
     case VType::CHAR: {
       // Texts of up to 7 bytes live in the slot itself; longer ones are copied out.
-      const size_t kInline = c.width[f] ? sizeof(char*) : 0;  // width 0: never inline
-      uint32_t mark = c.width[f] ? 1u << c.bit[f] : 0;
+      const size_t kInline = at.width ? sizeof(char*) : 0;  // width 0: never inline
+      uint32_t mark = at.width ? 1u << at.bit : 0;
       bool wasInline = o->flagWord() & mark;
       size_t n = v.s ? std::strlen(v.s) + 1 : 0;
       char held[sizeof(char*)] = {};
       char* fresh = nullptr;
       if (n > kInline) fresh = texts_.copy(v.s);  // before the old text goes: v.s may be it
       else if (n) std::memcpy(held, v.s, n);
-      if (!wasInline) texts_.release(slot<char*>(o, c.offset[f]));
+      if (!wasInline) texts_.release(slot<char*>(o, at.offset));
       if (n && n <= kInline) {
-        std::memcpy(&slot<char>(o, c.offset[f]), held, sizeof held);
+        std::memcpy(&slot<char>(o, at.offset), held, sizeof held);
         o->setFlagWord(o->flagWord() | mark);
       } else {
-        slot<char*>(o, c.offset[f]) = fresh;
+        slot<char*>(o, at.offset) = fresh;
         o->setFlagWord(o->flagWord() & ~mark);
       }
       break;
@@ -585,17 +597,17 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
 // The fresh object's case of write(): a code or flag is its bits, a text of
 // up to 7 bytes its slot, and a name's hash serves both indexes.
 bool Store::writeOverDefault(int32_t h, Object* o, int f, const Scalar& v) {
-  const ClassInfo& c = metamodelOf(o).classes[size_t(classOf(o))];
+  const Place at = placeOf(o, f);
   switch (v.type) {
     case VType::INT:
     case VType::BOOL:
-      if (c.width[f]) {
-        uint32_t field = ((1u << c.width[f]) - 1) << c.bit[f];
+      if (at.width) {
+        uint32_t field = ((1u << at.width) - 1) << at.bit;
         if (o->flagWord() & field) return false;
         touch(h);
-        o->setFlagWord(o->flagWord() | ((uint32_t(v.i) << c.bit[f]) & field));
+        o->setFlagWord(o->flagWord() | ((uint32_t(v.i) << at.bit) & field));
       } else {
-        int32_t& held = slot<int32_t>(o, c.offset[f]);
+        int32_t& held = slot<int32_t>(o, at.offset);
         if (held) return false;
         touch(h);
         held = v.i;
@@ -604,17 +616,17 @@ bool Store::writeOverDefault(int32_t h, Object* o, int f, const Scalar& v) {
       return true;
     case VType::STRING:
     case VType::CHAR: {
-      const size_t kInline = c.width[f] ? sizeof(char*) : 0;
-      uint32_t mark = c.width[f] ? 1u << c.bit[f] : 0;
-      if ((o->flagWord() & mark) || slot<char*>(o, c.offset[f]) || !v.s) return false;
+      const size_t kInline = at.width ? sizeof(char*) : 0;
+      uint32_t mark = at.width ? 1u << at.bit : 0;
+      if ((o->flagWord() & mark) || slot<char*>(o, at.offset) || !v.s) return false;
       touch(h);
       size_t n = std::strlen(v.s) + 1;
       if (n > kInline) {
-        slot<char*>(o, c.offset[f]) = texts_.copy(v.s);
+        slot<char*>(o, at.offset) = texts_.copy(v.s);
       } else {
         char held[sizeof(char*)] = {};
         std::memcpy(held, v.s, n);
-        std::memcpy(&slot<char>(o, c.offset[f]), held, sizeof held);
+        std::memcpy(&slot<char>(o, at.offset), held, sizeof held);
         o->setFlagWord(o->flagWord() | mark);
       }
       int32_t container = f == F_ModelElement_name && o->extent >= 0 ? ref(o, F_ModelElement_container) : 0;
@@ -760,8 +772,8 @@ int32_t Store::lookupName(int32_t ns, const char* name) const {
   x->names.forEach(keyOf(ns, hashText(name)), [&](int32_t h, uint32_t record) {
     // The slot's record reference spares the walk through the handle table.
     const Object* o = record ? static_cast<const Object*>(handles.record(record)) : object(h);
-    const char* n = read(o, F_ModelElement_name).s;
-    if (ref(o, F_ModelElement_container) == ns && n && std::strcmp(n, name) == 0 && (found == 0 || h < found))
+    const char* n = readMof(o, F_ModelElement_name).s;
+    if (refMof(o, F_ModelElement_container) == ns && n && std::strcmp(n, name) == 0 && (found == 0 || h < found))
       found = h;
   });
   return found;
@@ -769,38 +781,35 @@ int32_t Store::lookupName(int32_t ns, const char* name) const {
 
 // ---- single-valued references ----
 
-int32_t Store::ref(const Object* o, int f) const {
-  return slot<int32_t>(o, metamodelOf(o).classes[size_t(classOf(o))].offset[f]);
-}
 
 bool Store::refIsSet(const Object* o, int f) const {
-  const Metamodel& m = metamodelOf(o);
-  if (m.features[f].target == kTargetInt) return (o->flagWord() >> m.classes[size_t(classOf(o))].bit[f]) & 1;
+  if (featureOf(o, f).target == kTargetInt) return (o->flagWord() >> placeOf(o, f).bit) & 1;
   return ref(o, f) != 0;
 }
 
 void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
   touch(h);
-  const Metamodel& m = metamodelOf(o);
-  const ClassInfo& c = m.classes[size_t(classOf(o))];
-  if (f == F_ModelElement_container && &m == &mm) {
+  const FeatureInfo& fi = featureOf(o, f);
+  const Place at = placeOf(o, f);
+  const bool mof = o->extent >= 0;
+  if (f == F_ModelElement_container && mof) {
     const char* name = read(o, F_ModelElement_name).s;
     int32_t old = ref(o, f);
     if (old && name) nameIndexRemove(h, old, name);
     if (value && name) nameIndexAdd(h, value, name);
   }
-  if (m.features[f].heldByValue()) {
+  if (fi.heldByValue()) {
     int32_t old = ref(o, f);
     if (old != value) {
       held(old, -1);
       held(value, +1);
-      if (!mm.classes[mm.features[f].target].holdersOffset) elementsHeldByValue_ += int64_t(value != 0) - (old != 0);
+      if (!mm.classes[fi.target].holdersOffset) elementsHeldByValue_ += int64_t(value != 0) - (old != 0);
     }
   }
-  if (mm.features[f].target == kTargetCollection) noteAnyHolder(h, ref(o, f), set ? value : 0);
-  slot<int32_t>(o, c.offset[f]) = set ? value : 0;
-  if (m.features[f].target == kTargetInt) {
-    uint32_t mark = 1u << c.bit[f];
+  if (mof && fi.target == kTargetCollection) noteAnyHolder(h, ref(o, f), set ? value : 0);
+  slot<int32_t>(o, at.offset) = set ? value : 0;
+  if (fi.target == kTargetInt) {
+    uint32_t mark = 1u << at.bit;
     o->setFlagWord(set ? o->flagWord() | mark : o->flagWord() & ~mark);
   }
 }
@@ -808,14 +817,14 @@ void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
 // ---- multi-valued features ----
 
 const Links* Store::links(const Object* o) const {
-  const ClassInfo& c = metamodelOf(o).classes[size_t(classOf(o))];
+  const ClassInfo& c = classInfoOf(o);
   if (!c.hasLinks) return nullptr;
   uint32_t n = slot<uint32_t>(o, c.linksOffset);
   return n ? &linkRecords_->all[n - 1] : nullptr;
 }
 
 Links& Store::linksFor(Object* o) {
-  uint32_t& n = slot<uint32_t>(o, metamodelOf(o).classes[size_t(classOf(o))].linksOffset);
+  uint32_t& n = slot<uint32_t>(o, classInfoOf(o).linksOffset);
   if (!n && !freeLinks_.empty()) {
     n = freeLinks_.back();  // left empty by a deleted object
     freeLinks_.pop_back();
@@ -861,7 +870,7 @@ Collection* Store::ensureFeatureCollection(int32_t h, Object* o, int f) {
     std::fprintf(stderr, "model repository: no room for a feature collection that was checked for\n");
     std::abort();
   }
-  const FeatureInfo& fi = metamodelOf(o).features[size_t(f)];
+  const FeatureInfo& fi = featureOf(o, f);
   auto* c = new (room) Collection();
   c->elementType = fi.model ? 0 : uint8_t(fi.target);
   c->model = fi.model;
@@ -917,7 +926,7 @@ bool Store::erase(Collection* c, int32_t e) {
 // ---- links ----
 
 std::vector<int32_t> Store::linked(const Object* o, int f) const {
-  if (metamodelOf(o).features[size_t(f)].single()) {
+  if (featureOf(o, f).single()) {
     int32_t r = ref(o, f);
     return r ? std::vector<int32_t>{r} : std::vector<int32_t>{};
   }
@@ -925,9 +934,8 @@ std::vector<int32_t> Store::linked(const Object* o, int f) const {
   return c ? c->items.toVector() : std::vector<int32_t>{};
 }
 
-void Store::endAdd(int32_t a, int f, int32_t b, int location) {
-  Object* o = object(a);
-  const FeatureInfo& fi = metamodelOf(o).features[size_t(f)];
+void Store::endAdd(int32_t a, Object* o, int f, int32_t b, int location) {
+  const FeatureInfo& fi = featureOf(o, f);
   if (fi.single()) setRefRaw(a, o, f, b, true);
   else {
     touch(a);
@@ -936,9 +944,8 @@ void Store::endAdd(int32_t a, int f, int32_t b, int location) {
   }
 }
 
-void Store::endRemove(int32_t a, int f, int32_t b) {
-  Object* o = object(a);
-  const FeatureInfo& fi = metamodelOf(o).features[size_t(f)];
+void Store::endRemove(int32_t a, Object* o, int f, int32_t b) {
+  const FeatureInfo& fi = featureOf(o, f);
   if (fi.single()) {
     if (ref(o, f) == b) setRefRaw(a, o, f, 0, false);
   } else if (Collection* c = featureCollection(o, f)) {
@@ -948,45 +955,45 @@ void Store::endRemove(int32_t a, int f, int32_t b) {
 }
 
 void Store::link(int32_t a, int f, int32_t b, int location) {
-  const Metamodel& m = metamodelOf(object(a));
-  const FeatureInfo& fi = m.features[size_t(f)];
+  Object* oa = object(a);
+  Object* ob = object(b);
+  const FeatureInfo& fi = featureOf(oa, f);
   int g = fi.opposite;
   if (fi.single()) {
-    int32_t current = ref(object(a), f);
+    int32_t current = ref(oa, f);
     if (current == b) return;
     if (current) unlink(a, f, current);
   }
-  if (g >= 0 && m.features[size_t(g)].single()) {  // b keeps one partner at its end: it moves
-    int32_t current = ref(object(b), g);
+  if (g >= 0 && featureOf(ob, g).single()) {  // b keeps one partner at its end: it moves
+    int32_t current = ref(ob, g);
     if (current) unlink(b, g, current);
   }
-  if (fi.model) {  // one container: a part leaves the container it has by another association
+  if (__builtin_expect(fi.model, 0)) {  // one container: a part leaves the container it has by another association
     if (fi.flags & kModelComposite) leaveContainer(b, g);
     if (fi.flags & kModelContainer) leaveContainer(a, f);
   }
-  endAdd(a, f, b, location);
-  if (g >= 0) endAdd(b, g, a, -1);
+  endAdd(a, oa, f, b, location);
+  if (g >= 0) endAdd(b, ob, g, a, -1);
 }
 
 void Store::leaveContainer(int32_t part, int keep) {
   const Object* o = object(part);
-  const Metamodel& m = metamodelOf(o);
-  for (int c : m.classes[size_t(classOf(o))].containers)
+  for (int c : classInfoOf(o).containers)
     if (c != keep)
       if (int32_t current = ref(o, c)) unlink(part, c, current);
 }
 
 int32_t Store::modelContainer(const Object* o) const {
-  const Metamodel& m = metamodelOf(o);
-  for (int c : m.classes[size_t(classOf(o))].containers)
+  for (int c : classInfoOf(o).containers)
     if (int32_t current = ref(o, c)) return current;
   return 0;
 }
 
 void Store::unlink(int32_t a, int f, int32_t b) {
-  endRemove(a, f, b);
-  int g = metamodelOf(object(a)).features[size_t(f)].opposite;
-  if (g >= 0) endRemove(b, g, a);
+  Object* oa = object(a);
+  const int g = featureOf(oa, f).opposite;
+  endRemove(a, oa, f, b);
+  if (g >= 0) endRemove(b, object(b), g, a);
 }
 
 void Store::flush(int32_t a, int f) {
@@ -994,13 +1001,14 @@ void Store::flush(int32_t a, int f) {
 }
 
 const char* Store::linkRefusal(int32_t a, int f, int32_t b) const {
-  const Object* oa = object(a);
-  const Metamodel& m = metamodelOf(oa);
-  const FeatureInfo& fi = m.features[size_t(f)];
   const Object* ob = object(b);
   if (!ob) return "names no object";
-  if (fi.model) {
+  if (__builtin_expect(ob->extent < 0, 0)) {  // a model object: a's extent must be its own
+    const Object* oa = object(a);
+    if (oa->extent >= 0) return "is an object of a model extent";
     if (ob->extent != oa->extent) return "is an object of another extent";
+    const Metamodel& m = metamodelOf(oa);
+    const FeatureInfo& fi = m.features[size_t(f)];
     if (fi.target >= 0 && !m.isA(classOf(ob), fi.target)) return "is not of the feature's type";
     if (fi.flags & (kModelComposite | kModelContainer)) {
       int32_t inner = fi.flags & kModelComposite ? b : a;  // the part
@@ -1010,8 +1018,8 @@ const char* Store::linkRefusal(int32_t a, int f, int32_t b) const {
     }
     return roomForCollections(collectionsNeeded(a, f, b));
   }
-  if (ob->extent < 0) return "is an object of a model extent";
-  if (fi.target >= 0 && !mm.isA(ob->cls, fi.target)) return "is not of the feature's type";
+  const FeatureInfo& fi = mm.features[f];
+  if (fi.target >= 0 && !mofIsA(ob->cls, fi.target)) return "is not of the feature's type";
   if (f == F_ModelElement_container || f == F_Namespace_contents) {
     int32_t inner = f == F_ModelElement_container ? a : b;   // the element to be contained
     int32_t outer = f == F_ModelElement_container ? b : a;   // its new namespace
@@ -1034,10 +1042,10 @@ const char* Store::linkRefusal(int32_t a, int f, int32_t b) const {
 }
 
 int Store::collectionsNeeded(int32_t a, int f, int32_t b) const {
-  const Metamodel& m = metamodelOf(object(a));
-  const FeatureInfo& fi = m.features[size_t(f)];
-  int n = !fi.single() && !featureCollection(object(a), f);
-  if (fi.opposite >= 0 && !m.features[size_t(fi.opposite)].single())
+  const Object* oa = object(a);
+  const FeatureInfo& fi = featureOf(oa, f);
+  int n = !fi.single() && !featureCollection(oa, f);
+  if (fi.opposite >= 0 && !featureOf(oa, fi.opposite).single())  // the other end is of a's metamodel
     if (const Object* ob = object(b)) n += !featureCollection(ob, fi.opposite);
   return n;
 }

@@ -105,7 +105,7 @@ class Store {
   }
   bool isA(int32_t h, int cls) const {  // of the MOF Model
     Object* o = object(h);
-    return o && o->extent >= 0 && mm.isA(o->cls, cls);
+    return o && o->extent >= 0 && mofIsA(o->cls, cls);
   }
 
   // ---- metamodels and model extents (models.cpp) ----
@@ -118,6 +118,28 @@ class Store {
   const Metamodel& metamodelOfExtent(int32_t extent) const {
     return extent >= 0 ? mm : *models_[size_t(-int64_t(extent) - 1)].metamodel;
   }
+  // An object's class, a feature of it, and where that feature's value
+  // is: for the MOF Model from flat tables made at start (a load each, as
+  // when its layout was fixed at compile time), else from its metamodel's.
+  const ClassInfo& classInfoOf(const Object* o) const {
+    return __builtin_expect(o->extent >= 0, 1) ? mofClasses_[o->cls] : metamodelOf(o).classes[size_t(classOf(o))];
+  }
+  const FeatureInfo& featureOf(const Object* o, int f) const {
+    return __builtin_expect(o->extent >= 0, 1) ? mofFeatures_[f] : metamodelOf(o).features[size_t(f)];
+  }
+  Place placeOf(const Object* o, int f) const {
+    if (__builtin_expect(o->extent >= 0, 1)) return mofPlaces_[size_t(o->cls) * kFeatureCount + size_t(f)];
+    return metamodelOf(o).classes[size_t(classOf(o))].at[size_t(f)];
+  }
+  // read() and ref() for code that knows o is an element of the MOF Model
+  // (the index of names): no branch for model objects.
+  Scalar readMof(const Object* o, int f) const;
+  int32_t refMof(const Object* o, int f) const {
+    return slot<int32_t>(o, mofPlaces_[size_t(o->cls) * kFeatureCount + size_t(f)].offset);
+  }
+  // Whether MOF class cls is target or a subclass of it.
+  bool mofIsA(int cls, int target) const { return (mofAncestors_[cls] >> target) & 1u; }
+
   // The class number of an object in its metamodel.
   int classOf(const Object* o) const {
     return __builtin_expect(o->cls != kWideClassNumber, 1) || o->extent >= 0 ? o->cls : slot<int32_t>(o, 8);
@@ -203,6 +225,7 @@ class Store {
 
   // plain attributes
   Scalar read(const Object* o, int f) const;
+  Scalar readModel(const Object* o, int f) const;  // read() of a model object
   void write(int32_t h, Object* o, int f, const Scalar& v);  // keeps the indexes in step
   // write() for a feature that holds its default (as in a fresh object):
   // nothing old to take out of the indexes or to free.  False, and nothing
@@ -214,7 +237,7 @@ class Store {
   static bool equal(const Scalar& a, const Scalar& b);
 
   // single-valued references (handles, or an int with a "set" mark)
-  int32_t ref(const Object* o, int f) const;
+  int32_t ref(const Object* o, int f) const { return slot<int32_t>(o, placeOf(o, f).offset); }
   bool refIsSet(const Object* o, int f) const;
   void setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set);
 
@@ -289,10 +312,10 @@ class Store {
   void nameIndexAdd(int32_t h, int32_t container, const char* name);
   void nameIndexAddHashed(int32_t h, int32_t container, uint64_t nameHash);
   void nameIndexRemove(int32_t h, int32_t container, const char* name);
-  void endAdd(int32_t a, int f, int32_t b, int location);
+  void endAdd(int32_t a, Object* o, int f, int32_t b, int location);
   // Unlinks a model object from its container by any container feature but `keep`.
   void leaveContainer(int32_t part, int keep);
-  void endRemove(int32_t a, int f, int32_t b);
+  void endRemove(int32_t a, Object* o, int f, int32_t b);
   // Holders of value records (features without an other end, e.g. multiplicity).
   uint32_t* holders(int32_t h) const;
   void held(int32_t h, int delta) const;
@@ -324,6 +347,13 @@ class Store {
     std::vector<int32_t> packages;
   };
   std::vector<ModelExtent> models_;
+  const ClassInfo* mofClasses_;     // mm's tables, reached without their vectors
+  const FeatureInfo* mofFeatures_;
+  // The MOF Model's types, ancestors and places in the store itself, so
+  // that its hottest reads reach them at a fixed offset.
+  VType mofTypes_[kFeatureCount];
+  uint64_t mofAncestors_[kClassCount];
+  Place mofPlaces_[size_t(kClassCount) * kFeatureCount];  // [class * kFeatureCount + feature]
   std::vector<std::unique_ptr<Metamodel>> metamodels_;  // of the model extents, with their users
   std::vector<int> metamodelUsers_;
   std::unordered_map<int32_t, int> frozenElements_;  // element -> the model extent (number) freezing it
@@ -331,25 +361,33 @@ class Store {
   TextStore texts_;
 };
 
-inline Scalar Store::read(const Object* o, int f) const {
-  const Metamodel& m = metamodelOf(o);
-  const FeatureInfo& fi = m.features[size_t(f)];
-  const ClassInfo& c = m.classes[size_t(classOf(o))];
-  Scalar v{fi.type};
-  switch (fi.type) {
+// A value from where it is held.
+inline Scalar readAt(const Object* o, VType type, Place at) {
+  Scalar v{type};
+  switch (type) {
     case VType::INT:
     case VType::BOOL:
-      v.i = c.width[f] ? int32_t((o->flagWord() >> c.bit[f]) & ((1u << c.width[f]) - 1))
-                       : slot<int32_t>(o, c.offset[f]);
+      v.i = at.width ? int32_t((o->flagWord() >> at.bit) & ((1u << at.width) - 1)) : slot<int32_t>(o, at.offset);
       break;
-    case VType::REAL: v.d = slot<double>(o, c.offset[f]); break;
+    case VType::REAL: v.d = slot<double>(o, at.offset); break;
     case VType::STRING:
     case VType::CHAR:
-      if (c.width[f] && ((o->flagWord() >> c.bit[f]) & 1)) v.s = &slot<char>(o, c.offset[f]);
-      else v.s = slot<char*>(o, c.offset[f]);
+      if (at.width && ((o->flagWord() >> at.bit) & 1)) v.s = &slot<char>(o, at.offset);
+      else v.s = slot<char*>(o, at.offset);
       break;
   }
   return v;
+}
+
+inline Scalar Store::readMof(const Object* o, int f) const {
+  return readAt(o, mofTypes_[f], mofPlaces_[size_t(o->cls) * kFeatureCount + size_t(f)]);
+}
+
+// Inline for the MOF Model, whose every getter comes here; a model
+// object's value is read out of line.
+__attribute__((always_inline)) inline Scalar Store::read(const Object* o, int f) const {
+  if (__builtin_expect(o->extent < 0, 0)) return readModel(o, f);
+  return readAt(o, mofTypes_[f], mofPlaces_[size_t(o->cls) * kFeatureCount + size_t(f)]);
 }
 
 // The one store: built when the library is loaded, never destroyed (other
