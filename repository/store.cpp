@@ -797,7 +797,7 @@ void Store::setRefRaw(int32_t h, Object* o, int f, int32_t value, bool set) {
       if (!mm.classes[mm.features[f].target].holdersOffset) elementsHeldByValue_ += int64_t(value != 0) - (old != 0);
     }
   }
-  if (mm.features[f].target == kTargetCollection) noteAnyHolder(h, ref(o, f), set ? value : 0);
+  if (&m == &mm && mm.features[f].target == kTargetCollection) noteAnyHolder(h, ref(o, f), set ? value : 0);
   slot<int32_t>(o, c.offset[f]) = set ? value : 0;
   if (m.features[f].target == kTargetInt) {
     uint32_t mark = 1u << c.bit[f];
