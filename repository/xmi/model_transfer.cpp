@@ -47,8 +47,18 @@ struct Kept {
 std::mutex keptLock;
 std::map<int, Kept> kept;  // by extent
 
+// What was kept for extents dropped since goes (extent numbers are not
+// given again).
+void sweep() {
+  std::lock_guard<std::mutex> hold(keptLock);
+  repo::ReadSection section;
+  for (auto it = kept.begin(); it != kept.end();)
+    it = repo::models::metamodelOf(it->first) ? std::next(it) : kept.erase(it);
+}
+
 // The extent's view, built once per extent (its metamodel is frozen while it lives).
 std::shared_ptr<const Metamodel> viewOf(int extent, std::string& reason) {
+  sweep();
   {
     std::lock_guard<std::mutex> hold(keptLock);
     auto it = kept.find(extent);
