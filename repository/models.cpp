@@ -164,6 +164,10 @@ size_t sizeAt(const Object* o, int f) {
     const std::vector<std::string>* m = S().strings(const_cast<Object*>(o), f, false);
     return m ? m->size() : 0;
   }
+  if (fi.kind == FeatureKind::Attr) {  // a single data value: set or not
+    Scalar v = S().read(o, f);
+    return (fi.type == VType::STRING ? v.s != nullptr : v.i != 0) ? 1 : 0;
+  }
   if (fi.single()) return S().ref(o, f) ? 1 : 0;
   const Collection* c = S().featureCollection(o, f);
   return c ? c->items.size() : 0;
@@ -234,12 +238,12 @@ int featureOfElement(const Metamodel& m, int cls, int32_t element) {
 
 // ---- objects ----
 
-int32_t create(const char* fn, int32_t extent, int cls) {
+int32_t create(const char* fn, int32_t extent, int cls, bool reading) {
   const Metamodel* m = metamodelOf(extent);
   if (!m) return refuse(fn, "extent " + std::to_string(extent) + " is no model extent"), 0;
   if (cls < 0 || size_t(cls) >= m->classes.size())
     return refuse(fn, "class " + std::to_string(cls) + " is no class of extent " + std::to_string(extent)), 0;
-  if (m->classes[size_t(cls)].abstract)
+  if (m->classes[size_t(cls)].abstract && !reading)
     return refuse(fn, std::string("Class ") + m->classes[size_t(cls)].qualifiedName + " is abstract"), 0;
   int32_t h = S().createObject(cls, extent);
   if (!h) rejectNoRoom(fn, tState.shortage);

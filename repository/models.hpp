@@ -48,7 +48,10 @@ int featureOfElement(const Metamodel& m, int cls, int32_t element);
 // ---- objects ----
 
 // A new object of a concrete class; 0 when refused.
-int32_t create(const char* fn, int32_t extent, int cls);
+// `reading`: made by the read of a document, which may hold objects of a
+// class the metamodel says is abstract (the UML 1.3 library writes States);
+// the reader warns of them, and the store keeps what the document says.
+int32_t create(const char* fn, int32_t extent, int cls, bool reading = false);
 // The object of a handle when it is an object of a model extent, else
 // nullptr with the reason noted.
 const Object* modelObject(const char* fn, int32_t h);
@@ -105,7 +108,7 @@ bool unset(const char* fn, int32_t h, int f);
 // every create and set in it goes without taking the lock again, and
 // undo() deletes everything made through it (a read that fails leaves
 // nothing).  Non-changeable features may be set (the objects are being
-// made).
+// made), and objects of an abstract class made (create's `reading`).
 class ModelRead {
  public:
   explicit ModelRead(int32_t extent) : extent_(extent) {}
@@ -113,7 +116,7 @@ class ModelRead {
   ModelRead& operator=(const ModelRead&) = delete;
   const Metamodel* metamodel() const { return metamodelOf(extent_); }
   int32_t create(int cls) {
-    int32_t h = models::create(kFn, extent_, cls);
+    int32_t h = models::create(kFn, extent_, cls, true);
     if (h) made_.push_back(h);
     return h;
   }

@@ -40,15 +40,39 @@ struct KeptObject {
 struct Kept {
   std::shared_ptr<const Metamodel> view;
   std::unordered_map<int32_t, KeptObject> objects;
-  std::map<std::string, std::unordered_map<std::string, int32_t>> documents;  // name -> id -> handle
+  std::map<std::string, std::vector<int32_t>> documents;  // each document read: its objects
+  std::vector<int32_t> pending;                           // objects with links into documents not read
   std::string contentExtension, extensions;
 };
+
+// Whether a link of an association is made from this side: the image holds
+// it at both ends, and the store makes the other end itself.  From the
+// ordered end, so that its order is the file's; else from the end whose
+// values are at the association's second end.
+bool madeFromHere(const Metamodel& view, const Feature& f) {
+  int back = f.association >= 0 ? view.associations[size_t(f.association)].endFeature[1 - f.end] : -1;
+  if (back < 0) return true;
+  const Feature& b = view.features[size_t(back)];
+  bool mine = f.ordered && f.multi(), theirs = b.ordered && b.multi();
+  if (mine != theirs) return mine;
+  return f.end == 1;
+}
 
 std::mutex keptLock;
 std::map<int, Kept> kept;  // by extent
 
+// What was kept for extents dropped since goes (extent numbers are not
+// given again).
+void sweep() {
+  std::lock_guard<std::mutex> hold(keptLock);
+  repo::ReadSection section;
+  for (auto it = kept.begin(); it != kept.end();)
+    it = repo::models::metamodelOf(it->first) ? std::next(it) : kept.erase(it);
+}
+
 // The extent's view, built once per extent (its metamodel is frozen while it lives).
 std::shared_ptr<const Metamodel> viewOf(int extent, std::string& reason) {
+  sweep();
   {
     std::lock_guard<std::mutex> hold(keptLock);
     auto it = kept.find(extent);
@@ -115,31 +139,22 @@ bool create(int extent, const Metamodel& view, Image& image, Kept& keep, const s
       for (const std::string& t : s.texts)
         if (!read.setText(o.handle, f, t.c_str())) return refused("a value of " + view.features[size_t(s.feature)].name);
     }
-  // Ordered features first, so that their order is the file's whatever
-  // the order in which the other ends come.
-  std::vector<std::vector<std::pair<int, int>>> linked(image.objects.size());  // (view feature, target) added
-  for (int pass = 0; pass < 2; ++pass)
-  for (size_t i = 0; i < image.objects.size(); ++i) {
-    ImageObject& o = image.objects[i];
+  for (ImageObject& o : image.objects) {
     for (const Slot& s : o.slots) {
       if (s.targets.empty()) continue;
       const Feature& vf = view.features[size_t(s.feature)];
-      if ((pass == 0) != (vf.ordered && vf.multi())) continue;
+      if (!madeFromHere(view, vf)) continue;
       int f = numbers.feature[size_t(s.feature)];
       if (f < 0) return refused("feature " + vf.name);
-      int back = vf.association >= 0 ? view.associations[size_t(vf.association)].endFeature[1 - vf.end] : -1;
       for (int t : s.targets) {
-        auto& done = linked[i];
-        if (std::find(done.begin(), done.end(), std::make_pair(s.feature, t)) != done.end()) continue;
         bool ok = vf.multi() ? read.addObject(o.handle, f, image.objects[size_t(t)].handle)
                              : read.setObject(o.handle, f, image.objects[size_t(t)].handle);
         if (!ok) return refused("a link of " + vf.name);
-        if (back >= 0) linked[size_t(t)].push_back({back, int(i)});
       }
     }
   }
   // What the store does not hold, kept beside it.
-  auto& ids = keep.documents[document];
+  std::vector<int32_t>& made = keep.documents[document];
   for (ImageObject& o : image.objects) {
     KeptObject k;
     k.cls = o.cls;
@@ -148,31 +163,47 @@ bool create(int extent, const Metamodel& view, Image& image, Kept& keep, const s
     k.extension = o.extension;
     for (const Slot& s : o.slots)
       for (const std::string& h : s.hrefs) k.hrefs.push_back({s.feature, h});
-    if (!o.id.empty()) ids[o.id] = o.handle;
+    if (!k.hrefs.empty()) keep.pending.push_back(o.handle);
+    made.push_back(o.handle);
     keep.objects[o.handle] = std::move(k);
   }
   keep.contentExtension += image.contentExtension;
   keep.extensions += image.extensions;
   // Links into documents read into this extent resolve now: this one's
   // into earlier ones, and earlier ones' into this one.
-  for (auto& [handle, k] : keep.objects) {
-    auto& hrefs = k.hrefs;
+  std::map<std::string, std::unordered_map<std::string, int32_t>> idsOf;  // of the documents named, made once
+  auto idOf = [&](const std::string& doc, const std::string& id) -> int32_t {
+    auto d = keep.documents.find(doc);
+    if (d == keep.documents.end()) return 0;
+    auto [ids, fresh] = idsOf.try_emplace(doc);
+    if (fresh)
+      for (int32_t h : d->second) {
+        auto k = keep.objects.find(h);
+        if (k != keep.objects.end() && !k->second.id.empty()) ids->second.emplace(k->second.id, h);
+      }
+    auto it = ids->second.find(id);
+    return it == ids->second.end() ? 0 : it->second;
+  };
+  std::vector<int32_t> still;
+  for (int32_t handle : keep.pending) {
+    auto& hrefs = keep.objects[handle].hrefs;
     for (size_t j = 0; j < hrefs.size();) {
       const std::string& h = hrefs[j].second;
       size_t cut = h.find('#') != std::string::npos ? h.find('#') : h.find('|');
-      auto docIt = keep.documents.find(h.substr(0, cut));
-      auto idIt = docIt == keep.documents.end() ? decltype(docIt->second.end())() : docIt->second.find(h.substr(cut + 1));
-      if (cut == std::string::npos || docIt == keep.documents.end() || idIt == docIt->second.end()) {
+      int32_t target = cut == std::string::npos ? 0 : idOf(h.substr(0, cut), h.substr(cut + 1));
+      if (!target) {
         ++j;
         continue;
       }
       const Feature& vf = view.features[size_t(hrefs[j].first)];
       int f = numbers.feature[size_t(hrefs[j].first)];
-      bool ok = f >= 0 && (vf.multi() ? read.addObject(handle, f, idIt->second) : read.setObject(handle, f, idIt->second));
+      bool ok = f >= 0 && (vf.multi() ? read.addObject(handle, f, target) : read.setObject(handle, f, target));
       if (!ok) return refused("a link into " + h);
       hrefs.erase(hrefs.begin() + long(j));
     }
+    if (!hrefs.empty()) still.push_back(handle);
   }
+  keep.pending = std::move(still);
   return true;
 }
 
@@ -186,8 +217,14 @@ bool exportImage(int extent, const Metamodel& view, const Kept* keep, Image& ima
   for (size_t c = 0; c < numbers.cls.size(); ++c)
     if (numbers.cls[c] >= 0) classOfNumber[numbers.cls[c]] = int(c);
   std::vector<int32_t> handles = repo::models::objects(extent);
-  std::unordered_map<int32_t, int> place;
-  for (size_t i = 0; i < handles.size(); ++i) place[handles[i]] = int(i);
+  // Handles to places: the extent's handles are in order, mostly close together.
+  std::vector<int> placeOf;
+  int32_t first = handles.empty() ? 0 : handles.front();
+  if (!handles.empty()) placeOf.assign(size_t(handles.back() - first) + 1, -1);
+  for (size_t i = 0; i < handles.size(); ++i) placeOf[size_t(handles[i] - first)] = int(i);
+  auto place = [&](int32_t h) {
+    return h >= first && size_t(h - first) < placeOf.size() ? placeOf[size_t(h - first)] : -1;
+  };
   image.objects.resize(handles.size());
   for (size_t i = 0; i < handles.size(); ++i) {
     const repo::Object* o = repo::models::modelObject("ModelRepository_writeModel", handles[i]);
@@ -197,8 +234,7 @@ bool exportImage(int extent, const Metamodel& view, const Kept* keep, Image& ima
     if (c == classOfNumber.end()) return reason = "an object of a class outside the metamodel's view", false;
     io.cls = c->second;
     int32_t container = repo::models::containerOf(o);
-    auto in = place.find(container);
-    io.container = container && in != place.end() ? in->second : -1;
+    io.container = container ? place(container) : -1;
     for (int vf : view.classes[size_t(io.cls)].features) {
       int f = numbers.feature[size_t(vf)];
       if (f < 0 || view.features[size_t(vf)].derived || !repo::models::isSet(o, f)) continue;
@@ -206,8 +242,8 @@ bool exportImage(int extent, const Metamodel& view, const Kept* keep, Image& ima
       s.feature = vf;
       if (view.features[size_t(vf)].kind == ValueKind::Object) {
         for (int32_t t : repo::models::targets(o, f)) {
-          auto at = place.find(t);
-          if (at != place.end()) s.targets.push_back(at->second);
+          int at = place(t);
+          if (at >= 0) s.targets.push_back(at);
         }
       } else if (view.features[size_t(vf)].multi()) {
         s.texts = repo::models::texts(o, f);

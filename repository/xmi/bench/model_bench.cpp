@@ -4,9 +4,11 @@
 // multiplicities, 2 operations of 2 parameters, an association of two ends
 // to the next class, a generalization to the previous one; every value
 // set; 1,004 objects a package).  For each size: the write and the read of
-// the document in µs per object (best of the runs), bytes per object in
-// the file, and the peak memory of the process.  Prints label TAB value
-// TAB unit.
+// the document in µs per object (best of the runs), in memory (the image
+// of the interchange) and through the store (ModelRepository_readModel
+// into a model extent of the UML 1.4 metamodel, ModelRepository_writeModel
+// to a file), bytes per object in the file, and the peak memory of the
+// process.  Prints label TAB value TAB unit.
 //
 // Usage: model_bench <uml-1.4-metamodel.xmi> <objects>... [--runs N]
 #include <sys/resource.h>
@@ -21,6 +23,7 @@
 
 #include "model_interchange.hpp"
 #include "model_interface.h"
+#include "repository_extensions.h"
 #include "xmi.hpp"
 
 using namespace xmi::models;
@@ -187,6 +190,28 @@ int main(int argc, char** argv) {
     print(label + "write, to bytes in memory", write * 1e6 / n, "us/object");
     print(label + "read, from bytes in memory", read * 1e6 / n, "us/object");
     print(label + "file", double(bytes.size()) / n, "bytes/object");
+    // Through the store: the file read into a fresh extent, the extent written.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string in = std::string(tmp && *tmp ? tmp : "/tmp") + "/model_bench_in.xmi", out = in + ".out";
+    if (saveImage(m, image, in.c_str(), reason) != 0) return std::fprintf(stderr, "%s\n", reason.c_str()), 1;
+    image = Image();
+    double storeRead = 1e30, storeWrite = 1e30;
+    for (int r = 0; r < runs; ++r) {
+      int extent = ModelRepository_instantiate(packages.data(), int(packages.size()));
+      double t = now();
+      int made = ModelRepository_readModel(extent, in.c_str(), 0);
+      storeRead = std::min(storeRead, now() - t);
+      if (made != int(n)) return std::fprintf(stderr, "readModel: %s\n", ModelRepository_lastRejection()), 1;
+      t = now();
+      if (ModelRepository_writeModel(extent, out.c_str()) != 1)
+        return std::fprintf(stderr, "writeModel: %s\n", ModelRepository_lastRejection()), 1;
+      storeWrite = std::min(storeWrite, now() - t);
+      ModelRepository_dropExtent(extent);
+    }
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    print(label + "ModelRepository_readModel, file to extent", storeRead * 1e6 / n, "us/object");
+    print(label + "ModelRepository_writeModel, extent to file", storeWrite * 1e6 / n, "us/object");
   }
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);

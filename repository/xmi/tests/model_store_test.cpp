@@ -78,6 +78,7 @@ TEST_P(StoreModels, ReadIntoTheStoreWithTheirCountsWrittenAndReadAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Models, StoreModels,
                          testing::Values(StoreModel{"argouml-uml14-everything.xmi", "uml-1.4-metamodel.xmi", 219},
+                                         StoreModel{"novosoft-uml13-everything.xmi", "uml-1.3-metamodel.xmi", 197},
                                          StoreModel{"cwm-olap-foodmart.xmi", "cwm-1.1-metamodel.xmi", 58}),
                          [](const testing::TestParamInfo<StoreModel>& info) {
                            std::string n = info.param.file;
@@ -85,18 +86,14 @@ INSTANTIATE_TEST_SUITE_P(Models, StoreModels,
                          });
 
 // The UML 1.3 library's file makes two States, abstract in the metamodel:
-// the reader reads them (with a warning), the store makes no object of an
-// abstract class, so the read is refused whole.
-TEST(ModelStore, ObjectsOfAnAbstractClassAreRefusedByTheStore) {
+// read (each read of them warns), counted, written back.
+TEST(ModelStore, ObjectsOfAnAbstractClassAreReadWithAWarning) {
   int extent = instantiate(metamodelPackages("uml-1.3-metamodel.xmi"));
   std::string path = sharedModelPath("novosoft-uml13-everything.xmi");
-  EXPECT_EQ(ModelRepository_readModel(extent, path.c_str(), 0), -1);
-  EXPECT_STREQ(ModelRepository_lastRejection(),
-               "ModelRepository_readModel: the repository refused part of the model: an object of "
-               "Behavioral_Elements::State_Machines::State: ModelRepository_readModel: Class "
-               "Behavioral_Elements::State_Machines::State is abstract");
+  EXPECT_EQ(ModelRepository_readModel(extent, path.c_str(), 0), 197) << ModelRepository_lastRejection();
   EXPECT_STREQ(ModelRepository_lastWarnings(),
                "objects of the abstract class 'Behavioral_Elements::State_Machines::State' (2)\n");
+  EXPECT_EQ(countOf(extent, "Behavioral_Elements::State_Machines::State"), 2u);
   ModelRepository_dropExtent(extent);
 }
 
