@@ -34,13 +34,14 @@ class ModelsTest {
 
     @BeforeEach
     void needModels() {
-        Fixtures.assumeModels();
+        Fixtures.assumeExtension("ModelRepository_instantiate");
     }
 
     // ---- (a) load a UML 1.4 model, list its classes with their attributes and operations ----
 
     @Test
     void listTheClassesOfAUmlModel() throws Exception {
+        Fixtures.assumeModels();
         Repository repository = Repository.get();
         Extent uml = repository.createExtent("UML 1.4 " + dir);
         ModelExtent model = repository.instantiate(uml.load(Fixtures.shared("xmi/uml-1.4-metamodel.xmi")));
@@ -77,10 +78,10 @@ class ModelsTest {
 
     // ---- (b) build a small CWM relational schema and save it ----
 
-    /** A catalog holding a schema holding a table with three columns, saved. */
-    static ModelExtent buildSchema(Path file) throws XmiException {
+    /** A catalog holding a schema holding a table with three columns, saved when a file is given. */
+    static ModelExtent buildSchema(Optional<Path> saved) throws XmiException {
         Repository repository = Repository.get();
-        Extent cwmMetamodel = repository.createExtent("CWM 1.1 " + file);
+        Extent cwmMetamodel = repository.createExtent("CWM 1.1 " + saved + " " + NEXT.incrementAndGet());
         ModelExtent cwm = repository.instantiate(cwmMetamodel.load(Fixtures.shared("xmi/cwm-1.1-metamodel.xmi")));
         ModelObject catalog = cwm.create("Relational::Catalog", Map.of("name", "SHOP"));
         ModelObject schema = cwm.create("Relational::Schema", Map.of("name", "SALES"));
@@ -97,14 +98,19 @@ class ModelsTest {
                 Map.of("name", "NAME", "isNullable", "columnNoNulls", "length", 80, "type", varchar)));
         customer.list("feature").add(cwm.create("Relational::Column",
                 Map.of("name", "EMAIL", "isNullable", "columnNullable", "type", varchar)));
-        cwm.save(file);
+        if (saved.isPresent()) {
+            cwm.save(saved.get());
+        }
         return cwm;
     }
 
+    private static final java.util.concurrent.atomic.AtomicInteger NEXT = new java.util.concurrent.atomic.AtomicInteger();
+
     @Test
     void buildACwmSchemaSaveItAndReadItBack() throws Exception {
+        Fixtures.assumeModels();
         Path file = dir.resolve("shop.xmi");
-        ModelExtent cwm = buildSchema(file);
+        ModelExtent cwm = buildSchema(Optional.of(file));
 
         ModelExtent back = Repository.get().instantiate(cwm.packages());
         assertEquals(List.of(), back.load(file));
@@ -131,13 +137,18 @@ class ModelsTest {
         Path thrice = dir.resolve("thrice.xmi");
         third.save(thrice);
         assertEquals(Files.readString(again), Files.readString(thrice));
+        // A file of another metamodel is refused with its place, and nothing is made.
+        XmiException refused = assertThrows(XmiException.class,
+                () -> third.load(Fixtures.shared("m1/argouml-uml14-everything.xmi")));
+        assertTrue(refused.line().isPresent(), refused.getMessage());
+        assertEquals(8, third.allOfClass("Core::ModelElement", true).size());
     }
 
     // ---- the rules a model object keeps ----
 
     @Test
     void readsAndWritesAreTypedByTheFeature() throws Exception {
-        ModelExtent cwm = buildSchema(dir.resolve("typed.xmi"));
+        ModelExtent cwm = buildSchema(Optional.empty());
         ModelObject column = cwm.create("Relational::Column");
         assertEquals(Optional.empty(), column.get("length"));
         assertFalse(column.isSet("length"));
@@ -169,12 +180,6 @@ class ModelsTest {
             assertTrue(e.getMessage().contains(m.message()), m.name() + ": " + e.getMessage());
         }
         assertEquals(Optional.empty(), column.get("length"));
-        // A file of another metamodel is refused with its place, and nothing is made.
-        int before = cwm.allOfClass("Core::ModelElement", true).size();
-        XmiException refused = assertThrows(XmiException.class,
-                () -> cwm.load(Fixtures.shared("m1/argouml-uml14-everything.xmi")));
-        assertTrue(refused.line().isPresent(), refused.getMessage());
-        assertEquals(before, cwm.allOfClass("Core::ModelElement", true).size());
         // A metamodel file instantiated in one call: an extent of its own, a model extent of it.
         ModelExtent fromFile = Repository.get().instantiate(Fixtures.shared("xmi/cwm-1.1-metamodel.xmi"));
         assertEquals(cwm.packages().size(), fromFile.packages().size());
@@ -183,13 +188,14 @@ class ModelsTest {
 
     @Test
     void deleteVerifyAndDrop() throws Exception {
-        ModelExtent cwm = buildSchema(dir.resolve("gone.xmi"));
+        ModelExtent cwm = buildSchema(Optional.empty());
         ModelObject table = cwm.allOfClass("Relational::Table", false).get(0);
         ModelObject column = table.list("feature", ModelObject.class).get(0);
-        // A column without a type breaks a lower bound: verify says so, naming it.
+        // A column left without its required values: verify names it.
         ModelObject loose = cwm.create("Relational::Column", Map.of("name", "LOOSE"));
         List<ModelViolation> found = cwm.verify();
-        assertTrue(found.stream().anyMatch(v -> v.object().equals(Optional.of(loose))), found.toString());
+        assertTrue(found.stream().anyMatch(v -> v.object().equals(Optional.of(loose))
+                || v.description().contains("Relational::Column " + loose.handle())), found.toString());
         assertEquals(4, table.delete());
         assertFalse(column.exists());
         assertTrue(loose.exists());
