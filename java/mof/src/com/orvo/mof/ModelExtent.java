@@ -148,11 +148,19 @@ public final class ModelExtent {
     }
 
     ModelFeature feature(int cls, String name) {
-        return findFeature(cls, name).orElseThrow(() -> new IllegalArgumentException(
-                nameOf(cls) + " has no feature '" + name + "'"));
+        ModelFeature f = lookup(cls, name);
+        if (f == null) {
+            throw new IllegalArgumentException(nameOf(cls) + " has no feature '" + name + "'");
+        }
+        return f;
     }
 
     Optional<ModelFeature> findFeature(int cls, String name) {
+        return Optional.ofNullable(lookup(cls, name));
+    }
+
+    /** The feature of that name of the class; null when it has none. On the path of every get: makes nothing once resolved. */
+    private ModelFeature lookup(int cls, String name) {
         live();
         int slot = (cls * 0x9E3779B9) >>> 24;
         ClassFeatures features = recent[slot];
@@ -167,12 +175,12 @@ public final class ModelExtent {
             int before = c.get();
             int n = ModelNatives.featureNamed(id, cls, name);
             if (n < 0 || c.get() != before) {
-                return Optional.empty();
+                return null;
             }
             f = resolved(cls, name, n);
             ofClass.put(name, f);
         }
-        return Optional.of(f);
+        return f;
     }
 
     ModelFeature feature(int cls, StructuralFeature element) {
