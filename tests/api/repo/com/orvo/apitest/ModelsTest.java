@@ -159,6 +159,9 @@ class ModelsTest {
         column.unset("length");
         assertEquals(Optional.empty(), column.get("length"));
         assertTrue(column.toString().startsWith("Relational::Column"), column.toString());
+        // texts beyond ASCII, a NUL and a character beyond the BMP among them, in one creation and back
+        String name = "Straße \u0000 \uD834\uDD1E €";
+        assertEquals(Optional.of(name), cwm.create("Relational::Column", Map.of("name", name)).get("name"));
 
         record Mistake(String name, Class<? extends Exception> thrown, String message, Runnable call) {}
         List<Mistake> mistakes = List.of(
