@@ -199,6 +199,39 @@ class ModelsTest {
     }
 
     @Test
+    void movingAPartUpdatesBothContainersAsReadThroughTheCache() throws Exception {
+        ModelExtent cwm = buildSchema(Optional.empty());
+        ModelObject customer = cwm.allOfClass("Relational::Table", false).get(0);
+        ModelObject orders = cwm.create("Relational::Table", Map.of("name", "ORDERS", "isTemporary", false));
+        List<ModelObject> from = customer.list("feature", ModelObject.class);
+        List<ModelObject> to = orders.list("feature", ModelObject.class);
+        ModelObject id = from.get(0);
+        // read once, so that what follows must see through what the cache keeps
+        assertEquals(Optional.of(customer), id.get("owner"));
+        assertEquals(3, from.size());
+        // Table has several supertypes (Classifier is a Namespace and a GeneralizableElement)
+        to.add(id);
+        assertEquals(List.of("NAME", "EMAIL"), names(from));
+        assertEquals(List.of("ID"), names(to));
+        assertEquals(Optional.of(orders), id.get("owner"));
+        assertEquals(Optional.of(orders), id.container());
+        assertFalse(customer.contents().contains(id));
+        to.set(0, from.get(1));
+        assertEquals(List.of("NAME"), names(from));
+        assertEquals(List.of("EMAIL"), names(to));
+        assertEquals(Optional.empty(), id.container());
+        assertTrue(id.exists());
+    }
+
+    private static List<Object> names(List<ModelObject> objects) {
+        List<Object> out = new ArrayList<>();
+        for (ModelObject o : objects) {
+            out.add(o.get("name").orElseThrow());
+        }
+        return out;
+    }
+
+    @Test
     void deleteVerifyAndDrop() throws Exception {
         ModelExtent cwm = buildSchema(Optional.empty());
         ModelObject table = cwm.allOfClass("Relational::Table", false).get(0);
