@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -192,24 +193,22 @@ JNIEXPORT jint JNICALL Java_com_orvo_mof_ModelNatives_create(JNIEnv* env, jclass
   return create(extent, cls);
 }
 
+// The texts come as one array of bytes, each text in the repository's
+// modified UTF-8 and ended by a NUL, so that a creation crosses once
+// however many values it has (a String each would cost calls per value).
 JNIEXPORT jint JNICALL Java_com_orvo_mof_ModelNatives_createWith(JNIEnv* env, jclass, jint extent, jint cls,
-                                                                  jintArray features, jobjectArray texts) {
+                                                                  jintArray features, jbyteArray texts) {
   NEED(createWith, 0);
   const jsize n = env->GetArrayLength(features);
-  const size_t count = static_cast<size_t>(n);
-  std::vector<int> f(count);
+  const jsize bytes = env->GetArrayLength(texts);
+  std::vector<int> f(static_cast<size_t>(n));
+  std::vector<char> held(static_cast<size_t>(bytes) + 1, '\0');
   if (n) env->GetIntArrayRegion(features, 0, n, f.data());
-  std::vector<std::string> held(count);
-  std::vector<const char*> t(count);
-  for (jsize i = 0; i < n; ++i) {
-    jstring s = static_cast<jstring>(env->GetObjectArrayElement(texts, i));
-    {
-      Chars c(env, s);
-      if (c.get()) held[size_t(i)] = c.get();
-    }
-    env->DeleteLocalRef(s);
-    t[size_t(i)] = held[size_t(i)].c_str();
-  }
+  if (bytes) env->GetByteArrayRegion(texts, 0, bytes, reinterpret_cast<jbyte*>(held.data()));
+  std::vector<const char*> t;
+  t.reserve(f.size());
+  for (size_t at = 0; t.size() < f.size() && at < held.size(); at += std::strlen(&held[at]) + 1) t.push_back(&held[at]);
+  while (t.size() < f.size()) t.push_back("");  // fewer texts than features: the library refuses their values
   return createWith(extent, cls, int(n), f.data(), t.data());
 }
 

@@ -13,9 +13,9 @@ import java.util.Map;
 
 /**
  * The Java API's model objects on the synthetic UML 1.4 models of
- * {@link EmfModelBaseline#build} (the same objects, values and links, made
- * through {@link ModelExtent#create(MofClass, Map)}: the data values in the
- * one call that makes the object, each object value in a call of its own):
+ * {@link EmfModelBaseline#build} (the same objects, values and links, each
+ * object made with its values and links in one call,
+ * {@link ModelExtent#create(MofClass, Map)}):
  * create, XMI save and load through the API, cached and uncached gets.
  * Prints label TAB value TAB unit, EMF's figures come from its own run.
  *
@@ -106,45 +106,38 @@ public final class ModelApiBenchmark {
         for (int p = 0; p < packages; p++) {
             ModelObject pkg = b.make("Model_Management::Package", null, Map.of("name", "p" + p));
             ModelObject stereotype = b.make("Core::Stereotype", pkg, Map.of("name", "s" + p, "baseClass", List.of("Class")));
-            ModelObject tag = b.make("Core::TagDefinition", null, Map.of("name", "t" + p, "tagType", "String"));
-            stereotype.list("definedTag").add(tag);
+            ModelObject tag = b.make("Core::TagDefinition", null,
+                    Map.of("name", "t" + p, "tagType", "String", "owner", stereotype));
             ModelObject dataType = b.make("Core::DataType", pkg, Map.of("name", "d" + p));
             ModelObject[] classes = new ModelObject[40];
             for (int c = 0; c < 40; c++) {
-                ModelObject cls = b.make("Core::Class", pkg,
-                        Map.of("name", "C" + p + "_" + c, "isAbstract", c % 7 == 0, "isActive", false));
+                ModelObject cls = b.make("Core::Class", pkg, Map.of("name", "C" + p + "_" + c,
+                        "isAbstract", c % 7 == 0, "isActive", false, "stereotype", List.of(stereotype)));
                 classes[c] = cls;
-                cls.list("stereotype").add(stereotype);
-                ModelObject tv = b.make("Core::TaggedValue", null, Map.of("dataValue", List.of("value" + c)));
-                cls.list("taggedValue").add(tv);
-                tv.set("type", tag);
+                b.make("Core::TaggedValue", null, Map.of("dataValue", List.of("value" + c), "type", tag,
+                        "modelElement", cls));
                 for (int a = 0; a < 3; a++) {
-                    ModelObject attribute = b.make("Core::Attribute", null, Map.of("name", "a" + a, "visibility", "vk_private"));
-                    cls.list("feature").add(attribute);
-                    attribute.set("multiplicity", b.multiplicity(a, a == 2 ? -1 : 1));
-                    attribute.set("type", dataType);
+                    b.make("Core::Attribute", null, Map.of("name", "a" + a, "visibility", "vk_private", "owner", cls,
+                            "multiplicity", b.multiplicity(a, a == 2 ? -1 : 1), "type", dataType));
                 }
                 for (int o = 0; o < 2; o++) {
-                    ModelObject operation = b.make("Core::Operation", null, Map.of("name", "op" + o, "isQuery", o == 0));
-                    cls.list("feature").add(operation);
+                    ModelObject operation = b.make("Core::Operation", null,
+                            Map.of("name", "op" + o, "isQuery", o == 0, "owner", cls));
                     for (int q = 0; q < 2; q++) {
-                        ModelObject parameter = b.make("Core::Parameter", null, Map.of("name", "x" + q, "kind", "pdk_in"));
-                        operation.list("parameter").add(parameter);
-                        parameter.set("type", dataType);
+                        b.make("Core::Parameter", null, Map.of("name", "x" + q, "kind", "pdk_in",
+                                "behavioralFeature", operation, "type", dataType));
                     }
                 }
             }
             for (int c = 0; c < 40; c++) {
                 ModelObject association = b.make("Core::Association", pkg, Map.of("name", "A" + p + "_" + c));
                 for (int e = 0; e < 2; e++) {
-                    ModelObject end = b.make("Core::AssociationEnd", null, Map.of("name", "e" + e, "isNavigable", true));
-                    association.list("connection").add(end);
-                    end.set("participant", classes[(c + e) % 40]);
-                    end.set("multiplicity", b.multiplicity(0, -1));
+                    b.make("Core::AssociationEnd", null, Map.of("name", "e" + e, "isNavigable", true,
+                            "association", association, "participant", classes[(c + e) % 40],
+                            "multiplicity", b.multiplicity(0, -1)));
                 }
-                ModelObject generalization = b.make("Core::Generalization", pkg, Map.of("name", "g" + c));
-                generalization.set("child", classes[c]);
-                generalization.set("parent", classes[(c + 39) % 40]);
+                b.make("Core::Generalization", pkg, Map.of("name", "g" + c, "child", classes[c],
+                        "parent", classes[(c + 39) % 40]));
             }
         }
         return b.count;
@@ -160,19 +153,21 @@ public final class ModelApiBenchmark {
             this.model = model;
         }
 
+        /** An object with its values and its namespace, in one call. */
         ModelObject make(String cls, ModelObject namespace, Map<String, ?> values) {
             MofClass c = classes.computeIfAbsent(cls, k -> model.metaClass(k).orElseThrow());
-            ModelObject o = model.create(c, values);
-            count++;
+            Map<String, Object> all = new HashMap<>(values);
             if (namespace != null) {
-                namespace.list("ownedElement").add(o);
+                all.put("namespace", namespace);
             }
+            ModelObject o = model.create(c, all);
+            count++;
             return o;
         }
 
         ModelObject multiplicity(int lower, int upper) {
             ModelObject m = make("Data_Types::Multiplicity", null, Map.of());
-            m.list("range").add(make("Data_Types::MultiplicityRange", null, Map.of("lower", lower, "upper", upper)));
+            make("Data_Types::MultiplicityRange", null, Map.of("lower", lower, "upper", upper, "multiplicity", m));
             return m;
         }
     }

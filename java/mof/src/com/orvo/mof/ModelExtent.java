@@ -148,11 +148,19 @@ public final class ModelExtent {
     }
 
     ModelFeature feature(int cls, String name) {
-        return findFeature(cls, name).orElseThrow(() -> new IllegalArgumentException(
-                nameOf(cls) + " has no feature '" + name + "'"));
+        ModelFeature f = lookup(cls, name);
+        if (f == null) {
+            throw new IllegalArgumentException(nameOf(cls) + " has no feature '" + name + "'");
+        }
+        return f;
     }
 
     Optional<ModelFeature> findFeature(int cls, String name) {
+        return Optional.ofNullable(lookup(cls, name));
+    }
+
+    /** The feature of that name of the class; null when it has none. On the path of every get: makes nothing once resolved. */
+    private ModelFeature lookup(int cls, String name) {
         live();
         int slot = (cls * 0x9E3779B9) >>> 24;
         ClassFeatures features = recent[slot];
@@ -167,12 +175,12 @@ public final class ModelExtent {
             int before = c.get();
             int n = ModelNatives.featureNamed(id, cls, name);
             if (n < 0 || c.get() != before) {
-                return Optional.empty();
+                return null;
             }
             f = resolved(cls, name, n);
             ofClass.put(name, f);
         }
-        return Optional.of(f);
+        return f;
     }
 
     ModelFeature feature(int cls, StructuralFeature element) {
@@ -256,14 +264,14 @@ public final class ModelExtent {
     }
 
     /**
-     * Creates an object with its data values in one call into the repository:
+     * Creates an object with its values in one call into the repository:
      * each entry's feature takes its value (a collection's values for a
-     * multi-valued feature), as {@link ModelObject#set(String, Object)} would;
-     * object values are set after, one call each. Refused as a whole: then
-     * nothing is made.
+     * multi-valued feature), as {@link ModelObject#set(String, Object)} would,
+     * objects of this extent included (a link to a container, a type).
+     * Refused as a whole: then nothing is made.
      *
      * @param cls the class
-     * @param values the values by feature name, e.g. {@code Map.of("name", "CUSTOMER")}
+     * @param values the values by feature name, e.g. {@code Map.of("name", "CUSTOMER", "namespace", schema)}
      * @return the new object
      * @throws IllegalArgumentException for a feature the class does not have, or a value of another type
      * @throws RepositoryException when the repository refuses
@@ -271,31 +279,47 @@ public final class ModelExtent {
     public ModelObject create(MofClass cls, Map<String, ?> values) {
         live();
         int c = Objects.requireNonNull(cls, "cls").handle();
-        List<Integer> numbers = new ArrayList<>();
-        List<String> texts = new ArrayList<>();
-        List<Map.Entry<ModelFeature, Object>> objects = new ArrayList<>();
+        int[] numbers = new int[values.size()];
+        String[] texts = new String[values.size()];
+        int count = 0;
         for (Map.Entry<String, ?> e : values.entrySet()) {
             ModelFeature f = feature(c, Objects.requireNonNull(e.getKey(), "feature"));
-            Object v = Objects.requireNonNull(e.getValue(), () -> "the value of " + f);
-            if (f.kind == ModelNatives.OBJECT) {
-                objects.add(Map.entry(f, v));
+            Object v = e.getValue();
+            if (v == null) {
+                throw new NullPointerException("the value of " + f);
+            }
+            if (!(f.isMulti() && v instanceof Collection)) {
+                if (count == numbers.length) {
+                    numbers = Arrays.copyOf(numbers, count * 2 + 1);
+                    texts = Arrays.copyOf(texts, count * 2 + 1);
+                }
+                numbers[count] = f.number;
+                texts[count++] = textOf(f, v);
                 continue;
             }
-            Collection<?> each = f.isMulti() && v instanceof Collection ? (Collection<?>) v : List.of(v);
-            for (Object one : each) {
-                numbers.add(f.number);
-                texts.add(f.toText(one));
+            for (Object one : (Collection<?>) v) {
+                if (count == numbers.length) {
+                    numbers = Arrays.copyOf(numbers, count * 2 + 1);
+                    texts = Arrays.copyOf(texts, count * 2 + 1);
+                }
+                numbers[count] = f.number;
+                texts[count++] = textOf(f, one);
             }
         }
-        int[] fs = numbers.stream().mapToInt(Integer::intValue).toArray();
-        String[] ts = texts.toArray(new String[0]);
-        int h = ModelCalls.write(() -> ModelNatives.createWith(id, c, fs, ts),
-                () -> "creating a " + cls.getQualifiedName() + " with " + values);
-        ModelObject o = new ModelObject(this, h, c);
-        for (Map.Entry<ModelFeature, Object> e : objects) {
-            o.set(e.getKey().name, e.getValue());
+        int[] fs = count == numbers.length ? numbers : Arrays.copyOf(numbers, count);
+        byte[] ts = ModelNatives.texts(texts, count);
+        Rejections.Counter calls = Rejections.counter();
+        int before = calls.startWrite();
+        int h = ModelNatives.createWith(id, c, fs, ts);
+        if (calls.get() != before || (h == 0 && !Rejections.COUNTED)) {
+            throw ModelCalls.refused("creating a " + cls.getQualifiedName() + " with " + values);
         }
-        return o;
+        return new ModelObject(this, h, c);
+    }
+
+    /** A value as createWith takes it: an object as its handle in decimal, data as setText reads it. */
+    private String textOf(ModelFeature f, Object value) {
+        return f.kind == ModelNatives.OBJECT ? Integer.toString(handleOf(f, value)) : f.toText(value);
     }
 
     /**

@@ -53,7 +53,39 @@ final class ModelNatives {
 
     static native int create(int extent, int cls);
 
-    static native int createWith(int extent, int cls, int[] features, String[] texts);
+    /**
+     * {@code texts}: the value of each feature in turn, in modified UTF-8,
+     * each ended by a 0 byte ({@link #texts}); object values as their handles in decimal.
+     */
+    static native int createWith(int extent, int cls, int[] features, byte[] texts);
+
+    /** Texts as {@link #createWith} takes them: the JNI's modified UTF-8 (U+0000 as two bytes), each ended by 0. */
+    static byte[] texts(String[] texts, int count) {
+        int size = 0;
+        for (int i = 0; i < count; i++) {
+            size += texts[i].length() * 3 + 1;
+        }
+        byte[] out = new byte[size];
+        int at = 0;
+        for (int i = 0; i < count; i++) {
+            String t = texts[i];
+            for (int k = 0; k < t.length(); k++) {
+                char c = t.charAt(k);
+                if (c != 0 && c < 0x80) {
+                    out[at++] = (byte) c;
+                } else if (c < 0x800) {
+                    out[at++] = (byte) (0xC0 | (c >> 6));
+                    out[at++] = (byte) (0x80 | (c & 0x3F));
+                } else {
+                    out[at++] = (byte) (0xE0 | (c >> 12));
+                    out[at++] = (byte) (0x80 | ((c >> 6) & 0x3F));
+                    out[at++] = (byte) (0x80 | (c & 0x3F));
+                }
+            }
+            out[at++] = 0;
+        }
+        return java.util.Arrays.copyOf(out, at);
+    }
 
     static native int classOf(int object);
 

@@ -164,6 +164,19 @@ public final class ModelObject {
 
     private Optional<Object> readFromRepository(ModelFeature f) {
         int n = f.number;
+        // An object answers 0 and a text null when unset: one call; a number
+        // or a flag is asked whether it is set first, its 0 being a value.
+        switch (f.kind) {
+            case ModelNatives.OBJECT:
+                int o = readInt(f);
+                return o == 0 ? Optional.empty() : Optional.of(extent.wrap(o));
+            case ModelNatives.STRING:
+            case ModelNatives.ENUM:
+                return Optional.ofNullable(ModelCalls.readObject(() -> ModelNatives.getText(handle, n),
+                        () -> "reading " + f + " of " + label()));
+            default:
+                break;
+        }
         if (ModelCalls.read(() -> ModelNatives.isSet(handle, n), () -> "reading " + f + " of " + label()) == 0) {
             return Optional.empty();
         }
@@ -174,14 +187,8 @@ public final class ModelObject {
                 return Optional.of(readInt(f));
             case ModelNatives.LONG:
                 return Optional.of(ModelCalls.readLong(() -> ModelNatives.getLong(handle, n), () -> "reading " + f));
-            case ModelNatives.DOUBLE:
-                return Optional.of(ModelCalls.readObject(() -> ModelNatives.getDouble(handle, n), () -> "reading " + f));
-            case ModelNatives.OBJECT:
-                int o = readInt(f);
-                return o == 0 ? Optional.empty() : Optional.of(extent.wrap(o));
             default:
-                return Optional.ofNullable(ModelCalls.readObject(() -> ModelNatives.getText(handle, n),
-                        () -> "reading " + f + " of " + label()));
+                return Optional.of(ModelCalls.readObject(() -> ModelNatives.getDouble(handle, n), () -> "reading " + f));
         }
     }
 
