@@ -315,6 +315,7 @@ const char* Scanner::startTag(const char* lt) {
       break;
     }
     if (p == s) return fail(p, "a space expected before an attribute"), nullptr;
+    if (raw_.size() == kMaxAttributes) return fail(lt, "more than 100,000 attributes on one element"), nullptr;
     RawAttr& a = raw_.emplace_back();
     if (const char* next = shortAttribute(p, a)) {
       p = next;
