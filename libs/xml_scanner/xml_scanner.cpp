@@ -290,15 +290,6 @@ const char* Scanner::startTag(const char* lt) {
   // pairs are compared (unique()) only where a 128-bit mask of those finds
   // one again.
   uint64_t seenLow = 0, seenHigh = 0, again = 0;  // in registers, not an array in memory
-  size_t declarations = 0;
-  // xmlns or xmlns:p, counted as the attributes come, so that a tag of
-  // countless declarations is refused before it fills the memory.
-  auto declared = [&](const RawAttr& a) {
-    if ((a.nameLength == 5 || a.colon == 5) && std::memcmp(a.name, "xmlns", 5) == 0 &&
-        ++declarations > kMaxDeclarations)
-      return fail(lt, "more than " + std::to_string(kMaxDeclarations) + " namespace declarations on one element");
-    return true;
-  };
   for (;;) {
     const char* s = p;
     if (p + 1 < end_ && *p == ' ' && !(classOf(p[1]) & kSpace)) ++p;
@@ -315,6 +306,9 @@ const char* Scanner::startTag(const char* lt) {
       break;
     }
     if (p == s) return fail(p, "a space expected before an attribute"), nullptr;
+    // All are held until the tag ends: a tag of countless attributes is
+    // refused before it fills the memory.
+    if (raw_.size() == kMaxAttributes) return fail(lt, "more than 100,000 attributes on one element"), nullptr;
     RawAttr& a = raw_.emplace_back();
     if (const char* next = shortAttribute(p, a)) {
       p = next;
@@ -324,7 +318,6 @@ const char* Scanner::startTag(const char* lt) {
       again |= (seenLow & low) | (seenHigh & high);
       seenLow |= low, seenHigh |= high;
       special |= a.colon != 0 || (a.nameLength == 5 && std::memcmp(a.name, "xmlns", 5) == 0);
-      if ((a.colon == 5 || a.nameLength == 5) && !declared(a)) return nullptr;
       continue;
     }
     a.name = p;
@@ -345,7 +338,6 @@ const char* Scanner::startTag(const char* lt) {
       if (p == end_) return nullptr;
     }
     special |= a.colon != 0 || (a.nameLength == 5 && std::memcmp(a.name, "xmlns", 5) == 0);
-    if ((a.colon == 5 || a.nameLength == 5) && !declared(a)) return nullptr;
     if (*p != '\'' && *p != '"') return fail(p, "a quoted value expected"), nullptr;
     p = value(p + 1, *p, a);
     if (!p) return nullptr;
@@ -456,6 +448,8 @@ bool Scanner::reportStartTag(const char* lt, const char* nm, uint32_t length, ui
   for (const RawAttr& a : raw_) {
     if (!special) break;  // no prefix, no xmlns: no declaration
     if (!isDeclaration(a)) continue;
+    if (bindings_.size() - before == kMaxDeclarations)
+      return fail(lt, "more than " + std::to_string(kMaxDeclarations) + " namespace declarations on one element");
     declarations = true;
     std::string_view prefix = a.colon ? std::string_view(a.name + 6, a.nameLength - 6) : std::string_view();
     std::string_view uri = valueOf(a);

@@ -70,6 +70,9 @@ class Scanner {
   // up among those in scope, so neither may grow with the file.
   static constexpr size_t kMaxDeclarations = 256;
   static constexpr size_t kMaxBindings = 1024;
+  // Attributes of one tag (declarations included): all are held until the
+  // tag ends, about 140 bytes each with the handler's copy.
+  static constexpr size_t kMaxAttributes = 100000;
 
   struct Counts {
     size_t feeds = 0;

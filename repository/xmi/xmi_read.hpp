@@ -200,15 +200,12 @@ class Reader : private xml::Handler {
   // (inline: most texts are the indentation).
   void text(std::string_view s) {
     if (failed_ || skip_) return;
-    const Frame& top = frames_.back();
-    FrameKind k = top.kind;
-    if (k == Fr_Field || k == Fr_Any || (k == Fr_Feature && !elementsOnly(top))) return text_.append(s);
+    if (frames_.back().keepsText) return text_.append(s);
     if (!strayWarned_ && !isBlank(s)) strayText(s);
   }
   // A feature whose element holds only elements: references, contents, a
   // multiplicity's fields, a type code.
-  bool elementsOnly(const Frame& fr) {
-    Kind k = kFeats[setting(fr).feat].kind;
+  static bool elementsOnly(Kind k) {
     return k == Kind::Ref || k == Kind::Refs || k == Kind::Contents || k == Kind::Mult || k == Kind::TypeCode;
   }
   void strayText(std::string_view s);

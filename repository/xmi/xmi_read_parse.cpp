@@ -403,6 +403,7 @@ void Reader::startInElem(const Name& name, const Attrs& atts) {
     if (!markSeen(el, f)) return;
     if (kFeats[f].kind == Kind::Ignored) return skipElement();
     Frame fr{Fr_Feature, e};
+    fr.keepsText = !elementsOnly(kFeats[f].kind);
     Setting s;
     s.feat = f;
     switch (kFeats[f].kind) {

@@ -458,7 +458,7 @@ enum FrameKind : uint8_t {
 
 struct Frame {
   // Built where it is pushed (emplace_back), not copied from a temporary.
-  Frame(FrameKind k, int32_t e = -1) : kind(k), elem(e) {}
+  Frame(FrameKind k, int32_t e = -1) : kind(k), elem(e), keepsText(k == Fr_Field || k == Fr_Any) {}
   FrameKind kind;
   int32_t elem = -1;   // Fr_Elem, Fr_Feature, Fr_Ext: the element
   int32_t setting = -1;  // Fr_Feature: index into the element's settings
@@ -466,6 +466,7 @@ struct Frame {
   int32_t member = -1;  // Fr_TypeCode in a field: member index
   int32_t count = 0;   // children seen
   int32_t value = -1;  // Fr_Feature: xmi.value text
+  bool keepsText;      // its text is a value; elsewhere only elements belong
 };
 
 struct Failure {

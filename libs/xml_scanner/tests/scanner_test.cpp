@@ -50,13 +50,14 @@ struct Recorder : xml::Handler {
   }
 };
 
-// The document scanned in feeds of `feed` bytes (0: one feed).
+// The document scanned in feeds of `feed` bytes (0: one feed), or of what
+// the scanner keeps when that is more, as a reader feeds it.
 std::string scan(const std::string& doc, size_t feed = 0) {
   Recorder r;
   xml::Scanner s(r);
   size_t done = 0;
   do {
-    size_t n = feed ? std::min(feed, doc.size() - done) : doc.size();
+    size_t n = feed ? std::min(std::max(feed, s.pending()), doc.size() - done) : doc.size();
     bool last = done + n == doc.size();
     if (!s.feed(doc.data() + done, n, last)) break;
     done += n;
@@ -129,6 +130,9 @@ TEST(Scanner, RefusalsSayWhatAndWhere) {
     for (size_t i = from; i < from + n; ++i) d += " xmlns:p" + std::to_string(i) + "='u'";
     return d;
   };
+  std::string attributes = "<a";
+  for (size_t i = 0; i <= xml::Scanner::kMaxAttributes; ++i) attributes += " a" + std::to_string(i) + "=''";
+  attributes += "/>";
   // Four elements, each with a quarter of the bound in scope, then one more.
   std::string inScope = "<a" + declarations(0, 256) + ">\n<b" + declarations(256, 256) + "><c" + declarations(512, 256) +
                         "><d" + declarations(768, 256) + "><e xmlns:q='v'/></d></c></b></a>";
@@ -148,6 +152,8 @@ TEST(Scanner, RefusalsSayWhatAndWhere) {
       {"nesting deeper than the bound", deep, deepEvents},
       {"more namespace declarations on one element than the bound", "<a" + declarations(0, 257) + "/>",
        " error 1:1: more than 256 namespace declarations on one element"},
+      {"more attributes on one element than the bound", attributes,
+       " error 1:1: more than 100,000 attributes on one element"},
       {"more namespace declarations in scope than the bound", inScope,
        "<a>[\n]<b><c><d> error 2:" + std::to_string(inScope.find("<e") - inScope.find('\n')) +
            ": more than 1024 namespace declarations in scope"},
