@@ -20,10 +20,6 @@ std::string mof14(const std::string& body) {
   return "<?xml version='1.0'?>\n<XMI xmi.version='1.2' xmlns:Model='org.omg.xmi.namespace.Model'><XMI.content>" +
          body + "</XMI.content></XMI>";
 }
-std::string mof13(const std::string& body) {
-  return "<?xml version='1.0'?>\n<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'><XMI.content>" + body +
-         "</XMI.content></XMI>";
-}
 
 struct Read {
   int first = 0;
