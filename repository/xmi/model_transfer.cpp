@@ -259,7 +259,9 @@ bool exportImage(int extent, const Metamodel& view, const Kept* keep, Image& ima
     io.id = k->second.id;
     io.uuid = k->second.uuid;
     io.extension = k->second.extension;
-    for (const auto& [vf, href] : k->second.hrefs) {
+    for (const auto& kept : k->second.hrefs) {
+      const int vf = kept.first;  // a plain name: lambdas may not capture a structured binding in C++17
+      const auto& href = kept.second;
       Slot* s = io.slot(vf);
       if (!s) {
         const auto& order = view.classes[size_t(io.cls)].features;
