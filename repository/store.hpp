@@ -160,6 +160,7 @@ class Store {
   int32_t modelExtentOf(const std::vector<int32_t>& packages) const;
   // Whether h is an element of a metamodel a model extent instantiates.
   bool frozen(int32_t h) const { return frozenCount_ != 0 && frozenElements_.count(h) != 0; }
+  bool anyFrozen() const { return frozenCount_ != 0; }
   // Why h cannot be changed (it is frozen), naming it, or nullptr.
   const char* frozenRefusal(int32_t h) const;
   // The container of a model object (the value of its container feature), or 0.
