@@ -44,11 +44,12 @@ const FeatureInfo* featureIn(const char* fn, int extent, int feature) {
 
 // A readable feature of a model object: the object, or nullptr.
 const Object* readable(const char* fn, int object, int feature) {
-  const Object* o = mo::modelObject(fn, object);
-  if (!o) return nullptr;
-  const Metamodel& m = store().metamodelOf(o);
+  const Store& s = store();
+  const Object* o = s.object(object);
+  if (__builtin_expect(!o || o->extent >= 0, 0)) return mo::modelObject(fn, object);  // which notes why
+  const Metamodel& m = s.metamodelOf(o);
   if (feature < 0 || size_t(feature) >= m.features.size() ||
-      !m.isA(mo::classOf(o), m.features[size_t(feature)].owner))
+      !m.isA(s.classOf(o), m.features[size_t(feature)].owner))
     return refuse(fn, "feature " + std::to_string(feature) + " is no feature of " +
                           m.classes[size_t(mo::classOf(o))].qualifiedName), nullptr;
   const FeatureInfo& fi = m.features[size_t(feature)];
