@@ -350,6 +350,14 @@ TEST(Models, TheUml14MetamodelInstantiatedHoldsAModel) {
   EXPECT_TRUE(ModelModelElement_isFrozen(metaClass));
   EXPECT_EQ(ModelRepository_dropExtent(x), 2);
   EXPECT_FALSE(ModelModelElement_isFrozen(metaClass));
+
+  // One package alone brings what it imports, clusters and names as types.
+  const int alone = ModelRepository_instantiate(&packages[0], 1);
+  ASSERT_LT(alone, 0) << reason();
+  int out[9] = {};
+  EXPECT_EQ(ModelRepository_extentPackages(alone, out, 9), 1);
+  EXPECT_NE(ModelRepository_classNamed(alone, "Core::Class"), 0);
+  EXPECT_EQ(ModelRepository_dropExtent(alone), 0);
   ModelRepository_dropExtent(kMetamodel);
 }
 
