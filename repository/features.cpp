@@ -165,7 +165,7 @@ const Collection* readable(const char* fn, const char* argument, int c, int type
 // elements linked now, when the feature has an other end that changes too.
 bool frozenAt(const char* fn, int32_t h, int f, int32_t other = 0, bool current = false) {
   const Store& s = S();
-  if (__builtin_expect(!s.frozen(h) && !s.frozen(other) && !current, 1)) return false;
+  if (__builtin_expect(!s.anyFrozen(), 1)) return false;  // no model extent lives: one load
   std::vector<int32_t> touched{h};
   if (s.mm.features[f].opposite >= 0) {
     if (other) touched.push_back(other);

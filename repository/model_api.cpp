@@ -44,11 +44,12 @@ const FeatureInfo* featureIn(const char* fn, int extent, int feature) {
 
 // A readable feature of a model object: the object, or nullptr.
 const Object* readable(const char* fn, int object, int feature) {
-  const Object* o = mo::modelObject(fn, object);
-  if (!o) return nullptr;
-  const Metamodel& m = store().metamodelOf(o);
+  const Store& s = store();
+  const Object* o = s.object(object);
+  if (__builtin_expect(!o || o->extent >= 0, 0)) return mo::modelObject(fn, object);  // which notes why
+  const Metamodel& m = s.metamodelOf(o);
   if (feature < 0 || size_t(feature) >= m.features.size() ||
-      !m.isA(mo::classOf(o), m.features[size_t(feature)].owner))
+      !m.isA(s.classOf(o), m.features[size_t(feature)].owner))
     return refuse(fn, "feature " + std::to_string(feature) + " is no feature of " +
                           m.classes[size_t(mo::classOf(o))].qualifiedName), nullptr;
   const FeatureInfo& fi = m.features[size_t(feature)];
@@ -62,7 +63,7 @@ const FeatureInfo& infoOf(const Object* o, int f) { return store().metamodelOf(o
 
 bool single(const char* fn, const Object* o, int f) {
   const FeatureInfo& fi = infoOf(o, f);
-  if (fi.kind == FeatureKind::Attr || fi.single()) return true;
+  if (fi.kind == FeatureKind::Attr || fi.single() || ((fi.flags & kModelClassifier) && fi.upper == 1)) return true;
   return refuse(fn, std::string(fi.name) + " is multi-valued: read it by size, objectAt and textAt");
 }
 
@@ -266,11 +267,15 @@ REPO_EXPORT int ModelRepository_getInt(int object, int feature) {
   const Object* o = readable(fn, object, feature);
   if (!o || !single(fn, o, feature) || !kindIs(fn, o, feature, {1, 2, 6})) return 0;
   const FeatureInfo& fi = infoOf(o, feature);
-  if (fi.type == VType::INT) {
-    int code = store().read(o, feature).i;
-    return fi.valueKind == 1 ? code == 2 : code > 0 ? code - 1 : 0;
+  if (fi.valueKind == 2) return int(std::strtol(mo::text(o, feature).c_str(), nullptr, 10));
+  int code = 0;  // booleans: 1 false, 2 true; enumerations: 1 + the literal's index; 0 none
+  if (fi.flags & kModelClassifier) {  // held as text by the extent: its code read from it
+    std::string held;
+    if (mo::isSet(o, feature)) mo::heldForm(fn, store().metamodelOf(o), feature, mo::text(o, feature).c_str(), held, code);
+  } else {
+    code = store().read(o, feature).i;
   }
-  return int(std::strtol(mo::text(o, feature).c_str(), nullptr, 10));
+  return fi.valueKind == 1 ? code == 2 : code > 0 ? code - 1 : 0;
 }
 
 REPO_EXPORT int64_t ModelRepository_getLong(int object, int feature) {
@@ -447,7 +452,7 @@ REPO_EXPORT int ModelRepository_addText(int object, int feature, const char* tex
   WriteSection section;
   const Object* o = readable(fn, object, feature);
   if (!o) return 0;
-  if (infoOf(o, feature).kind != FeatureKind::Strings)
+  if (infoOf(o, feature).kind != FeatureKind::Strings || !(infoOf(o, feature).flags & kModelMulti))
     return refuse(fn, std::string(infoOf(o, feature).name) + " is not a multi-valued data feature"), 0;
   return mo::setText(fn, object, feature, text, location);
 }

@@ -238,7 +238,7 @@ class Builder {
       return true;
     }
     fi.valueKind = dataKind(type, fi.enumeration);
-    if (fi.upper != 1) {
+    if (fi.upper != 1 || (fi.flags & kModelClassifier)) {  // classifier-level: held by the extent, as texts
       fi.kind = FeatureKind::Strings;
       fi.type = VType::STRING;
     } else if (fi.valueKind == kBoolean || fi.valueKind == kEnum) {
@@ -375,7 +375,7 @@ int32_t Store::addModelExtent(const std::vector<int32_t>& packages, std::unique_
     metamodelUsers_.push_back(0);
     m = metamodels_.back().get();
   }
-  models_.push_back({m, packages});
+  models_.push_back({m, packages, {}});
   const int32_t number = -int32_t(models_.size());
   for (size_t i = 0; i < metamodels_.size(); ++i)
     if (metamodels_[i].get() == m && metamodelUsers_[i]++ == 0)
@@ -393,9 +393,16 @@ void Store::dropModelExtent(int32_t extent) {
       for (int32_t e : x.metamodel->elements)
         if (frozenElements_.erase(e)) --frozenCount_;
       metamodels_[i].reset();  // no extent numbers its classes any more
+    } else if (metamodels_[i].get() == x.metamodel) {
+      for (size_t j = 0; j < models_.size(); ++j)  // still frozen: by another of its extents
+        if (models_[j].metamodel == x.metamodel && -int32_t(j) - 1 != extent) {
+          for (int32_t e : x.metamodel->elements) frozenElements_[e] = -int32_t(j) - 1;
+          break;
+        }
     }
   x.metamodel = nullptr;
   x.packages.clear();
+  x.classifierValues.clear();
   auto it = extents_.find(extent);
   if (it != extents_.end()) {
     if (atHand_ == it->second.get()) atHand_ = nullptr;

@@ -53,8 +53,8 @@ Object* objectWith(const char* fn, int32_t h, int f) {
     refuse(fn, featureName(o, f) + " is derived: the repository cannot compute it");
     return nullptr;
   }
-  if (fi.flags & kModelClassifier) {
-    refuse(fn, featureName(o, f) + " is classifier-level: its one value per class is not held");
+  if ((fi.flags & kModelClassifier) && fi.valueKind == kObject) {
+    refuse(fn, featureName(o, f) + " is a classifier-level object value: the repository does not hold those");
     return nullptr;
   }
   return o;
@@ -146,9 +146,21 @@ bool parse(const char* fn, const Metamodel& m, int f, const char* text, Parsed& 
   }
 }
 
+// The list of texts of a multi-valued data feature: the object's own, or
+// for a classifier-level attribute the one its extent holds; nullptr when
+// the object has none yet and `create` is false.
+std::vector<std::string>* textsOf(Object* o, int f, bool create) {
+  if (featureOf(o, f).flags & kModelClassifier) return &S().classifierValues(o->extent, f);
+  return S().strings(o, f, create);
+}
+
 // The text of a held single data value, "" for none.
 std::string heldText(const Object* o, int f) {
   const FeatureInfo& fi = featureOf(o, f);
+  if (fi.flags & kModelClassifier) {
+    const std::vector<std::string>* held = textsOf(const_cast<Object*>(o), f, false);
+    return held->empty() ? "" : held->front();
+  }
   Scalar v = S().read(o, f);
   if (fi.type == VType::STRING) return v.s ? v.s : "";
   if (v.i == 0) return "";
@@ -161,7 +173,7 @@ bool full(const FeatureInfo& fi, size_t size) { return fi.upper >= 0 && size >= 
 size_t sizeAt(const Object* o, int f) {
   const FeatureInfo& fi = featureOf(o, f);
   if (fi.kind == FeatureKind::Strings) {
-    const std::vector<std::string>* m = S().strings(const_cast<Object*>(o), f, false);
+    const std::vector<std::string>* m = textsOf(const_cast<Object*>(o), f, false);
     return m ? m->size() : 0;
   }
   if (fi.kind == FeatureKind::Attr) {  // a single data value: set or not
@@ -288,7 +300,7 @@ bool isSet(const Object* o, int f) {
 std::string text(const Object* o, int f) { return heldText(o, f); }
 
 std::vector<std::string> texts(const Object* o, int f) {
-  const std::vector<std::string>* m = S().strings(const_cast<Object*>(o), f, false);
+  const std::vector<std::string>* m = textsOf(const_cast<Object*>(o), f, false);
   return m ? *m : std::vector<std::string>{};
 }
 
@@ -300,16 +312,25 @@ bool setText(const char* fn, int32_t h, int f, const char* text, int location, b
   Store& s = S();
   const FeatureInfo& fi = featureOf(o, f);
   if (fi.valueKind == kObject) return refuse(fn, featureName(o, f) + " holds objects: give a handle, not a text");
+  if ((fi.flags & kModelClassifier) && fi.upper == 1) {  // the class's one value, replaced
+    Parsed p;
+    if (text && !parse(fn, mmOf(o), f, text, p)) return false;
+    std::vector<std::string>& held = *textsOf(o, f, true);
+    held.clear();
+    if (text) held.push_back(p.text);
+    s.touch(h);
+    return true;
+  }
   if (fi.kind == FeatureKind::Strings) {
     if (!text) return refuse(fn, "a value of " + featureName(o, f) + " cannot be NULL");
     Parsed p;
     if (!parse(fn, mmOf(o), f, text, p)) return false;
-    std::vector<std::string>* held = s.strings(o, f, false);
+    std::vector<std::string>* held = textsOf(o, f, false);
     if (held && full(fi, held->size()))
       return refuse(fn, featureName(o, f) + " holds " + std::to_string(fi.upper) + " values already, its upper bound");
     if (held && (fi.flags & kModelUnique) && std::find(held->begin(), held->end(), p.text) != held->end())
       return refuse(fn, "'" + p.text + "' is a value of " + featureName(o, f) + " already, whose values are unique");
-    held = s.strings(o, f, true);
+    held = textsOf(o, f, true);
     s.touch(h);
     if (location < 0 || size_t(location) >= held->size()) held->push_back(p.text);
     else held->insert(held->begin() + location, p.text);
@@ -381,7 +402,7 @@ bool removeText(const char* fn, int32_t h, int f, const char* text) {
     return refuse(fn, featureName(o, f) + " is not a multi-valued data feature");
   Parsed p;
   if (!text || !parse(fn, mmOf(o), f, text, p)) return text ? false : refuse(fn, "a NULL value is never held");
-  std::vector<std::string>* held = S().strings(o, f, false);
+  std::vector<std::string>* held = textsOf(o, f, false);
   auto it = held ? std::find(held->begin(), held->end(), p.text) : std::vector<std::string>::iterator();
   if (!held || it == held->end()) return refuse(fn, "'" + p.text + "' is not a value of " + featureName(o, f));
   S().touch(h);
@@ -401,7 +422,7 @@ bool unset(const char* fn, int32_t h, int f) {
       return true;
     }
     case FeatureKind::Strings:
-      if (std::vector<std::string>* held = s.strings(o, f, false)) {
+      if (std::vector<std::string>* held = textsOf(o, f, false)) {
         s.touch(h);
         held->clear();
       }

@@ -160,8 +160,14 @@ class Store {
   int32_t modelExtentOf(const std::vector<int32_t>& packages) const;
   // Whether h is an element of a metamodel a model extent instantiates.
   bool frozen(int32_t h) const { return frozenCount_ != 0 && frozenElements_.count(h) != 0; }
+  bool anyFrozen() const { return frozenCount_ != 0; }
   // Why h cannot be changed (it is frozen), naming it, or nullptr.
   const char* frozenRefusal(int32_t h) const;
+  // The values of classifier-level attribute f in a live model extent
+  // (exclusive lock to change them).
+  std::vector<std::string>& classifierValues(int32_t extent, int f) {
+    return models_[size_t(-int64_t(extent) - 1)].classifierValues[f];
+  }
   // The container of a model object (the value of its container feature), or 0.
   int32_t modelContainer(const Object* o) const;
 
@@ -345,6 +351,9 @@ class Store {
   struct ModelExtent {
     const Metamodel* metamodel = nullptr;
     std::vector<int32_t> packages;
+    // The values of classifier-level attributes: one list per feature (per
+    // the class declaring it) in the extent.
+    std::unordered_map<int, std::vector<std::string>> classifierValues;
   };
   std::vector<ModelExtent> models_;
   const ClassInfo* mofClasses_;     // mm's tables, reached without their vectors

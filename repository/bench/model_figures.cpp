@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
   long sum = 0;
   for (int round = 0; round < 10; ++round)
     for (int c : classes) sum += ModelRepository_getInt(c, isAbstract);
-  std::printf("getInt (a boolean): %.1f ns\n", nanosSince(start, 10 * kObjects));
+  std::printf("getInt (a boolean, 100,000 objects in turn): %.1f ns\n", nanosSince(start, 10 * kObjects));
+  start = Clock::now();
+  for (int i = 0; i < 10 * kObjects; ++i) sum += ModelRepository_getInt(classes[0], isAbstract);
+  std::printf("getInt (a boolean, one object): %.1f ns\n", nanosSince(start, 10 * kObjects));
   start = Clock::now();
   for (int c : classes) destructString(ModelRepository_getText(c, name));
   std::printf("getText (a name, copied out): %.1f ns\n", nanosSince(start, kObjects));

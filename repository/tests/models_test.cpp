@@ -47,9 +47,10 @@ struct Shop {
     if (super) ModelGeneralizableElement_add_supertypes(c, super, -1);
     return c;
   }
-  int attribute(int owner, const char* name, int type, int mult, bool changeable = true, bool derived = false) {
+  int attribute(int owner, const char* name, int type, int mult, bool changeable = true, bool derived = false,
+                int scope = 0) {
     int a = initModelAttribute(extent);
-    ModelAttribute_construct(a, name, nullptr, 0, 0, mult, changeable, derived);
+    ModelAttribute_construct(a, name, nullptr, scope, 0, mult, changeable, derived);
     ModelTypedElement_set_type(a, type);
     ModelModelElement_set_container(a, owner);
     return a;
@@ -90,6 +91,7 @@ struct Shop {
     attribute(item, "tags", string, multiplicity(0, 2, true));
     attribute(item, "color", color, multiplicity(1, 1));
     attribute(item, "total", integer, multiplicity(0, 1), true, true);
+    attribute(item, "stock", integer, multiplicity(0, 1), true, false, 1);  // classifier-level
     box = cls("Box", false, named);
     int items = 0;
     holds = association("Holds", "box", box, 2, multiplicity(0, 1), "items", item, multiplicity(0, -1, true), &items);
@@ -264,6 +266,23 @@ TEST(Models, AMetamodelOfMoreClassesThanAByteNumbersWorks) {
   EXPECT_EQ(ModelRepository_dropExtent(x), 3);
 }
 
+TEST(Models, AClassifierLevelAttributeHoldsOneValueForTheClassInAnExtent) {
+  Shop shop(307);
+  const int x = ModelRepository_instantiate(&shop.package, 1), y = ModelRepository_instantiate(&shop.package, 1);
+  ASSERT_LT(y, x);
+  const int stock = feature(x, shop.item, "stock");
+  EXPECT_TRUE(ModelRepository_featureFlags(x, stock) & MODEL_FEATURE_CLASSIFIER);
+  const int a = ModelRepository_create(x, shop.item), b = ModelRepository_create(x, shop.item);
+  const int other = ModelRepository_create(y, shop.item);
+  EXPECT_EQ(ModelRepository_setInt(a, stock, 12), 1) << reason();
+  EXPECT_EQ(ModelRepository_getInt(b, stock), 12);  // every Item of the extent
+  EXPECT_EQ(ModelRepository_isSet(other, stock), 0);  // not those of another extent
+  EXPECT_EQ(ModelRepository_setText(b, stock, "7"), 1);
+  EXPECT_EQ(text(a, stock), "7");
+  ModelRepository_dropExtent(x);
+  ModelRepository_dropExtent(y);
+}
+
 int outermostPackages(int extent, std::vector<int>& out) {
   int all = ModelPackage_find_all(extent, 0);
   for (int p : elements(all))
@@ -331,6 +350,14 @@ TEST(Models, TheUml14MetamodelInstantiatedHoldsAModel) {
   EXPECT_TRUE(ModelModelElement_isFrozen(metaClass));
   EXPECT_EQ(ModelRepository_dropExtent(x), 2);
   EXPECT_FALSE(ModelModelElement_isFrozen(metaClass));
+
+  // One package alone brings what it imports, clusters and names as types.
+  const int alone = ModelRepository_instantiate(&packages[0], 1);
+  ASSERT_LT(alone, 0) << reason();
+  int out[9] = {};
+  EXPECT_EQ(ModelRepository_extentPackages(alone, out, 9), 1);
+  EXPECT_NE(ModelRepository_classNamed(alone, "Core::Class"), 0);
+  EXPECT_EQ(ModelRepository_dropExtent(alone), 0);
   ModelRepository_dropExtent(kMetamodel);
 }
 
