@@ -76,6 +76,19 @@ public final class ModelObject {
         return Repository.get().element(classHandle(), MofClass.class);
     }
 
+    /**
+     * Whether the object is an instance of the class.
+     *
+     * @param cls a class of the metamodel
+     * @param includeSubclasses whether an instance of a subclass counts
+     * @return true when its class is {@code cls} (or, with the flag, has it among its supertypes)
+     */
+    public boolean isInstanceOf(MofClass cls, boolean includeSubclasses) {
+        MofClass mine = metaClass();
+        return mine.equals(Objects.requireNonNull(cls, "cls"))
+                || (includeSubclasses && mine.allSupertypes().contains(cls));
+    }
+
     ModelFeature feature(String name) {
         return extent.feature(classHandle(), Objects.requireNonNull(name, "feature"));
     }
