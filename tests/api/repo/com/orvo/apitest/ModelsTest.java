@@ -2,6 +2,7 @@ package com.orvo.apitest;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
@@ -172,6 +173,8 @@ class ModelsTest {
         assertTrue(column.isInstanceOf(feature, true));
         assertFalse(column.isInstanceOf(feature, false));
         assertTrue(column.isInstanceOf(column.metaClass(), false));
+        assertSame(cwm, Repository.get().modelExtent(cwm.id()));
+        assertEquals(cwm, column.extent());
         // texts beyond ASCII, a NUL and a character beyond the BMP among them, in one creation and back
         String name = "Straße \u0000 \uD834\uDD1E €";
         assertEquals(Optional.of(name), cwm.create("Relational::Column", Map.of("name", name)).get("name"));
