@@ -217,6 +217,8 @@ public final class ModelObject {
      * The live list of a multi-valued feature: every call reads or changes the
      * repository (reads through the read cache), so it always shows the
      * feature as it is. For an unordered feature the order is the repository's.
+     * Adding a part to a composite feature moves it out of its old container;
+     * removing a data value by index takes out the first value equal to it.
      *
      * @param feature the feature's name, e.g. {@code "feature"}
      * @return the live list of its values, typed as {@link #get(String)} says
