@@ -118,6 +118,12 @@ else
 
   counts 1 Shop::Basket 2 Shop::Item >"$work/shop"
   case_ stats-small-model 0 "@$work/shop" '^$' -- stats --metamodel "$mm" "$fixtures/shop-model.xmi"
+  # a model of a metamodel read as MOF 1.4
+  case_ stats-mof14-model 0 "$(counts 1 Family::Family 2 Family::Person)
+" '^$' -- stats --metamodel "$shared/ecore/Family-mof14.xmi" "$fixtures/family-model.xmi"
+  # metamodels of two files, one of MOF 1.3 and one of MOF 1.4, read in turn
+  case_ stats-two-metamodels 0 "$(counts 1 Family::Family 2 Family::Person)
+" '^$' -- stats --metamodel "$mm" --metamodel "$shared/ecore/Family-mof14.xmi" "$fixtures/family-model.xmi"
   case_ stats-metamodel-equals 0 "@$work/shop" '^$' -- stats --metamodel="$mm" "$fixtures/shop-model.xmi"
   case_ refused-unknown 1 "" "^error: $fixtures/shop-unknown.xmi:[0-9]+:[0-9]+: .*colour" \
     -- stats --metamodel "$mm" "$fixtures/shop-unknown.xmi"

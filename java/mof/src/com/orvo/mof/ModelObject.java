@@ -76,6 +76,19 @@ public final class ModelObject {
         return Repository.get().element(classHandle(), MofClass.class);
     }
 
+    /**
+     * Whether the object is an instance of the class.
+     *
+     * @param cls a class of the metamodel
+     * @param includeSubclasses whether an instance of a subclass counts
+     * @return true when its class is {@code cls} (or, with the flag, has it among its supertypes)
+     */
+    public boolean isInstanceOf(MofClass cls, boolean includeSubclasses) {
+        MofClass mine = metaClass();
+        return mine.equals(Objects.requireNonNull(cls, "cls"))
+                || (includeSubclasses && mine.allSupertypes().contains(cls));
+    }
+
     ModelFeature feature(String name) {
         return extent.feature(classHandle(), Objects.requireNonNull(name, "feature"));
     }
@@ -204,6 +217,8 @@ public final class ModelObject {
      * The live list of a multi-valued feature: every call reads or changes the
      * repository (reads through the read cache), so it always shows the
      * feature as it is. For an unordered feature the order is the repository's.
+     * Adding a part to a composite feature moves it out of its old container;
+     * removing a data value by index takes out the first value equal to it.
      *
      * @param feature the feature's name, e.g. {@code "feature"}
      * @return the live list of its values, typed as {@link #get(String)} says

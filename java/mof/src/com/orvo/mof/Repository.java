@@ -24,6 +24,8 @@ public final class Repository {
     private static final Repository INSTANCE = new Repository();
 
     private final Map<Integer, Extent> extents = new ConcurrentHashMap<>();
+    /** The model extents this API made or was asked for, by number. */
+    private final Map<Integer, ModelExtent> modelExtents = new ConcurrentHashMap<>();
     private int nextId = 1;
 
     private Repository() {}
@@ -147,7 +149,38 @@ public final class Repository {
      * @throws UnsupportedOperationException when the model interface library holds no models
      */
     public ModelExtent instantiate(List<MofPackage> packages) {
-        return ModelExtent.instantiate(Objects.requireNonNull(packages, "packages"));
+        ModelExtent made = ModelExtent.instantiate(Objects.requireNonNull(packages, "packages"));
+        modelExtents.put(made.id(), made);
+        return made;
+    }
+
+    /**
+     * The model extent of a number, for one made through the C functions or the raw natives.
+     *
+     * @param id the extent's number, below 0
+     * @return the extent, the same object {@link #instantiate(List)} gave for it
+     * @throws IllegalArgumentException for a number 0 or above (a MOF extent: see {@link #extent(int)})
+     * @throws RepositoryException when no model extent has the number
+     */
+    public ModelExtent modelExtent(int id) {
+        if (id >= 0) {
+            throw new IllegalArgumentException("extent " + id + " is a MOF extent, not a model extent: see extent(int)");
+        }
+        ModelExtent known = modelExtents.get(id);
+        if (known != null && !known.isDropped()) {
+            return known;
+        }
+        int[] handles = ModelCalls.readObject(() -> ModelNatives.extentPackages(id), () -> "model extent " + id);
+        if (handles == null) {
+            throw ModelCalls.refused("model extent " + id);
+        }
+        List<MofPackage> packages = new ArrayList<>();
+        for (int h : handles) {
+            packages.add(element(h, MofPackage.class));
+        }
+        ModelExtent found = new ModelExtent(id, packages);
+        ModelExtent raced = modelExtents.putIfAbsent(id, found);
+        return raced == null || raced.isDropped() ? found : raced;
     }
 
     /**

@@ -2,6 +2,7 @@ package com.orvo.apitest;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
@@ -168,6 +169,12 @@ class ModelsTest {
         column.unset("length");
         assertEquals(Optional.empty(), column.get("length"));
         assertTrue(column.toString().startsWith("Relational::Column"), column.toString());
+        MofClass feature = cwm.metaClass("Core::Feature").orElseThrow();
+        assertTrue(column.isInstanceOf(feature, true));
+        assertFalse(column.isInstanceOf(feature, false));
+        assertTrue(column.isInstanceOf(column.metaClass(), false));
+        assertSame(cwm, Repository.get().modelExtent(cwm.id()));
+        assertEquals(cwm, column.extent());
         // texts beyond ASCII, a NUL and a character beyond the BMP among them, in one creation and back
         String name = "Straße \u0000 \uD834\uDD1E €";
         assertEquals(Optional.of(name), cwm.create("Relational::Column", Map.of("name", name)).get("name"));
@@ -182,6 +189,8 @@ class ModelsTest {
                         "is multi-valued: read it with list(\"taggedValue\")", () -> column.get("taggedValue")),
                 new Mistake("an abstract class", RepositoryException.class, "Core::ModelElement",
                         () -> cwm.create("Core::ModelElement")),
+                new Mistake("a change to the metamodel while an extent instantiates it", RepositoryException.class,
+                        "frozen", () -> cwm.metaClass("Relational::Table").orElseThrow().setName("Sheet")),
                 new Mistake("a class the metamodel lacks", IllegalArgumentException.class,
                         "has no class 'Relational::Sheet'", () -> cwm.create("Relational::Sheet")),
                 new Mistake("an object of another extent", IllegalArgumentException.class, "takes objects of",
