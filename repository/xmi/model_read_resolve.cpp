@@ -86,7 +86,7 @@ bool ModelReader::link(int object, int feature, int target, Pos pos, Image& imag
     }
     c = whole;
   }
-  int other = f.association >= 0 ? m_.associations[f.association].endFeature[1 - f.end] : -1;
+  int other = m_.oppositeFeature(feature, t.cls);
   if (other >= 0) {
     const Feature& back = m_.features[other];
     if (!m_.isA(t.cls, back.owner)) {
@@ -199,8 +199,9 @@ bool ModelReader::resolve(Image& out) {
         }
       }
       // Through the feature at end 0's object that holds end 1's objects.
-      int f = a.endFeature[1], from = ends[0], to = ends[1];
-      if (f < 0) f = a.endFeature[0], from = ends[1], to = ends[0];
+      int from = ends[0], to = ends[1];
+      int f = m_.featureForEnd(image.objects[from].cls, l.assoc, 1);
+      if (f < 0) f = m_.featureForEnd(image.objects[to].cls, l.assoc, 0), std::swap(from, to);
       if (f < 0 || !m_.isA(image.objects[from].cls, m_.features[f].owner)) {
         failAt("a link of '" + a.name + "' between elements of the wrong classes", l.ends[i].pos);
         return false;

@@ -60,7 +60,7 @@ class Builder {
     slotOf(o, f).targets.push_back(target);
     if (fe.composite) image_.objects[target].container = o;
     if (fe.container) image_.objects[o].container = target;
-    int back = fe.association >= 0 ? m_.associations[fe.association].endFeature[1 - fe.end] : -1;
+    int back = m_.oppositeFeature(f, image_.objects[target].cls);
     if (back >= 0) {
       slotOf(target, back).targets.push_back(o);
     }
