@@ -261,15 +261,16 @@ bool exportImage(int extent, const Metamodel& view, const Kept* keep, Image& ima
     io.id = k->second.id;
     io.uuid = k->second.uuid;
     io.extension = k->second.extension;
-    for (const auto& [vf, href] : k->second.hrefs) {
+    for (const auto& kept : k->second.hrefs) {
+      const int vf = kept.first;
       Slot* s = io.slot(vf);
       if (!s) {
-        const auto& order = view.classes[size_t(io.cls)].features;
-        auto rank = [&](int f) { return std::find(order.begin(), order.end(), f) - order.begin(); };
-        auto at = std::find_if(io.slots.begin(), io.slots.end(), [&](const Slot& x) { return rank(x.feature) > rank(vf); });
+        const std::vector<int16_t>& rank = view.classes[size_t(io.cls)].rank;
+        auto at = std::find_if(io.slots.begin(), io.slots.end(),
+                               [&](const Slot& x) { return rank[size_t(x.feature)] > rank[size_t(vf)]; });
         s = &*io.slots.insert(at, Slot{vf, {}, {}, {}});
       }
-      s->hrefs.push_back(href);
+      s->hrefs.push_back(kept.second);
     }
   }
   if (keep) {
