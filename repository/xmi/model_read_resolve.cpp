@@ -70,8 +70,12 @@ bool ModelReader::link(int object, int feature, int target, Pos pos, Image& imag
            pos);
     return false;
   }
+  LinkKey key = f.association >= 0
+                    ? LinkKey{uint32_t(2 * f.association), uint32_t(f.end == 0 ? target : object),
+                              uint32_t(f.end == 0 ? object : target)}
+                    : LinkKey{uint32_t(2 * feature + 1), uint32_t(object), uint32_t(target)};
+  if (linked_.count(key)) return true;  // given again
   Slot& s = slotOf(m_, o, feature);
-  if (std::find(s.targets.begin(), s.targets.end(), target) != s.targets.end()) return true;  // given again
   if (!f.multi() && !s.targets.empty()) {
     failAt("several values for the single-valued '" + f.name + "' of '" + m_.classes[o.cls].name + "'", pos);
     return false;
@@ -103,10 +107,12 @@ bool ModelReader::link(int object, int feature, int target, Pos pos, Image& imag
     // slotOf may have moved o's slots when t is o.
     Slot& again = *image.objects[object].slot(feature);
     again.targets.push_back(target);
-    if (std::find(b.targets.begin(), b.targets.end(), object) == b.targets.end()) b.targets.push_back(object);
+    b.targets.push_back(object);
+    linked_.insert(key);
     return true;
   }
   s.targets.push_back(target);
+  linked_.insert(key);
   return true;
 }
 
@@ -213,6 +219,7 @@ bool ModelReader::resolve(Image& out) {
   values_.clear();
   refs_.clear();
   links_.clear();
+  linked_ = {};
   out = std::move(image_);
   return true;
 }
