@@ -197,7 +197,7 @@ struct Metamodel::Walk {
               f.container = ModelAssociationEnd_get_aggregation(end) == kComposite;
             }
             f.derived = ModelAssociation_get_isDerived(assoc);
-            referenceOfEnd[end] = int(m.features.size());
+            referenceOfEnd.emplace(end, int(m.features.size()));
           }
         }
         own[ci].push_back(int(m.features.size()));
@@ -288,8 +288,10 @@ bool Metamodel::build(const int* packages, int count, std::string& reason) {
     c.plain.assign(features.size(), false);
     std::unordered_map<std::string, int> names;
     for (size_t k = 0; k < c.features.size(); ++k) {
+      const Feature& f = features[c.features[k]];
       c.rank[c.features[k]] = int16_t(k);
-      ++names[features[c.features[k]].name];
+      ++names[f.name];
+      if (f.association >= 0) c.endFeature.emplace(2 * f.association + f.end, c.features[k]);
     }
     for (int f : c.features) c.plain[f] = names[features[f].name] == 1;
   }

@@ -56,6 +56,11 @@ struct Class {
   // its name (so that an XML attribute of that name can only be it).
   std::vector<int16_t> rank;
   std::vector<bool> plain;
+  // The feature of the class through which it holds the objects at an
+  // association's end (2 * association + end): the first of its features
+  // that does.  Several References may expose one end (CWM's `schema`,
+  // `step`, ... beside `namespace`); they are one feature of an object.
+  std::unordered_map<int, int> endFeature;
 };
 
 struct Association {
@@ -96,6 +101,25 @@ class Metamodel {
   // `declaring` or one of its supertypes (declaring -1: any); -1 when none.
   int featureNamed(int cls, int declaring, std::string_view name) const;
   bool isA(int cls, int ancestor) const;
+  // The feature of class cls holding the objects at end `end` of the
+  // association, or -1.
+  int featureForEnd(int cls, int association, int end) const {
+    auto it = classes[cls].endFeature.find(2 * association + end);
+    return it == classes[cls].endFeature.end() ? -1 : it->second;
+  }
+  // The feature of cls that stands for f: itself, or for a Reference, the
+  // feature of cls that holds the objects at the same end.
+  int canonical(int cls, int f) const {
+    const Feature& x = features[f];
+    if (x.association < 0) return f;
+    int c = featureForEnd(cls, x.association, x.end);
+    return c >= 0 ? c : f;
+  }
+  // The feature at the other end of f's link, of the class of the object there.
+  int oppositeFeature(int f, int targetCls) const {
+    const Feature& x = features[f];
+    return x.association < 0 ? -1 : featureForEnd(targetCls, x.association, 1 - x.end);
+  }
   // Whether the attribute of `name` on `cls` names one feature only.
   bool plainAttributeName(int cls, int feature) const { return classes[cls].plain[feature]; }
 

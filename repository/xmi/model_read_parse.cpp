@@ -162,13 +162,17 @@ int ModelReader::featureOfName(int cls, std::string_view uri, std::string_view p
     int p = prefixOfUri(uri, prefix);
     int declaring = p == -2 ? -1 : m_.classNamed(p, local.substr(0, dot));
     if (declaring < 0 || !m_.isA(cls, declaring)) return -1;
-    return m_.featureNamed(cls, declaring, local.substr(dot + 1));
+    int f = m_.featureNamed(cls, declaring, local.substr(dot + 1));
+    return f < 0 ? -1 : m_.canonical(cls, f);
   });
 }
 
 int ModelReader::attributeFeature(int cls, std::string_view name) {
   key_.assign("a").append(std::to_string(cls)).append(1, '\x01').append(name);
-  return memoized([&] { return m_.featureNamed(cls, -1, name); });
+  return memoized([&] {
+    int f = m_.featureNamed(cls, -1, name);
+    return f < 0 ? -1 : m_.canonical(cls, f);
+  });
 }
 
 void ModelReader::onStartTag(std::string_view uri, std::string_view prefix, std::string_view local,

@@ -70,8 +70,12 @@ bool ModelReader::link(int object, int feature, int target, Pos pos, Image& imag
            pos);
     return false;
   }
+  LinkKey key = f.association >= 0
+                    ? LinkKey{uint32_t(2 * f.association), uint32_t(f.end == 0 ? target : object),
+                              uint32_t(f.end == 0 ? object : target)}
+                    : LinkKey{uint32_t(2 * feature + 1), uint32_t(object), uint32_t(target)};
+  if (linked_.count(key)) return true;  // given again
   Slot& s = slotOf(m_, o, feature);
-  if (std::find(s.targets.begin(), s.targets.end(), target) != s.targets.end()) return true;  // given again
   if (!f.multi() && !s.targets.empty()) {
     failAt("several values for the single-valued '" + f.name + "' of '" + m_.classes[o.cls].name + "'", pos);
     return false;
@@ -86,7 +90,7 @@ bool ModelReader::link(int object, int feature, int target, Pos pos, Image& imag
     }
     c = whole;
   }
-  int other = f.association >= 0 ? m_.associations[f.association].endFeature[1 - f.end] : -1;
+  int other = m_.oppositeFeature(feature, t.cls);
   if (other >= 0) {
     const Feature& back = m_.features[other];
     if (!m_.isA(t.cls, back.owner)) {
@@ -103,10 +107,12 @@ bool ModelReader::link(int object, int feature, int target, Pos pos, Image& imag
     // slotOf may have moved o's slots when t is o.
     Slot& again = *image.objects[object].slot(feature);
     again.targets.push_back(target);
-    if (std::find(b.targets.begin(), b.targets.end(), object) == b.targets.end()) b.targets.push_back(object);
+    b.targets.push_back(object);
+    linked_.insert(key);
     return true;
   }
   s.targets.push_back(target);
+  linked_.insert(key);
   return true;
 }
 
@@ -199,8 +205,9 @@ bool ModelReader::resolve(Image& out) {
         }
       }
       // Through the feature at end 0's object that holds end 1's objects.
-      int f = a.endFeature[1], from = ends[0], to = ends[1];
-      if (f < 0) f = a.endFeature[0], from = ends[1], to = ends[0];
+      int from = ends[0], to = ends[1];
+      int f = m_.featureForEnd(image.objects[from].cls, l.assoc, 1);
+      if (f < 0) f = m_.featureForEnd(image.objects[to].cls, l.assoc, 0), std::swap(from, to);
       if (f < 0 || !m_.isA(image.objects[from].cls, m_.features[f].owner)) {
         failAt("a link of '" + a.name + "' between elements of the wrong classes", l.ends[i].pos);
         return false;
@@ -212,6 +219,7 @@ bool ModelReader::resolve(Image& out) {
   values_.clear();
   refs_.clear();
   links_.clear();
+  linked_ = {};
   out = std::move(image_);
   return true;
 }

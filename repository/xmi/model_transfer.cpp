@@ -49,8 +49,9 @@ struct Kept {
 // it at both ends, and the store makes the other end itself.  From the
 // ordered end, so that its order is the file's; else from the end whose
 // values are at the association's second end.
-bool madeFromHere(const Metamodel& view, const Feature& f) {
-  int back = f.association >= 0 ? view.associations[size_t(f.association)].endFeature[1 - f.end] : -1;
+bool madeFromHere(const Metamodel& view, int feature, int targetCls) {
+  const Feature& f = view.features[size_t(feature)];
+  int back = view.oppositeFeature(feature, targetCls);
   if (back < 0) return true;
   const Feature& b = view.features[size_t(back)];
   bool mine = f.ordered && f.multi(), theirs = b.ordered && b.multi();
@@ -143,10 +144,10 @@ bool create(int extent, const Metamodel& view, Image& image, Kept& keep, const s
     for (const Slot& s : o.slots) {
       if (s.targets.empty()) continue;
       const Feature& vf = view.features[size_t(s.feature)];
-      if (!madeFromHere(view, vf)) continue;
       int f = numbers.feature[size_t(s.feature)];
       if (f < 0) return refused("feature " + vf.name);
       for (int t : s.targets) {
+        if (!madeFromHere(view, s.feature, image.objects[size_t(t)].cls)) continue;
         bool ok = vf.multi() ? read.addObject(o.handle, f, image.objects[size_t(t)].handle)
                              : read.setObject(o.handle, f, image.objects[size_t(t)].handle);
         if (!ok) return refused("a link of " + vf.name);
@@ -236,6 +237,7 @@ bool exportImage(int extent, const Metamodel& view, const Kept* keep, Image& ima
     int32_t container = repo::models::containerOf(o);
     io.container = container ? place(container) : -1;
     for (int vf : view.classes[size_t(io.cls)].features) {
+      if (view.canonical(io.cls, vf) != vf) continue;  // one feature of the object, by its first Reference
       int f = numbers.feature[size_t(vf)];
       if (f < 0 || view.features[size_t(vf)].derived || !repo::models::isSet(o, f)) continue;
       Slot s;
@@ -260,16 +262,15 @@ bool exportImage(int extent, const Metamodel& view, const Kept* keep, Image& ima
     io.uuid = k->second.uuid;
     io.extension = k->second.extension;
     for (const auto& kept : k->second.hrefs) {
-      const int vf = kept.first;  // a plain name: lambdas may not capture a structured binding in C++17
-      const auto& href = kept.second;
+      const int vf = kept.first;
       Slot* s = io.slot(vf);
       if (!s) {
-        const auto& order = view.classes[size_t(io.cls)].features;
-        auto rank = [&](int f) { return std::find(order.begin(), order.end(), f) - order.begin(); };
-        auto at = std::find_if(io.slots.begin(), io.slots.end(), [&](const Slot& x) { return rank(x.feature) > rank(vf); });
+        const std::vector<int16_t>& rank = view.classes[size_t(io.cls)].rank;
+        auto at = std::find_if(io.slots.begin(), io.slots.end(),
+                               [&](const Slot& x) { return rank[size_t(x.feature)] > rank[size_t(vf)]; });
         s = &*io.slots.insert(at, Slot{vf, {}, {}, {}});
       }
-      s->hrefs.push_back(href);
+      s->hrefs.push_back(kept.second);
     }
   }
   if (keep) {

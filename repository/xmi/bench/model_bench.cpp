@@ -10,7 +10,9 @@
 // to a file), bytes per object in the file, and the peak memory of the
 // process.  Prints label TAB value TAB unit.
 //
-// Usage: model_bench <uml-1.4-metamodel.xmi> <objects>... [--runs N]
+// With --flat, one package holding every other object instead.
+//
+// Usage: model_bench <uml-1.4-metamodel.xmi> <objects>... [--runs N] [--flat]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -60,7 +62,7 @@ class Builder {
     slotOf(o, f).targets.push_back(target);
     if (fe.composite) image_.objects[target].container = o;
     if (fe.container) image_.objects[o].container = target;
-    int back = fe.association >= 0 ? m_.associations[fe.association].endFeature[1 - fe.end] : -1;
+    int back = m_.oppositeFeature(f, image_.objects[target].cls);
     if (back >= 0) {
       slotOf(target, back).targets.push_back(o);
     }
@@ -145,17 +147,27 @@ void build(const Metamodel& m, Image& image, int objects) {
   }
 }
 
+// One package holding every class: a container of n parts (the time per
+// object must not grow with the parts of one container).
+void buildFlat(const Metamodel& m, Image& image, int objects) {
+  Builder b(m, image);
+  int pkg = b.make("Package", -1, nullptr, "flat");
+  for (int c = 1; c < objects; ++c) b.make("Class", pkg, "ownedElement", ("C" + std::to_string(c)).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: model_bench <uml-1.4-metamodel.xmi> <objects>... [--runs N]\n");
+    std::fprintf(stderr, "usage: model_bench <uml-1.4-metamodel.xmi> <objects>... [--runs N] [--flat]\n");
     return 2;
   }
   int runs = 3;
+  bool flat = false;
   std::vector<int> sizes;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--flat")) flat = true;
     else sizes.push_back(std::atoi(argv[i]));
   }
   std::string reason;
@@ -170,9 +182,10 @@ int main(int argc, char** argv) {
   print("view of the UML 1.4 metamodel", (now() - t0) * 1e3, "ms");
   for (int size : sizes) {
     Image image;
-    build(m, image, size);
+    if (flat) buildFlat(m, image, size);
+    else build(m, image, size);
     double n = double(image.objects.size());
-    std::string label = std::to_string(image.objects.size()) + " objects: ";
+    std::string label = std::to_string(image.objects.size()) + (flat ? " objects in one package: " : " objects: ");
     double write = 1e30, read = 1e30;
     std::string bytes;
     for (int r = 0; r < runs; ++r) {

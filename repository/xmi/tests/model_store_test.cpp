@@ -145,3 +145,41 @@ TEST(ModelStore, SkippedKindsAreTheReadsWarnings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model made through the C functions (a CWM relational schema), written,
+// read into another extent, written again: the same bytes.
+TEST(ModelStore, AModelMadeThroughTheCFunctionsIsWrittenAndReadBack) {
+  const std::vector<int>& cwm = metamodelPackages("cwm-1.1-metamodel.xmi");
+  int extent = instantiate(cwm);
+  auto make = [&](const char* cls, const char* name) {
+    int c = ModelRepository_classNamed(extent, cls);
+    int o = ModelRepository_create(extent, c);
+    EXPECT_NE(o, 0) << ModelRepository_lastRejection();
+    EXPECT_EQ(ModelRepository_setText(o, ModelRepository_featureNamed(extent, c, "name"), name), 1)
+        << ModelRepository_lastRejection();
+    return o;
+  };
+  auto add = [&](int owner, const char* feature, int part) {
+    int f = ModelRepository_featureNamed(extent, ModelRepository_classOf(owner), feature);
+    EXPECT_EQ(ModelRepository_addObject(owner, f, part, -1), 1) << ModelRepository_lastRejection();
+  };
+  int catalog = make("Relational::Catalog", "SHOP");
+  int schema = make("Relational::Schema", "SALES");
+  add(catalog, "ownedElement", schema);
+  int table = make("Relational::Table", "CUSTOMER");
+  add(schema, "ownedElement", table);
+  int column = make("Relational::Column", "ID");
+  add(table, "feature", column);
+  std::string once = written(extent, "cwm-once.xmi");
+  int again = instantiate(cwm);
+  std::string path = tempPath("cwm-copy.xmi");
+  writeFile(path, once);
+  ASSERT_EQ(ModelRepository_readModel(again, path.c_str(), 0), 4) << ModelRepository_lastRejection() << "\n" << once;
+  EXPECT_EQ(written(again, "cwm-twice.xmi"), once);
+  ModelRepository_dropExtent(again);
+  ModelRepository_dropExtent(extent);
+}
+
+}  // namespace
