@@ -107,7 +107,13 @@ class Writer {
           for (int t : getAll(o, f)) reach(t);
       }
       for (int t : getAll(o, F_ModelElement_requiredElements)) reach(t);
-      if (c == C_Reference) referenceOf_[getRef(o, F_Reference_referencedEnd)] = h;
+      if (c == C_Reference) {
+        int end = getRef(o, F_Reference_referencedEnd);
+        referenceOf_[end] = h;
+        ++referenceCount_[end];
+        int exposed = otherEnd(end);
+        if (exposed && getInt(objectOf(exposed), F_AssociationEnd_aggregation) == 2) containments_.push_back(h);
+      }
       if (isA(c, C_Namespace))
         for (int child : getAll(o, F_Namespace_contents))
           if (!rootSet_.count(child)) stack.push_back(child);
@@ -594,8 +600,10 @@ class Writer {
     open("eClassifiers", depth);
     out_ += isEnum ? " xsi:type=\"ecore:EEnum\"" : " xsi:type=\"ecore:EDataType\"";
     attribute("name", segmentName(h), h);
-    const char* instance = node && !isEnum ? instanceClass(node) : nullptr;
-    if (instance) attribute("instanceClassName", instance, h);
+    // EMF wants every EDataType an instance class: java.lang.Object for
+    // the kinds Java has no class of its own for.
+    const char* instance = node ? instanceClass(node) : nullptr;
+    if (!isEnum) attribute("instanceClassName", instance ? instance : "java.lang.Object", h);
     std::vector<Feat> said{F_ModelElement_name, F_ModelElement_annotation};
     if (!node || codeText(node, h) == rebuiltCodeText(h, node)) said.push_back(F_DataType_typeCode);
     Body b = beginBody();
@@ -614,15 +622,27 @@ class Writer {
     endBody(b, "eClassifiers", depth);
   }
 
-  // Bounds, order and uniqueness of a typed element from its multiplicity.
+  struct Mult {
+    int lower = 0, upper = 1;
+    bool ordered = true, unique = true;
+    bool operator==(const Mult& o) const {
+      return lower == o.lower && upper == o.upper && ordered == o.ordered && unique == o.unique;
+    }
+  };
+  static Mult multiplicityOf(const Object* m) {
+    return {integer(m, repo::F_MultiplicityType_lower), integer(m, repo::F_MultiplicityType_upper),
+            integer(m, repo::F_MultiplicityType_is_ordered) != 0, integer(m, repo::F_MultiplicityType_is_unique) != 0};
+  }
+
+  // Bounds, order and uniqueness as Ecore writes them (each when not its default).
+  void bounds(const Mult& m) {
+    if (!m.ordered) out_ += " ordered=\"false\"";
+    if (!m.unique) out_ += " unique=\"false\"";
+    if (m.lower != 0) out_ += " lowerBound=\"" + std::to_string(m.lower) + "\"";
+    if (m.upper != 1) out_ += " upperBound=\"" + std::to_string(m.upper) + "\"";
+  }
   void bounds(const Object* o, Feat multiplicity) {
-    const Object* m = objectOf(getRef(o, multiplicity));
-    if (!m) return;
-    int lower = integer(m, repo::F_MultiplicityType_lower), upper = integer(m, repo::F_MultiplicityType_upper);
-    if (!integer(m, repo::F_MultiplicityType_is_ordered)) out_ += " ordered=\"false\"";
-    if (!integer(m, repo::F_MultiplicityType_is_unique)) out_ += " unique=\"false\"";
-    if (lower != 0) out_ += " lowerBound=\"" + std::to_string(lower) + "\"";
-    if (upper != 1) out_ += " upperBound=\"" + std::to_string(upper) + "\"";
+    if (const Object* m = objectOf(getRef(o, multiplicity))) bounds(multiplicityOf(m));
   }
 
   // The eType of a typed element: the path of its type when that is
@@ -653,6 +673,43 @@ class Writer {
     return false;
   }
 
+  // What an EReference says of its association: containment, and the
+  // Reference on the other side when Ecore can take it as eOpposite (each
+  // end exposed by that one Reference alone, each a feature of the other's
+  // type, not both containments).
+  struct ReferenceForm {
+    bool containment = false;
+    int opposite = 0;
+  };
+  ReferenceForm referenceForm(int h) {
+    ReferenceForm r;
+    const Object* o = objectOf(h);
+    int referenced = getRef(o, F_Reference_referencedEnd);
+    int exposed = otherEnd(referenced);
+    if (!exposed) return r;
+    r.containment = getInt(objectOf(exposed), F_AssociationEnd_aggregation) == 2;
+    auto other = referenceOf_.find(exposed);
+    if (other == referenceOf_.end() || referenceCount_[exposed] != 1 || referenceCount_[referenced] != 1 ||
+        formOf(other->second) != Form::EReference)
+      return r;
+    const Object* p = objectOf(other->second);
+    int type = getRef(o, F_TypedElement_type), otherType = getRef(p, F_TypedElement_type);
+    int mine = getRef(o, F_ModelElement_container), theirs = getRef(p, F_ModelElement_container);
+    bool bothContain = r.containment && getInt(objectOf(referenced), F_AssociationEnd_aggregation) == 2;
+    if (type && otherType && isKindOf(type, theirs) && isKindOf(otherType, mine) && !bothContain)
+      r.opposite = other->second;
+    return r;
+  }
+
+  // Whether instances of class `cls` may be held by a containment other
+  // than `except`: then Ecore cannot require their container.
+  bool containedElsewhere(int cls, int except) {
+    for (int r : containments_)
+      if (r != except && formOf(r) == Form::EReference && isKindOf(getRef(objectOf(r), F_TypedElement_type), cls))
+        return true;
+    return false;
+  }
+
   void structuralFeature(int h, int depth) {
     const Object* o = objectOf(h);
     Cls c = classOf(o);
@@ -660,9 +717,23 @@ class Writer {
     open("eStructuralFeatures", depth);
     out_ += form == Form::EAttribute ? " xsi:type=\"ecore:EAttribute\"" : " xsi:type=\"ecore:EReference\"";
     attribute("name", segmentName(h), h);
-    std::vector<Feat> said{F_ModelElement_name, F_ModelElement_annotation, F_StructuralFeature_multiplicity,
-                           F_StructuralFeature_isChangeable};
-    bounds(o, F_StructuralFeature_multiplicity);
+    std::vector<Feat> said{F_ModelElement_name, F_ModelElement_annotation, F_StructuralFeature_isChangeable};
+    ReferenceForm ref;
+    if (c == C_Reference) ref = referenceForm(h);
+    if (const Object* m = objectOf(getRef(o, F_StructuralFeature_multiplicity))) {
+      Mult mof = multiplicityOf(m), written = mof;
+      if (form == Form::EReference) {
+        // A single-valued reference, and a containment or a reference with
+        // an opposite, are unique in Ecore.
+        written.unique = mof.unique || mof.upper == 1 || ref.containment || ref.opposite;
+        // A container EMF cannot require when its class may be held elsewhere.
+        if (ref.opposite && referenceForm(ref.opposite).containment && mof.lower > 0 &&
+            containedElsewhere(getRef(o, F_ModelElement_container), ref.opposite))
+          written.lower = 0;
+      }
+      bounds(written);
+      if (written == mof) said.push_back(F_StructuralFeature_multiplicity);
+    }
     int type = getRef(o, F_TypedElement_type);
     eType(h, type, form == Form::EAttribute, said);
     if (!getInt(o, F_StructuralFeature_isChangeable)) out_ += " changeable=\"false\"";
@@ -670,23 +741,8 @@ class Writer {
       said.push_back(F_Attribute_isDerived);
       if (getInt(o, F_Attribute_isDerived)) out_ += " volatile=\"true\" transient=\"true\" derived=\"true\"";
     }
-    if (c == C_Reference) {
-      // The end at this class: composite when this class holds the others.
-      int referenced = getRef(o, F_Reference_referencedEnd);
-      int exposed = otherEnd(referenced);
-      bool containment = exposed && getInt(objectOf(exposed), F_AssociationEnd_aggregation) == 2;
-      if (containment) out_ += " containment=\"true\"";
-      auto opposite = referenceOf_.find(exposed);
-      if (exposed && opposite != referenceOf_.end() && formOf(opposite->second) == Form::EReference) {
-        int other = opposite->second;
-        int mine = getRef(o, F_ModelElement_container), theirs = getRef(objectOf(other), F_ModelElement_container);
-        int otherType = getRef(objectOf(other), F_TypedElement_type);
-        // Ecore wants each reference a feature of the other's type.
-        if (type && otherType && isKindOf(type, theirs) && isKindOf(otherType, mine) &&
-            !(containment && getInt(objectOf(referenced), F_AssociationEnd_aggregation) == 2))
-          attribute("eOpposite", path(other), h);
-      }
-    }
+    if (ref.containment) out_ += " containment=\"true\"";
+    if (ref.opposite) attribute("eOpposite", path(ref.opposite), h);
     Body b = beginBody();
     // An attribute whose type is a class is an EReference in Ecore.
     ownAnnotation(h, c == C_Attribute && form == Form::EReference ? "Attribute" : nullptr, said, depth + 1);
@@ -748,6 +804,8 @@ class Writer {
   std::unordered_set<int> rootSet_;
   std::unordered_set<int> consumed_;             // tags written as nsURI and nsPrefix
   std::unordered_map<int, int> referenceOf_;     // association end -> the Reference exposing it
+  std::unordered_map<int, int> referenceCount_;  // association end -> how many References expose it
+  std::vector<int> containments_;                // the References whose class holds their targets
   std::unordered_map<int, std::string> paths_;
   std::string out_;
 };

@@ -10,18 +10,15 @@ using namespace xmi_test;
 
 namespace {
 
-struct RealMetamodel {
-  const char* file;
-};
-
-class RealRoundTrip : public ::testing::TestWithParam<RealMetamodel> {};
+// The file of ../shared/xmi.
+class RealRoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RealRoundTrip, WrittenAsEcoreAndReadBackIsTheSameMetamodel) {
   int extent = freshExtent();
   std::string reason, warnings;
-  ASSERT_GE(xmi::internalize(0, sharedXmiPath(GetParam().file).c_str(), extent, reason), 0) << reason;
+  ASSERT_GE(xmi::internalize(0, sharedXmiPath(GetParam()).c_str(), extent, reason), 0) << reason;
   std::vector<int> packages = outermost(extent);
-  std::string path = tempPath(std::string(GetParam().file) + ".ecore");
+  std::string path = tempPath(std::string(GetParam()) + ".ecore");
   ASSERT_GT(ecore::write(packages.data(), packages.size(), path.c_str(), reason), 0) << reason;
   int again = freshExtent();
   ASSERT_EQ(ecore::read(path.c_str(), again, reason, warnings), int(packages.size())) << reason;
@@ -31,10 +28,10 @@ TEST_P(RealRoundTrip, WrittenAsEcoreAndReadBackIsTheSameMetamodel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, RealRoundTrip,
-                         ::testing::Values(RealMetamodel{"uml-1.3-metamodel.xmi"}, RealMetamodel{"uml-1.4-metamodel.xmi"},
-                                           RealMetamodel{"cwm-1.1-metamodel.xmi"}, RealMetamodel{"mof-1.4-model.xmi"}),
+                         ::testing::Values("uml-1.3-metamodel.xmi", "uml-1.4-metamodel.xmi", "cwm-1.1-metamodel.xmi",
+                                           "mof-1.4-model.xmi"),
                          [](const auto& info) {
-                           std::string n = info.param.file;
+                           std::string n = info.param;
                            n = n.substr(0, n.rfind('-'));
                            for (char& c : n)
                              if (c == '-' || c == '.') c = '_';
