@@ -469,8 +469,14 @@ class Reader {
       }
       case C_Operation:
         if (const std::string* x = n.attr("eExceptions")) {
-          std::vector<int> exceptions = resolveAll(*x, n);
-          set(e, F_Operation_exceptions, ids(exceptions));
+          // MOF raises Exceptions only (an EClass read as one); Ecore also
+          // names data types (Java exception classes).
+          std::vector<int> exceptions;
+          for (int t : resolveAll(*x, n)) {
+            if (elems_[size_t(t)].cls == C_Exception) exceptions.push_back(t);
+            else warn("an exception '" + nameOf(t) + "' that is no MOF Exception, left out" + at(n));
+          }
+          if (!exceptions.empty()) set(e, F_Operation_exceptions, ids(exceptions));
           for (int t : exceptions) uses_.emplace_back(e, t);
         }
         break;
