@@ -310,7 +310,9 @@ class Reader {
       throw Failure{XMI_E_UNSUPPORTED, "a reference into another file: '" + std::string(ref) + "'" + at(where)};
     }
     std::string path(fragment);
-    if (path.rfind("//", 0) == 0) path = "/0" + path.substr(1);
+    // The first root goes without its number: "//A" is "/0/A", "/" is "/0".
+    if (path == "/") path = "/0";
+    else if (path.rfind("//", 0) == 0) path = "/0" + path.substr(1);
     auto found = paths_.find(path);
     if (found == paths_.end())
       throw Failure{XMI_E_DANGLING, "a reference to '" + std::string(ref) + "', which names nothing in the file" + at(where)};

@@ -2,6 +2,7 @@
 // (ModelRepository_writeEcore, ModelRepository_readEcore): the writer and
 // reader of ecore.hpp, which take the store's lock themselves, their
 // reasons made the thread's rejection and their warnings its last ones.
+#include <cstdio>
 #include <string>
 
 #include "call.hpp"
@@ -28,11 +29,20 @@ REPO_EXPORT int ModelRepository_readEcore(const char* path, int extent) {
   std::string reason, warnings;
   repo::warnings::clear();
   int result = ecore::read(path, extent, reason, warnings);
-  // One a line, each with its place in the file.
+  // One a line, each ending with its place in the file (" at 12:5"),
+  // which the warnings put first.
   for (size_t at = 0; at < warnings.size();) {
     size_t end = warnings.find('\n', at);
     if (end == std::string::npos) end = warnings.size();
-    if (end > at) repo::warnings::add(std::string_view(warnings).substr(at, end - at));
+    std::string_view w = std::string_view(warnings).substr(at, end - at);
+    unsigned line = 0, column = 0;
+    size_t place = w.rfind(" at ");
+    if (place != std::string_view::npos &&
+        std::sscanf(std::string(w.substr(place + 4)).c_str(), "%u:%u", &line, &column) == 2)
+      w = w.substr(0, place);
+    else
+      line = column = 0;
+    if (!w.empty()) repo::warnings::add(line, column, w);
     at = end + 1;
   }
   return result < 0 ? rejected(result, reason) : result;
