@@ -570,6 +570,12 @@ class Reader {
       }
       case Kind::Mult: {
         std::vector<std::string_view> w = words(value);
+        if (w.empty()) {  // none
+          auto& children = elems_[size_t(e)].children;
+          children.erase(std::remove_if(children.begin(), children.end(), [&](const auto& c) { return c.first == f; }),
+                         children.end());
+          break;
+        }
         Mult m;
         int ordered = 0, unique = 0;
         if (w.size() != 4 || !parseInt(w[0], m.lower) || !parseInt(w[1], m.upper) || !parseBool(w[2], ordered) ||

@@ -306,7 +306,9 @@ class Writer {
           break;
         }
         case Kind::Mult:
+          // Empty for none: the Ecore form's bounds would make one.
           if (const Object* m = objectOf(getRef(o, f))) detail(fi.name, multiplicityText(m), h, depth);
+          else detail(fi.name, "", h, depth);
           break;
         case Kind::Any:
           if (int any = getRef(o, f)) detail(fi.name, anyText(any), h, depth);
@@ -778,8 +780,11 @@ class Writer {
     const Object* o = objectOf(h);
     open("eParameters", depth);
     attribute("name", segmentName(h), h);
-    std::vector<Feat> said{F_ModelElement_name, F_ModelElement_annotation, F_Parameter_multiplicity};
-    bounds(o, F_Parameter_multiplicity);
+    std::vector<Feat> said{F_ModelElement_name, F_ModelElement_annotation};
+    if (const Object* m = objectOf(getRef(o, F_Parameter_multiplicity))) {
+      bounds(multiplicityOf(m));
+      said.push_back(F_Parameter_multiplicity);
+    }
     int type = getRef(o, F_TypedElement_type);
     eType(h, type, !isClassifierForm(type, false), said);
     Body b = beginBody();
