@@ -46,6 +46,8 @@ struct Failure {
 
 std::string at(const Node& n) { return " at " + std::to_string(n.pos.line) + ":" + std::to_string(n.pos.col); }
 
+std::string str(std::string_view s) { return std::string(s); }
+
 struct Mult {
   int lower = 0, upper = 1;
   bool ordered = true, unique = true;
@@ -67,7 +69,6 @@ struct Elem {
   bool hasReturn = false;
 };
 
-using Details = std::vector<std::pair<std::string, std::string>>;
 
 std::string percentDecoded(std::string_view s) {
   auto hex = [](char c) {
@@ -97,19 +98,32 @@ std::vector<std::string_view> words(std::string_view s) {
   return out;
 }
 
+// Appends a text escaped for the XMI made here; most need no escape.
+void appendXml(std::string& out, std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '\'' || c == '"') break;
+    ++i;
+  }
+  if (i == text.size()) return void(out += text);
+  if (!appendEscaped(out, text)) throw Failure{XMI_E_VALUE, "a text XML cannot hold: '" + std::string(text) + "'"};
+}
+
 std::string escaped(std::string_view text) {
   std::string out;
-  if (!appendEscaped(out, text)) throw Failure{XMI_E_VALUE, "a text XML cannot hold: '" + std::string(text) + "'"};
+  appendXml(out, text);
   return out;
 }
 
 class Reader {
  public:
-  Reader(const std::vector<Node>& nodes, std::vector<std::string>& warnings) : nodes_(nodes), warnings_(warnings) {}
+  Reader(const Tree& tree, std::vector<std::string>& warnings) : tree_(tree), warnings_(warnings) {}
 
   // The XMI of the MOF elements; the number of outermost packages in `roots`.
   std::string run(int& roots) {
     findRoots();
+    elems_.reserve(tree_.nodes().size() + 64);
     for (uint32_t r : rootNodes_) {
       int e = make(r, -1);
       roots_.push_back(e);
@@ -122,32 +136,36 @@ class Reader {
     deriveReturns();
     deriveNsTags();
     roots = int(roots_.size()) + (ecorePackage_ >= 0 ? 1 : 0);
-    std::string out = "<?xml version='1.0' encoding='UTF-8'?>\n<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'>\n<XMI.content>\n";
+    std::string out = "<?xml version='1.0' encoding='UTF-8'?>\n<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'><XMI.content>";
+    out.reserve(elems_.size() * 256);
     for (int r : roots_) emit(out, r);
     if (ecorePackage_ >= 0) emit(out, ecorePackage_);
-    out += "</XMI.content>\n</XMI>\n";
+    out += "</XMI.content></XMI>\n";
     return out;
   }
 
  private:
   bool isEcore(const Node& n, std::string_view local) const { return n.uri == kEcoreNs && n.local == local; }
+  const Node& node(uint32_t n) const { return tree_.node(n); }
+  std::string at(uint32_t n) const { return ecore::at(node(n)); }
+  const std::string_view* attr(uint32_t n, std::string_view name) const { return tree_.attr(n, name); }
 
   void findRoots() {
-    const Node& root = nodes_[0];
+    const Node& root = node(0);
     if (isEcore(root, "EPackage")) {
       rootNodes_.push_back(0);
       return;
     }
     if (root.local == "XMI" && root.uri.rfind("http://www.omg.org/", 0) == 0) {
-      for (uint32_t c : root.children) {
-        if (isEcore(nodes_[c], "EPackage")) rootNodes_.push_back(c);
-        else warn("skipped <" + nodes_[c].local + "> of namespace '" + nodes_[c].uri + "'" + at(nodes_[c]));
+      for (uint32_t c = root.firstChild; c != kNoNode; c = node(c).nextSibling) {
+        if (isEcore(node(c), "EPackage")) rootNodes_.push_back(c);
+        else warn("skipped <" + str(node(c).local) + "> of namespace '" + str(node(c).uri) + "'" + at(c));
       }
       if (!rootNodes_.empty()) return;
       throw Failure{XMI_E_NOT_XMI, "not an Ecore file: an XMI 2 document without Ecore packages"};
     }
-    throw Failure{XMI_E_NOT_XMI, "not an Ecore file: the root is <" + root.local + ">" +
-                                     (root.uri.empty() ? std::string(" of no namespace") : " of namespace '" + root.uri + "'") +
+    throw Failure{XMI_E_NOT_XMI, "not an Ecore file: the root is <" + str(root.local) + ">" +
+                                     (root.uri.empty() ? std::string(" of no namespace") : " of namespace '" + str(root.uri) + "'") +
                                      " (accepted: an ecore:EPackage, or an XMI 2 root holding them)"};
   }
 
@@ -155,35 +173,41 @@ class Reader {
 
   // ---- annotations ----
 
-  static Details detailsOf(const Node& annotation, const std::vector<Node>& nodes) {
-    Details d;
-    for (uint32_t c : annotation.children) {
-      const Node& n = nodes[c];
-      if (n.local != "details") continue;
-      const std::string* k = n.attr("key");
-      const std::string* v = n.attr("value");
-      d.emplace_back(k ? *k : std::string(), v ? *v : std::string());
-    }
-    return d;
-  }
-  static std::optional<std::string> find(const Details& d, std::string_view key) {
-    for (const auto& [k, v] : d)
-      if (k == key) return v;
-    return std::nullopt;
-  }
-  bool isOurs(const Node& n) const {
-    const std::string* s = n.attr("source");
-    return n.local == "eAnnotations" && s && *s == kOurSource;
-  }
-  // The details of the own annotation of an Ecore element (ours, no "element").
-  Details ownDetails(const Node& n) {
-    Details all;
-    for (uint32_t c : n.children)
-      if (isOurs(nodes_[c])) {
-        Details d = detailsOf(nodes_[c], nodes_);
-        if (!find(d, "element")) all.insert(all.end(), d.begin(), d.end());
+  // The value of the detail of that key of an annotation, or nullptr.
+  const std::string_view* detail(uint32_t annotation, std::string_view key) const {
+    for (uint32_t c = node(annotation).firstChild; c != kNoNode; c = node(c).nextSibling) {
+      if (node(c).local != "details") continue;
+      const std::string_view* k = attr(c, "key");
+      if (k && *k == key) {
+        const std::string_view* v = attr(c, "value");
+        return v ? v : &kEmpty;
       }
-    return all;
+    }
+    return nullptr;
+  }
+  // Calls f(key, value) for each detail of an annotation, in order.
+  template <class F>
+  void eachDetail(uint32_t annotation, F f) const {
+    for (uint32_t c = node(annotation).firstChild; c != kNoNode; c = node(c).nextSibling) {
+      if (node(c).local != "details") continue;
+      const std::string_view* k = attr(c, "key");
+      const std::string_view* v = attr(c, "value");
+      f(k ? *k : kEmpty, v ? *v : kEmpty);
+    }
+  }
+  bool isOurs(uint32_t n) const {
+    if (node(n).local != "eAnnotations") return false;
+    const std::string_view* s = attr(n, "source");
+    return s && *s == kOurSource;
+  }
+  // Whether an annotation of ours is a MOF element kept whole.
+  bool isKept(uint32_t n) const { return isOurs(n) && detail(n, "element"); }
+  // A detail of the own annotation of an Ecore element (ours, no "element").
+  const std::string_view* ownDetail(uint32_t n, std::string_view key) const {
+    for (uint32_t c = node(n).firstChild; c != kNoNode; c = node(c).nextSibling)
+      if (isOurs(c) && !detail(c, "element"))
+        if (const std::string_view* v = detail(c, key)) return v;
+    return nullptr;
   }
 
   // ---- the elements ----
@@ -205,8 +229,8 @@ class Reader {
     return e;
   }
 
-  static std::string_view typeOf(const Node& n) {
-    const std::string* t = n.attr(kXsiNs, "type");
+  std::string_view typeOf(uint32_t n) const {
+    const std::string_view* t = tree_.attr(n, "type", kXsiNs);
     if (!t) return {};
     std::string_view v(*t);
     size_t colon = v.find(':');
@@ -215,74 +239,72 @@ class Reader {
 
   // Makes the element of node `n` and of what it holds.
   int make(uint32_t n, int parent) {
-    const Node& node = nodes_[n];
-    Cls c = classOfNode(node);
+    Cls c = classOfNode(n);
     if (c == C_None) return -1;
     int self = add(c, parent, n);
-    const std::string* name = node.attr("name");
-    if (c != C_Tag || isOurs(node)) {
-      if (isOurs(node)) {
-        std::optional<std::string> mofName = find(detailsOf(node, nodes_), "name");
-        elems_[size_t(self)].segment = pathSegment(mofName ? *mofName : std::string());
-      } else {
-        elems_[size_t(self)].segment = pathSegment(name ? *name : std::string());
-      }
+    if (isOurs(n)) {
+      const std::string_view* mofName = detail(n, "name");
+      elems_[size_t(self)].segment = pathSegment(mofName ? *mofName : kEmpty);
+    } else if (c != C_Tag) {
+      const std::string_view* name = attr(n, "name");
+      elems_[size_t(self)].segment = pathSegment(name ? *name : kEmpty);
     }
-    for (uint32_t child : node.children) {
-      const Node& k = nodes_[child];
-      if (k.local == "details" || k.local == "eLiterals" || k.local == "eGenericType") continue;
-      if (k.local == "eAnnotations") {
-        const std::string* source = k.attr("source");
-        if (source && *source == kOurSource) ours_ = true;
-        if (source && (*source == kGenModelSource || (*source == kOurSource && !find(detailsOf(k, nodes_), "element"))))
-          continue;
+    for (uint32_t child = node(n).firstChild; child != kNoNode; child = node(child).nextSibling) {
+      std::string_view local = node(child).local;
+      if (local == "details" || local == "eLiterals" || local == "eGenericType") continue;
+      if (local == "eAnnotations") {
+        const std::string_view* source = attr(child, "source");
+        bool ours = source && *source == kOurSource;
+        ours_ |= ours;
+        if (source && (*source == kGenModelSource || (ours && !detail(child, "element")))) continue;
         make(child, self);
         continue;
       }
-      if (k.local == "eTypeParameters") {
-        warn("type parameter '" + (k.attr("name") ? *k.attr("name") : std::string()) + "' left out" + at(k));
+      if (local == "eTypeParameters") {
+        const std::string_view* name = attr(child, "name");
+        warn("type parameter '" + str(name ? *name : kEmpty) + "' left out" + at(child));
         continue;
       }
-      if (k.local == "eSubpackages" || k.local == "eClassifiers" || k.local == "eStructuralFeatures" ||
-          k.local == "eOperations" || k.local == "eParameters") {
+      if (local == "eSubpackages" || local == "eClassifiers" || local == "eStructuralFeatures" ||
+          local == "eOperations" || local == "eParameters") {
         make(child, self);
         continue;
       }
-      if (k.local == "contents" || k.local == "references") {
-        warn("what an annotation holds or refers to is left out" + at(k));
+      if (local == "contents" || local == "references") {
+        warn("what an annotation holds or refers to is left out" + at(child));
         continue;
       }
-      warn("skipped <" + k.local + ">" + at(k));
+      warn("skipped <" + str(local) + ">" + at(child));
     }
     return self;
   }
 
-  Cls classOfNode(const Node& n) {
+  Cls classOfNode(uint32_t n) {
     std::string_view type = typeOf(n);
-    const std::string& l = n.local;
+    std::string_view l = node(n).local;
     if (l == "EPackage" || l == "eSubpackages") return C_Package;
     if (l == "eClassifiers") {
       if (type == "EClass") {
-        std::optional<std::string> as = find(ownDetails(n), "class");
+        const std::string_view* as = ownDetail(n, "class");
         return as && *as == "Exception" ? C_Exception : C_Class;
       }
       if (type == "EDataType" || type == "EEnum") return C_DataType;
-      throw Failure{XMI_E_VALUE, "an eClassifiers of type '" + std::string(type) + "'" + at(n)};
+      throw Failure{XMI_E_VALUE, "an eClassifiers of type '" + str(type) + "'" + at(n)};
     }
     if (l == "eStructuralFeatures") {
-      std::optional<std::string> as = find(ownDetails(n), "class");
+      const std::string_view* as = ownDetail(n, "class");
       if (type == "EAttribute" || (as && *as == "Attribute")) return C_Attribute;
       if (type == "EReference") return C_Reference;
-      throw Failure{XMI_E_VALUE, "an eStructuralFeatures of type '" + std::string(type) + "'" + at(n)};
+      throw Failure{XMI_E_VALUE, "an eStructuralFeatures of type '" + str(type) + "'" + at(n)};
     }
     if (l == "eOperations") return C_Operation;
     if (l == "eParameters") return C_Parameter;
     if (l == "eAnnotations") {
       if (!isOurs(n)) return C_Tag;
-      std::optional<std::string> element = find(detailsOf(n, nodes_), "element");
+      const std::string_view* element = detail(n, "element");
       Cls c = element ? clsByName(*element) : C_None;
       if (!isModelCls(c) || cls(c).abstract)
-        throw Failure{XMI_E_UNKNOWN, "an annotation for a MOF element of class '" + (element ? *element : "") + "'" + at(n)};
+        throw Failure{XMI_E_UNKNOWN, "an annotation for a MOF element of class '" + str(element ? *element : kEmpty) + "'" + at(n)};
       return c;
     }
     return C_None;
@@ -301,7 +323,7 @@ class Reader {
 
   // The element a reference names: a fragment of this file (`//A/B`,
   // `/1/A/B`, `#//A/B`) or one of Ecore's own types.
-  int resolve(std::string_view ref, const Node& where) {
+  int resolve(std::string_view ref, uint32_t where) {
     size_t hash = ref.find('#');
     std::string_view uri = hash == std::string_view::npos ? std::string_view() : ref.substr(0, hash);
     std::string_view fragment = hash == std::string_view::npos ? ref : ref.substr(hash + 1);
@@ -321,7 +343,7 @@ class Reader {
 
   // The references of an IDREFS-like value; the words naming a type
   // (`ecore:EDataType` before a URI) are skipped.
-  std::vector<int> resolveAll(std::string_view value, const Node& where) {
+  std::vector<int> resolveAll(std::string_view value, uint32_t where) {
     std::vector<int> out;
     for (std::string_view w : words(value))
       if (w.find('#') != std::string_view::npos || w.front() == '/') out.push_back(resolve(w, where));
@@ -381,37 +403,36 @@ class Reader {
     children.emplace_back(f, std::move(xml));
   }
 
+  // A multiplicity in the XMI reader's short form: one element.
   static std::string multXml(const Mult& m) {
-    return "<XMI.field>" + std::to_string(m.lower) + "</XMI.field><XMI.field>" + std::to_string(m.upper) +
-           "</XMI.field><XMI.field>" + (m.ordered ? "true" : "false") + "</XMI.field><XMI.field>" +
-           (m.unique ? "true" : "false") + "</XMI.field>";
+    return "<Model:MultiplicityType lower='" + std::to_string(m.lower) + "' upper='" + std::to_string(m.upper) +
+           "' is_ordered='" + (m.ordered ? "true" : "false") + "' is_unique='" + (m.unique ? "true" : "false") + "'/>";
   }
 
-  static Mult boundsOf(const Node& n) {
+  Mult boundsOf(uint32_t n) const {
     Mult m;
     int v;
-    if (const std::string* s = n.attr("lowerBound"); s && parseInt(*s, v)) m.lower = v;
-    if (const std::string* s = n.attr("upperBound"); s && parseInt(*s, v)) m.upper = v;
-    if (const std::string* s = n.attr("ordered")) m.ordered = *s != "false";
-    if (const std::string* s = n.attr("unique")) m.unique = *s != "false";
+    if (const std::string_view* s = attr(n, "lowerBound"); s && parseInt(*s, v)) m.lower = v;
+    if (const std::string_view* s = attr(n, "upperBound"); s && parseInt(*s, v)) m.upper = v;
+    if (const std::string_view* s = attr(n, "ordered")) m.ordered = *s != "false";
+    if (const std::string_view* s = attr(n, "unique")) m.unique = *s != "false";
     return m;
   }
 
   // The eType of a typed element, or the classifier of its eGenericType.
-  int typeOfNode(const Node& n) {
-    if (const std::string* t = n.attr("eType")) {
+  int typeOfNode(uint32_t n) {
+    if (const std::string_view* t = attr(n, "eType")) {
       std::vector<int> all = resolveAll(*t, n);
       return all.empty() ? -1 : all.front();
     }
-    for (uint32_t c : n.children) {
-      const Node& g = nodes_[c];
-      if (g.local != "eGenericType") continue;
-      for (uint32_t a : g.children)
-        if (nodes_[a].local == "eTypeArguments") {
+    for (uint32_t g = node(n).firstChild; g != kNoNode; g = node(g).nextSibling) {
+      if (node(g).local != "eGenericType") continue;
+      for (uint32_t a = node(g).firstChild; a != kNoNode; a = node(a).nextSibling)
+        if (node(a).local == "eTypeArguments") {
           warn("the type arguments of a generic type are left out" + at(g));
           break;
         }
-      if (const std::string* t = g.attr("eClassifier")) {
+      if (const std::string_view* t = attr(g, "eClassifier")) {
         std::vector<int> all = resolveAll(*t, g);
         if (!all.empty()) return all.front();
       }
@@ -429,28 +450,27 @@ class Reader {
   // The values of an element from its Ecore element, then from our
   // annotations on it (or in it, for an element kept whole).
   void fill(int e) {
-    const Node& n = nodes_[elems_[size_t(e)].node];
+    const uint32_t n = elems_[size_t(e)].node;
     Cls c = elems_[size_t(e)].cls;
     if (isOurs(n)) {
-      for (const auto& [k, v] : detailsOf(n, nodes_)) detail(e, k, v, n);
+      eachDetail(n, [&](std::string_view k, std::string_view v) { apply(e, k, v, n); });
       return;
     }
     if (c == C_Tag) return foreignTag(e, n);
-    // What our annotation gives is not derived from the Ecore form.
-    const Details own = ownDetails(n);
-    if (const std::string* name = n.attr("name")) set(e, F_ModelElement_name, *name);
+    if (const std::string_view* name = attr(n, "name")) set(e, F_ModelElement_name, str(*name));
     std::string_view type = typeOf(n);
     switch (c) {
       case C_Class:
-        if (const std::string* a = n.attr("abstract"); a && *a == "true") set(e, F_GeneralizableElement_isAbstract, "true");
-        if (const std::string* s = n.attr("eSuperTypes")) {
+        if (const std::string_view* a = attr(n, "abstract"); a && *a == "true") set(e, F_GeneralizableElement_isAbstract, "true");
+        if (const std::string_view* s = attr(n, "eSuperTypes")) {
           std::vector<int> supers = resolveAll(*s, n);
           set(e, F_GeneralizableElement_supertypes, ids(supers));
           for (int t : supers) uses_.emplace_back(e, t);
         }
         break;
+      // What our annotation gives is not derived from the Ecore form.
       case C_DataType:
-        if (!find(own, "typeCode"))
+        if (!ownDetail(n, "typeCode"))
           if (std::string code = rebuiltCode(e, n, type == "EEnum"); !code.empty()) setChild(e, F_DataType_typeCode, code);
         break;
       case C_Attribute:
@@ -459,18 +479,18 @@ class Reader {
         Mult m = boundsOf(n);
         elems_[size_t(e)].mult = m;
         setChild(e, c == C_Parameter ? F_Parameter_multiplicity : F_StructuralFeature_multiplicity, multXml(m));
-        if (!find(own, "type"))
+        if (!ownDetail(n, "type"))
           if (int t = typeOfNode(n); t >= 0) link(e, F_TypedElement_type, t);
         if (c == C_Parameter) break;
-        const std::string* changeable = n.attr("changeable");
+        const std::string_view* changeable = attr(n, "changeable");
         set(e, F_StructuralFeature_isChangeable, changeable && *changeable == "false" ? "false" : "true");
-        if (const std::string* d = n.attr("derived"); d && *d == "true" && c == C_Attribute)
+        if (const std::string_view* d = attr(n, "derived"); d && *d == "true" && c == C_Attribute)
           set(e, F_Attribute_isDerived, "true");
-        if (const std::string* k = n.attr("containment"); k && *k == "true") elems_[size_t(e)].containment = true;
+        if (const std::string_view* k = attr(n, "containment"); k && *k == "true") elems_[size_t(e)].containment = true;
         break;
       }
       case C_Operation:
-        if (const std::string* x = n.attr("eExceptions")) {
+        if (const std::string_view* x = attr(n, "eExceptions")) {
           // MOF raises Exceptions only (an EClass read as one); Ecore also
           // names data types (Java exception classes).
           std::vector<int> exceptions;
@@ -479,85 +499,80 @@ class Reader {
             else warn("an exception '" + nameOf(t) + "' that is no MOF Exception, left out" + at(n));
           }
           if (!exceptions.empty()) set(e, F_Operation_exceptions, ids(exceptions));
-          for (int t : exceptions) uses_.emplace_back(e, t);
         }
         break;
       default: break;
     }
-    for (uint32_t child : n.children) {
-      const Node& k = nodes_[child];
-      const std::string* source = k.attr("source");
-      if (k.local != "eAnnotations" || !source) continue;
+    for (uint32_t k = node(n).firstChild; k != kNoNode; k = node(k).nextSibling) {
+      const std::string_view* source = node(k).local == "eAnnotations" ? attr(k, "source") : nullptr;
+      if (!source) continue;
       if (*source == kGenModelSource) {
-        if (std::optional<std::string> doc = find(detailsOf(k, nodes_), "documentation")) set(e, F_ModelElement_annotation, *doc);
-      } else if (*source == kOurSource) {
-        Details d = detailsOf(k, nodes_);
-        if (!find(d, "element"))
-          for (const auto& [key, value] : d) detail(e, key, value, k);
+        if (const std::string_view* doc = detail(k, "documentation")) set(e, F_ModelElement_annotation, str(*doc));
+      } else if (*source == kOurSource && !detail(k, "element")) {
+        eachDetail(k, [&](std::string_view key, std::string_view value) { apply(e, key, value, k); });
       }
     }
   }
 
   // An annotation of another source: a Tag of that id on the element,
   // each detail a value "key=value".
-  void foreignTag(int e, const Node& n) {
-    const std::string* source = n.attr("source");
-    set(e, F_Tag_tagId, source ? *source : std::string());
+  void foreignTag(int e, uint32_t n) {
+    const std::string_view* source = attr(n, "source");
+    set(e, F_Tag_tagId, str(source ? *source : kEmpty));
     int owner = elems_[size_t(e)].parent;
     if (owner >= 0) set(e, F_Tag_elements, id(owner));
-    for (const auto& [k, v] : detailsOf(n, nodes_)) setChild(e, F_Tag_values, anyXml(e, F_Tag_values, "string " + k + "=" + v), false);
+    eachDetail(n, [&](std::string_view k, std::string_view v) {
+      setChild(e, F_Tag_values, anyXml(e, F_Tag_values, "string " + str(k) + "=" + str(v)), false);
+    });
   }
 
   // The code of a data type from its Ecore form alone.
-  std::string rebuiltCode(int e, const Node& n, bool isEnum) {
+  std::string rebuiltCode(int e, uint32_t n, bool isEnum) {
     if (isEnum) {
       std::string code = "e~,";
-      const std::string* name = n.attr("name");
-      appendCodeText(code, name ? *name : std::string());
+      const std::string_view* name = attr(n, "name");
+      appendCodeText(code, name ? *name : kEmpty);
       code += '(';
       bool first = true;
-      for (uint32_t c : n.children) {
-        const Node& l = nodes_[c];
-        if (l.local != "eLiterals") continue;
-        const std::string* literal = l.attr("literal");
-        const std::string* lname = l.attr("name");
+      for (uint32_t l = node(n).firstChild; l != kNoNode; l = node(l).nextSibling) {
+        if (node(l).local != "eLiterals") continue;
+        const std::string_view* literal = attr(l, "literal");
+        const std::string_view* lname = attr(l, "name");
         if (!first) code += ',';
         first = false;
-        appendCodeText(code, literal ? *literal : lname ? *lname : std::string());
+        appendCodeText(code, literal ? *literal : lname ? *lname : kEmpty);
       }
       code += ')';
       return typeCodeXml(e, code);
     }
-    const std::string* instance = n.attr("instanceClassName");
+    const std::string_view* instance = attr(n, "instanceClassName");
     int tk = instance ? tkOfInstanceClass(*instance) : -1;
     if (tk >= 0) return typeCodeXml(e, "p" + std::to_string(tk));
-    const std::string* name = n.attr("name");
-    warn("EDataType '" + (name ? *name : std::string()) + "' has " +
-         (instance ? "instance class " + *instance + ", no MOF type code" : std::string("no instance class")) +
+    const std::string_view* name = attr(n, "name");
+    warn("EDataType '" + str(name ? *name : kEmpty) + "' has " +
+         (instance ? "instance class " + str(*instance) + ", no MOF type code" : std::string("no instance class")) +
          ": read as a DataType without type code" + at(n));
     return {};
   }
 
   // A detail of our annotation: a MOF feature of the element by its name.
-  void detail(int e, const std::string& key, const std::string& value, const Node& where) {
+  void apply(int e, std::string_view key, std::string_view value, uint32_t where) {
     if (key == "element" || key == "class") return;
     if (key == "requiredElements" || key == "exposedEnd") {
-      elems_[size_t(e)].ext += "<link feature='" + key + "' idrefs='" + ids(resolveAll(value, where)) + "'/>\n";
+      elems_[size_t(e)].ext += "<link feature='" + str(key) + "' idrefs='" + ids(resolveAll(value, where)) + "'/>";
       return;
     }
-    std::string name = key;
-    size_t dot = key.find('.');
-    if (dot != std::string::npos) name = key.substr(0, dot);
+    std::string_view name = key.substr(0, key.find('.'));
     Cls c = elems_[size_t(e)].cls;
     Feat f = featByName(c, name);
     if (f == F_Count || !kFeats[f].written) {
-      warn("a detail '" + key + "' that " + cls(c).name + " has no feature for, left out" + at(where));
+      warn("a detail '" + str(key) + "' that " + cls(c).name + " has no feature for, left out" + at(where));
       return;
     }
     switch (kFeats[f].kind) {
       case Kind::Text:
       case Kind::Bool:
-      case Kind::Enum: set(e, f, value); break;
+      case Kind::Enum: set(e, f, str(value)); break;
       case Kind::Ref:
       case Kind::Refs: {
         std::vector<int> targets = resolveAll(value, where);
@@ -580,7 +595,7 @@ class Reader {
         int ordered = 0, unique = 0;
         if (w.size() != 4 || !parseInt(w[0], m.lower) || !parseInt(w[1], m.upper) || !parseBool(w[2], ordered) ||
             !parseBool(w[3], unique))
-          throw Failure{XMI_E_VALUE, "a multiplicity '" + value + "'" + at(where)};
+          throw Failure{XMI_E_VALUE, "a multiplicity '" + str(value) + "'" + at(where)};
         m.ordered = ordered, m.unique = unique;
         setChild(e, f, multXml(m));
         break;
@@ -588,7 +603,7 @@ class Reader {
       case Kind::Any: setChild(e, f, anyXml(e, f, value)); break;
       case Kind::Anys: setChild(e, f, anyXml(e, f, value), false); break;
       case Kind::TypeCode: setChild(e, f, typeCodeXml(e, value)); break;
-      default: warn("a detail '" + key + "' left out" + at(where)); break;
+      default: warn("a detail '" + str(key) + "' left out" + at(where)); break;
     }
   }
 
@@ -609,7 +624,7 @@ class Reader {
         for (const auto& [g, v] : elems_[size_t(e)].children) i += g == f;
         path += "/" + std::to_string(i);
       }
-      elems_[size_t(e)].ext += "<any path='" + path + "' null='true'/>\n";
+      elems_[size_t(e)].ext += "<any path='" + path + "' null='true'/>";
     }
     return out;
   }
@@ -764,7 +779,7 @@ class Reader {
   }
   static void nodeExt(CodeParse& p, int k, std::string& ext) {
     if (ext.empty()) return;
-    p.ext += "<node path='typeCode/" + std::to_string(k) + "'" + ext + "/>\n";
+    p.ext += "<node path='typeCode/" + std::to_string(k) + "'" + ext + "/>";
     ext.clear();
   }
 
@@ -835,9 +850,9 @@ class Reader {
       Elem& ref = elems_[r];
       if (ref.cls != C_Reference || ref.hasEnd || done[r] || ref.node == UINT32_MAX) continue;
       done[r] = true;
-      const Node& n = nodes_[ref.node];
+      const uint32_t n = ref.node;
       int opposite = -1;
-      if (const std::string* o = n.attr("eOpposite")) {
+      if (const std::string_view* o = attr(n, "eOpposite")) {
         std::vector<int> all = resolveAll(*o, n);
         if (!all.empty() && elems_[size_t(all[0])].cls == C_Reference && !elems_[size_t(all[0])].hasEnd &&
             !done[size_t(all[0])])
@@ -884,7 +899,7 @@ class Reader {
         for (const auto& [f, v] : elems_[size_t(c)].attrs)
           kept |= elems_[size_t(c)].cls == C_Parameter && f == F_Parameter_direction && v == "return_dir";
       if (kept) continue;
-      const Node& n = nodes_[elems_[o].node];
+      const uint32_t n = elems_[o].node;
       int type = typeOfNode(n);
       if (type < 0) continue;
       int p = add(C_Parameter, int(o), UINT32_MAX);
@@ -901,16 +916,16 @@ class Reader {
     size_t count = elems_.size();
     for (size_t p = 0; p < count; ++p) {
       if (elems_[p].cls != C_Package || elems_[p].node == UINT32_MAX) continue;
-      const Node& n = nodes_[elems_[p].node];
+      const uint32_t n = elems_[p].node;
       std::string qualified;
       for (int x = int(p); x >= 0; x = elems_[size_t(x)].parent)
         qualified = nameOf(x) + (qualified.empty() ? "" : "/") + qualified;
-      const std::string* uri = n.attr("nsURI");
-      if (uri && *uri != std::string(kDerivedNsUri) + qualified) nsTag(int(p), kNsUriTag, *uri);
-      const std::string* prefix = n.attr("nsPrefix");
+      const std::string_view* uri = attr(n, "nsURI");
+      if (uri && *uri != std::string(kDerivedNsUri) + qualified) nsTag(int(p), kNsUriTag, str(*uri));
+      const std::string_view* prefix = attr(n, "nsPrefix");
       std::string name = nameOf(int(p));
-      if (prefix && *prefix != ecoreName(name) && *prefix != "_" + ecoreName(name) && !hasXmiNamespaceTag(int(p), *prefix))
-        nsTag(int(p), kNsPrefixTag, *prefix);
+      if (prefix && *prefix != ecoreName(name) && *prefix != "_" + ecoreName(name) && !hasXmiNamespaceTag(int(p), str(*prefix)))
+        nsTag(int(p), kNsPrefixTag, str(*prefix));
     }
   }
   bool hasXmiNamespaceTag(int p, const std::string& value) {
@@ -942,30 +957,51 @@ class Reader {
     const char* name = cls(el.cls).name;
     out += "<Model:";
     out += name;
-    out += " xmi.id='" + id(e) + "'";
-    for (const auto& [f, v] : el.attrs) out += std::string(" ") + kFeats[f].name + "='" + escaped(v) + "'";
-    out += ">\n";
+    out += " xmi.id='e";
+    out += std::to_string(e);
+    out += '\'';
+    for (const auto& [f, v] : el.attrs) {
+      out += ' ';
+      out += kFeats[f].name;
+      out += "='";
+      appendXml(out, v);
+      out += '\'';
+    }
+    out += '>';
     if (!el.contents.empty()) {
-      out += "<Model:Namespace.contents>\n";
+      out += "<Model:Namespace.contents>";
       for (int c : el.contents) emit(out, c);
-      out += "</Model:Namespace.contents>\n";
+      out += "</Model:Namespace.contents>";
     }
     for (size_t i = 0; i < el.children.size(); ++i) {
       Feat f = el.children[i].first;
-      std::string tag = std::string("Model:") + cls(kFeats[f].declaring).name + "." + kFeats[f].name;
-      out += "<" + tag + ">";
+      const char* declaring = cls(kFeats[f].declaring).name;
+      out += "<Model:";
+      out += declaring;
+      out += '.';
+      out += kFeats[f].name;
+      out += '>';
       // The values of a multi-valued feature go together.
       for (; i < el.children.size() && el.children[i].first == f; ++i) out += el.children[i].second;
       --i;
-      out += "</" + tag + ">\n";
+      out += "</Model:";
+      out += declaring;
+      out += '.';
+      out += kFeats[f].name;
+      out += '>';
     }
-    if (!el.ext.empty()) out += "<XMI.extension xmi.extender='Model_java' xmi.extenderID='1'>\n" + el.ext + "</XMI.extension>\n";
+    if (!el.ext.empty()) {
+      out += "<XMI.extension xmi.extender='Model_java' xmi.extenderID='1'>";
+      out += el.ext;
+      out += "</XMI.extension>";
+    }
     out += "</Model:";
     out += name;
-    out += ">\n";
+    out += '>';
   }
 
-  const std::vector<Node>& nodes_;
+  static constexpr std::string_view kEmpty = {};
+  const Tree& tree_;
   std::vector<std::string>& warnings_;
   std::vector<uint32_t> rootNodes_;
   std::vector<Elem> elems_;
@@ -987,7 +1023,7 @@ int finish(Tree& tree, int extent, std::string& reason, std::string& warnings) {
   int roots = 0;
   std::string xmi;
   try {
-    Reader reader(tree.nodes(), warned);
+    Reader reader(tree, warned);
     xmi = reader.run(roots);
   } catch (const Failure& f) {
     return fail(reason, f.code, f.message);
@@ -1016,7 +1052,7 @@ int readBytes(const char* data, std::size_t size, int extent, std::string& reaso
     size_t done = 0;
     do {
       size_t n = std::min(tree->nextFeed(), size - done);
-      if (!tree->feed(data + done, n, done + n == size)) return fail(reason, tree->failure().code, tree->failure().message);
+      if (!tree->feed(data + done, n, done + n == size)) return fail(reason, tree->failureCode(), tree->failure());
       done += n;
     } while (done < size);
     return finish(*tree, extent, reason, warnings);
@@ -1057,7 +1093,7 @@ int read(const char* path, int extent, std::string& reason, std::string& warning
       }
       if (!tree->feed(block.data(), got, got < want)) {
         ::close(fd);
-        return fail(reason, tree->failure().code, tree->failure().message);
+        return fail(reason, tree->failureCode(), tree->failure());
       }
       if (got < want) break;
     }

@@ -1,45 +1,77 @@
 // The tree of an Ecore file, built from our XML scanner's events.
 #include "ecore_tree.hpp"
 
+#include <cstring>
+
 #include "xmi.hpp"
 
 namespace ecore {
 
 bool Tree::feed(const char* data, size_t size, bool last) {
-  if (failure_.code) return false;
-  if (!scanner_.feed(data, size, last) && !failure_.code) {
-    if (scanner_.failed()) {
-      xml::Position at = scanner_.errorPosition();
-      failure_ = {xmi::XMI_E_SYNTAX, scanner_.error() + " at " + std::to_string(at.line) + ":" + std::to_string(at.col)};
-    }
+  if (failureCode_) return false;
+  // Room for about what a file of this size holds, asked once.
+  if (nodes_.empty() && nodes_.capacity() == 0) {
+    nodes_.reserve(size / 96 + 16);
+    attrs_.reserve(size / 32 + 16);
   }
-  if (!failure_.code && last && nodes_.empty()) failure_ = {xmi::XMI_E_SYNTAX, "no root element"};
-  return !failure_.code;
+  if (!scanner_.feed(data, size, last) && !failureCode_ && scanner_.failed()) {
+    xml::Position at = scanner_.errorPosition();
+    failureCode_ = xmi::XMI_E_SYNTAX;
+    failure_ = scanner_.error() + " at " + std::to_string(at.line) + ":" + std::to_string(at.col);
+  }
+  if (!failureCode_ && last && nodes_.empty()) failureCode_ = xmi::XMI_E_SYNTAX, failure_ = "no root element";
+  return !failureCode_;
 }
 
 void Tree::fail(int code, const std::string& message) {
-  if (failure_.code) return;
+  if (failureCode_) return;
   xml::Position at = scanner_.tagPosition();
-  failure_ = {code, message + " at " + std::to_string(at.line) + ":" + std::to_string(at.col)};
+  failureCode_ = code;
+  failure_ = message + " at " + std::to_string(at.line) + ":" + std::to_string(at.col);
   scanner_.stop();
+}
+
+std::string_view Tree::keep(std::string_view s) {
+  if (s.empty()) return {};
+  if (blockSize_ - blockUsed_ < s.size()) {
+    blockSize_ = std::max(s.size(), size_t(256) << 10);
+    blocks_.emplace_back(new char[blockSize_]);
+    blockUsed_ = 0;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::memcpy(at, s.data(), s.size());
+  blockUsed_ += s.size();
+  return {at, s.size()};
 }
 
 void Tree::onStartTag(std::string_view uri, std::string_view, std::string_view local,
                       const xml::Attribute* attributes, size_t count) {
   if (open_.size() >= kMaxDepth) return fail(xmi::XMI_E_FORBIDDEN, "elements nested deeper than 256");
+  // Names and namespaces repeat: each is kept once.
+  auto name = [&](std::string_view s) {
+    for (const auto& [text, kept] : names_)
+      if (text == s) return kept;
+    std::string_view kept = keep(s);
+    if (names_.size() < 64) names_.emplace_back(std::string(s), kept);
+    return kept;
+  };
   Node n;
-  n.uri = uri;
-  n.local = local;
+  n.uri = name(uri);
+  n.local = name(local);
   n.pos = scanner_.tagPosition();
-  n.attrs.reserve(count);
+  n.firstAttr = uint32_t(attrs_.size());
+  n.attrCount = uint32_t(count);
   for (size_t i = 0; i < count; ++i)
-    n.attrs.push_back({std::string(attributes[i].uri), std::string(attributes[i].local), std::string(attributes[i].value)});
+    attrs_.push_back({name(attributes[i].uri), name(attributes[i].local), keep(attributes[i].value)});
   uint32_t self = uint32_t(nodes_.size());
   if (!open_.empty()) {
     n.parent = open_.back();
-    nodes_[open_.back()].children.push_back(self);
+    Node& p = nodes_[open_.back()];
+    if (p.lastChild == kNoNode) p.firstChild = self;
+    else nodes_[p.lastChild].nextSibling = self;
+    p.lastChild = self;
   }
-  nodes_.push_back(std::move(n));
+  nodes_.push_back(n);
   open_.push_back(self);
 }
 
@@ -47,8 +79,7 @@ void Tree::onEndTag() {
   if (!open_.empty()) open_.pop_back();
 }
 
-void Tree::onDoctype(std::string_view, bool externalDtd, bool internalSubset) {
-  externalDtd_ = externalDtd;
+void Tree::onDoctype(std::string_view, bool, bool internalSubset) {
   if (internalSubset) fail(xmi::XMI_E_FORBIDDEN, "a DOCTYPE with an internal subset");
 }
 

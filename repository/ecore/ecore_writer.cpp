@@ -38,12 +38,23 @@ struct Refusal {
   std::string message;
 };
 
+// The bytes a text keeps as they are in an attribute value.
+struct PlainBytes {
+  bool plain[256] = {};
+  constexpr PlainBytes() {
+    for (int b = 0x20; b < 0x7F; ++b) plain[b] = b != '&' && b != '<' && b != '>' && b != '\'' && b != '"';
+  }
+  bool operator[](unsigned char b) const { return plain[b]; }
+};
+constexpr PlainBytes kPlain;
+
 // How an element is written.
 enum class Form { EPackage, EClass, EDataType, EEnum, EAttribute, EReference, EOperation, EParameter, Generic };
 
 class Writer {
  public:
   int run(const int* packages, size_t count) {
+    out_.reserve(size_t(1) << 20);
     for (size_t i = 0; i < count; ++i) addRoot(packages[i]);
     for (size_t r = 0; r < roots_.size(); ++r) collect(roots_[r]);
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -186,6 +197,10 @@ class Writer {
   void indent(int depth) { out_.append(size_t(depth) * 2, ' '); }
 
   void escapedInto(std::string& out, std::string_view text, int owner, const char* what) {
+    // Most texts need no escape: copied as they are.
+    size_t i = 0;
+    while (i < text.size() && kPlain[static_cast<unsigned char>(text[i])]) ++i;
+    if (i == text.size()) return void(out += text);
     if (!appendEscaped(out, text))
       throw Refusal{XMI_E_VALUE, std::string("a text XML cannot hold in ") + what + " of '" +
                                      repo::qualifiedName(owner) + "'"};
