@@ -44,17 +44,25 @@ std::string_view Tree::keep(std::string_view s) {
   return {at, s.size()};
 }
 
+std::string_view Tree::name(std::string_view s) {
+  if (s.empty()) return {};
+  size_t h = s.size() * 31 + static_cast<unsigned char>(s[0]) * 7 + static_cast<unsigned char>(s.back());
+  for (size_t probe = 0; probe < kNameSlots; ++probe) {
+    std::string_view& slot = names_[(h + probe) & (kNameSlots - 1)];
+    if (slot.data() == nullptr) {
+      // Past half full, names are kept each time they come.
+      if (namesKept_ >= kNameSlots / 2) return keep(s);
+      ++namesKept_;
+      return slot = keep(s);
+    }
+    if (slot == s) return slot;
+  }
+  return keep(s);
+}
+
 void Tree::onStartTag(std::string_view uri, std::string_view, std::string_view local,
                       const xml::Attribute* attributes, size_t count) {
   if (open_.size() >= kMaxDepth) return fail(xmi::XMI_E_FORBIDDEN, "elements nested deeper than 256");
-  // Names and namespaces repeat: each is kept once.
-  auto name = [&](std::string_view s) {
-    for (const auto& [text, kept] : names_)
-      if (text == s) return kept;
-    std::string_view kept = keep(s);
-    if (names_.size() < 64) names_.emplace_back(std::string(s), kept);
-    return kept;
-  };
   Node n;
   n.uri = name(uri);
   n.local = name(local);

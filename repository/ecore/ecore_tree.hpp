@@ -71,7 +71,12 @@ class Tree : private xml::Handler {
   std::vector<uint32_t> open_;
   std::vector<std::unique_ptr<char[]>> blocks_;  // the kept bytes
   size_t blockUsed_ = 0, blockSize_ = 0;
-  std::vector<std::pair<std::string, std::string_view>> names_;  // the namespaces and names seen, kept once
+  // The namespaces and names seen, each kept once: slots by hash, probed
+  // in turn (a file uses a few dozen).
+  static constexpr size_t kNameSlots = 256;
+  std::string_view names_[kNameSlots];
+  size_t namesKept_ = 0;
+  std::string_view name(std::string_view s);
   int failureCode_ = 0;
   std::string failure_;
 };
