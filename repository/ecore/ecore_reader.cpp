@@ -57,7 +57,7 @@ struct Mult {
 struct Elem {
   Cls cls = C_None;
   int parent = -1;
-  uint32_t node = UINT32_MAX;  // the Ecore element it comes from, if any
+  uint32_t node = kNoNode;  // the Ecore element it comes from, if any
   std::vector<int> contents;
   std::vector<std::pair<Feat, std::string>> attrs;     // XML attribute values (ids for links)
   std::vector<std::pair<Feat, std::string>> children;  // feature elements, as XML
@@ -66,7 +66,6 @@ struct Elem {
   Mult mult;                                           // its bounds, for derived association ends
   bool containment = false;
   bool hasEnd = false;  // a Reference whose referencedEnd the file gave
-  bool hasReturn = false;
 };
 
 
@@ -130,7 +129,7 @@ class Reader {
     }
     for (size_t r = 0; r < roots_.size(); ++r) index(roots_[r], "/" + std::to_string(r));
     for (size_t e = 0; e < elems_.size(); ++e)
-      if (elems_[e].node != UINT32_MAX) fill(int(e));
+      if (elems_[e].node != kNoNode) fill(int(e));
     if (!ours_) deriveImports();
     deriveAssociations();
     deriveReturns();
@@ -310,11 +309,11 @@ class Reader {
     return C_None;
   }
 
+  // Enters the paths of an element and of what it holds; the first of two
+  // elements of one path keeps it.
   void index(int e, const std::string& path) {
     paths_.emplace(path, e);
-    for (int c : elems_[size_t(e)].contents)
-      if (!elems_[size_t(c)].segment.empty() || elems_[size_t(c)].node != UINT32_MAX)
-        index(c, path + "/" + elems_[size_t(c)].segment);
+    for (int c : elems_[size_t(e)].contents) index(c, path + "/" + elems_[size_t(c)].segment);
   }
 
   // ---- links ----
@@ -365,7 +364,7 @@ class Reader {
     auto found = ecoreTypes_.find(std::string(name));
     if (found != ecoreTypes_.end()) return found->second;
     if (ecorePackage_ < 0) {
-      ecorePackage_ = add(C_Package, -1, UINT32_MAX);
+      ecorePackage_ = add(C_Package, -1, kNoNode);
       set(ecorePackage_, F_ModelElement_name, "ecore");
     }
     int tk = tkOfEcoreType(name);
@@ -373,7 +372,7 @@ class Reader {
                               name == "EStructuralFeature" || name == "EAttribute" || name == "EReference" ||
                               name == "EOperation" || name == "EParameter" || name == "EModelElement" ||
                               name == "ENamedElement" || name == "EAnnotation" || name == "EDataType" || name == "EEnum");
-    int e = add(isClass ? C_Class : C_DataType, ecorePackage_, UINT32_MAX);
+    int e = add(isClass ? C_Class : C_DataType, ecorePackage_, kNoNode);
     set(e, F_ModelElement_name, std::string(name));
     if (tk >= 0) setChild(e, F_DataType_typeCode, typeCodeXml(e, "p" + std::to_string(tk)));
     else if (!isClass) warn("Ecore's type " + std::string(name) + " has no MOF type code: read as a DataType without one");
@@ -817,7 +816,7 @@ class Reader {
     }
     for (const auto& [importer, list] : imported)
       for (int target : list) {
-        int i = add(C_Import, importer, UINT32_MAX);
+        int i = add(C_Import, importer, kNoNode);
         set(i, F_ModelElement_name, nameOf(target));
         set(i, F_Import_isClustered, "true");
         set(i, F_Import_importedNamespace, id(target));
@@ -825,7 +824,7 @@ class Reader {
   }
 
   int endOf(int association, const std::string& name, int type, const Mult& m, bool navigable, bool composite) {
-    int end = add(C_AssociationEnd, association, UINT32_MAX);
+    int end = add(C_AssociationEnd, association, kNoNode);
     set(end, F_ModelElement_name, name);
     set(end, F_AssociationEnd_isNavigable, navigable ? "true" : "false");
     set(end, F_AssociationEnd_isChangeable, "true");
@@ -848,7 +847,7 @@ class Reader {
     size_t count = elems_.size();
     for (size_t r = 0; r < count; ++r) {
       Elem& ref = elems_[r];
-      if (ref.cls != C_Reference || ref.hasEnd || done[r] || ref.node == UINT32_MAX) continue;
+      if (ref.cls != C_Reference || ref.hasEnd || done[r] || ref.node == kNoNode) continue;
       done[r] = true;
       const uint32_t n = ref.node;
       int opposite = -1;
@@ -865,7 +864,7 @@ class Reader {
         done[size_t(opposite)] = true;
         name += "_" + nameOf(elems_[size_t(opposite)].parent) + "_" + nameOf(opposite);
       }
-      int association = add(C_Association, package, UINT32_MAX);
+      int association = add(C_Association, package, kNoNode);
       set(association, F_ModelElement_name, name);
       set(association, F_GeneralizableElement_isRoot, "true");
       set(association, F_GeneralizableElement_isLeaf, "true");
@@ -893,7 +892,7 @@ class Reader {
   void deriveReturns() {
     size_t count = elems_.size();
     for (size_t o = 0; o < count; ++o) {
-      if (elems_[o].cls != C_Operation || elems_[o].node == UINT32_MAX) continue;
+      if (elems_[o].cls != C_Operation || elems_[o].node == kNoNode) continue;
       bool kept = false;
       for (int c : elems_[o].contents)
         for (const auto& [f, v] : elems_[size_t(c)].attrs)
@@ -902,7 +901,7 @@ class Reader {
       const uint32_t n = elems_[o].node;
       int type = typeOfNode(n);
       if (type < 0) continue;
-      int p = add(C_Parameter, int(o), UINT32_MAX);
+      int p = add(C_Parameter, int(o), kNoNode);
       set(p, F_ModelElement_name, "return");
       set(p, F_Parameter_direction, "return_dir");
       set(p, F_TypedElement_type, id(type));
@@ -915,7 +914,7 @@ class Reader {
   void deriveNsTags() {
     size_t count = elems_.size();
     for (size_t p = 0; p < count; ++p) {
-      if (elems_[p].cls != C_Package || elems_[p].node == UINT32_MAX) continue;
+      if (elems_[p].cls != C_Package || elems_[p].node == kNoNode) continue;
       const uint32_t n = elems_[p].node;
       std::string qualified;
       for (int x = int(p); x >= 0; x = elems_[size_t(x)].parent)
@@ -940,7 +939,7 @@ class Reader {
     return false;
   }
   void nsTag(int package, std::string_view tagId, const std::string& value) {
-    int t = add(C_Tag, package, UINT32_MAX);
+    int t = add(C_Tag, package, kNoNode);
     // First among the package's contents, where the writer does not write them.
     auto& contents = elems_[size_t(package)].contents;
     contents.pop_back();
