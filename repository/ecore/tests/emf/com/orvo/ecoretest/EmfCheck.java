@@ -28,8 +28,9 @@ import org.eclipse.emf.ecore.xmi.impl.EcoreResourceFactoryImpl;
 /**
  * EMF's own checks of the Ecore files our writer wrote: each loads in EMF
  * with every reference resolved, and EMF's Diagnostician finds no error in
- * it; the files written from the MOF 1.4 twins describe what the Ecore files
- * beside those twins describe, compared through EMF.
+ * it; the files written from the MOF 1.4 twins, and the Ecore twins read
+ * into MOF and written again, describe what the Ecore twins describe,
+ * compared through EMF.
  *
  * <p>Arguments: the folder of our files, the folder of the twins.
  */
@@ -68,14 +69,16 @@ public final class EmfCheck {
                     + " classifiers, " + errors + " errors");
         }
         for (String twin : new String[] {"Family", "PetriNet"}) {
-            File mine = new File(ours, twin + "-mof14.ecore");
             File theirs = new File(twins, twin + ".ecore");
-            String a = describe(load(mine, faults));
             String b = describe(load(theirs, faults));
-            if (!a.equals(b)) {
-                faults.add(twin + ": written from MOF 1.4\n" + a + "\ndiffers from\n" + b);
-            } else {
-                System.out.println(twin + ": the same as " + theirs.getName());
+            // Written from the MOF 1.4 twin, and read from Ecore into MOF and written again.
+            for (String written : new String[] {twin + "-mof14.ecore", twin + "-again.ecore"}) {
+                String a = describe(load(new File(ours, written), faults));
+                if (!a.equals(b)) {
+                    faults.add(written + "\n" + a + "\ndiffers from " + theirs.getName() + "\n" + b);
+                } else {
+                    System.out.println(written + ": the same as " + theirs.getName());
+                }
             }
         }
         if (!faults.isEmpty()) {
