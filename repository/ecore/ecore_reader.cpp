@@ -53,6 +53,14 @@ struct Mult {
   bool ordered = true, unique = true;
 };
 
+// A value of a feature held in an element of its own: a multiplicity, or
+// the XML of an any or a type code.
+struct Child {
+  Feat f;
+  std::string xml;
+  std::optional<Mult> mult;
+};
+
 // A MOF element to be made.
 struct Elem {
   Cls cls = C_None;
@@ -60,7 +68,7 @@ struct Elem {
   uint32_t node = kNoNode;  // the Ecore element it comes from, if any
   std::vector<int> contents;
   std::vector<std::pair<Feat, std::string>> attrs;     // XML attribute values (ids for links)
-  std::vector<std::pair<Feat, std::string>> children;  // feature elements, as XML
+  std::vector<Child> children;                         // feature elements
   std::string ext;                                     // entries of our XMI extension
   std::string segment;                                 // its segment in paths
   Mult mult;                                           // its bounds, for derived association ends
@@ -119,8 +127,8 @@ class Reader {
  public:
   Reader(const Tree& tree, std::vector<std::string>& warnings) : tree_(tree), warnings_(warnings) {}
 
-  // The XMI of the MOF elements; the number of outermost packages in `roots`.
-  std::string run(int& roots) {
+  // Maps the file onto MOF elements; returns the number of outermost packages.
+  int run() {
     findRoots();
     elems_.reserve(tree_.nodes().size() + 64);
     for (uint32_t r : rootNodes_) {
@@ -134,13 +142,19 @@ class Reader {
     deriveAssociations();
     deriveReturns();
     deriveNsTags();
-    roots = int(roots_.size()) + (ecorePackage_ >= 0 ? 1 : 0);
-    std::string out = "<?xml version='1.0' encoding='UTF-8'?>\n<XMI xmi.version='1.1' xmlns:Model='omg.org/mof.Model/1.3'><XMI.content>";
-    out.reserve(elems_.size() * 256);
-    for (int r : roots_) emit(out, r);
-    if (ecorePackage_ >= 0) emit(out, ecorePackage_);
-    out += "</XMI.content></XMI>\n";
-    return out;
+    return int(roots_.size()) + (ecorePackage_ >= 0 ? 1 : 0);
+  }
+
+  // The MOF elements as the events of a document of the MOF Model, to the
+  // XMI reader's handler.
+  void emitAll(xml::Handler& h) {
+    const xml::Attribute version{{}, "xmi.version", {}, "1.1"};
+    h.onStartTag({}, {}, "XMI", &version, 1);
+    h.onStartTag({}, {}, "XMI.content", nullptr, 0);
+    for (int r : roots_) emit(h, r);
+    if (ecorePackage_ >= 0) emit(h, ecorePackage_);
+    h.onEndTag();
+    h.onEndTag();
   }
 
  private:
@@ -390,22 +404,21 @@ class Reader {
   bool has(int e, Feat f) const {
     for (const auto& [g, v] : elems_[size_t(e)].attrs)
       if (g == f) return true;
-    for (const auto& [g, v] : elems_[size_t(e)].children)
-      if (g == f) return true;
+    for (const Child& c : elems_[size_t(e)].children)
+      if (c.f == f) return true;
     return false;
   }
   void setChild(int e, Feat f, std::string xml, bool replace = true) {
     auto& children = elems_[size_t(e)].children;
     if (replace)
-      for (auto& [g, v] : children)
-        if (g == f) return void(v = std::move(xml));
-    children.emplace_back(f, std::move(xml));
+      for (Child& c : children)
+        if (c.f == f) return void(c = Child{f, std::move(xml), std::nullopt});
+    children.push_back(Child{f, std::move(xml), std::nullopt});
   }
-
-  // A multiplicity in the XMI reader's short form: one element.
-  static std::string multXml(const Mult& m) {
-    return "<Model:MultiplicityType lower='" + std::to_string(m.lower) + "' upper='" + std::to_string(m.upper) +
-           "' is_ordered='" + (m.ordered ? "true" : "false") + "' is_unique='" + (m.unique ? "true" : "false") + "'/>";
+  void setMult(int e, Feat f, const Mult& m) {
+    for (Child& c : elems_[size_t(e)].children)
+      if (c.f == f) return void(c = Child{f, {}, m});
+    elems_[size_t(e)].children.push_back(Child{f, {}, m});
   }
 
   Mult boundsOf(uint32_t n) const {
@@ -477,7 +490,7 @@ class Reader {
       case C_Parameter: {
         Mult m = boundsOf(n);
         elems_[size_t(e)].mult = m;
-        setChild(e, c == C_Parameter ? F_Parameter_multiplicity : F_StructuralFeature_multiplicity, multXml(m));
+        setMult(e, c == C_Parameter ? F_Parameter_multiplicity : F_StructuralFeature_multiplicity, m);
         if (!ownDetail(n, "type"))
           if (int t = typeOfNode(n); t >= 0) link(e, F_TypedElement_type, t);
         if (c == C_Parameter) break;
@@ -586,7 +599,7 @@ class Reader {
         std::vector<std::string_view> w = words(value);
         if (w.empty()) {  // none
           auto& children = elems_[size_t(e)].children;
-          children.erase(std::remove_if(children.begin(), children.end(), [&](const auto& c) { return c.first == f; }),
+          children.erase(std::remove_if(children.begin(), children.end(), [&](const Child& c) { return c.f == f; }),
                          children.end());
           break;
         }
@@ -596,7 +609,7 @@ class Reader {
             !parseBool(w[3], unique))
           throw Failure{XMI_E_VALUE, "a multiplicity '" + str(value) + "'" + at(where)};
         m.ordered = ordered, m.unique = unique;
-        setChild(e, f, multXml(m));
+        setMult(e, f, m);
         break;
       }
       case Kind::Any: setChild(e, f, anyXml(e, f, value)); break;
@@ -620,7 +633,7 @@ class Reader {
       std::string path = kFeats[f].name;
       if (kFeats[f].kind == Kind::Anys) {
         int i = 0;
-        for (const auto& [g, v] : elems_[size_t(e)].children) i += g == f;
+        for (const Child& c : elems_[size_t(e)].children) i += c.f == f;
         path += "/" + std::to_string(i);
       }
       elems_[size_t(e)].ext += "<any path='" + path + "' null='true'/>";
@@ -830,7 +843,7 @@ class Reader {
     set(end, F_AssociationEnd_isChangeable, "true");
     if (composite) set(end, F_AssociationEnd_aggregation, "composite");
     if (type >= 0) set(end, F_TypedElement_type, id(type));
-    setChild(end, F_AssociationEnd_multiplicity, multXml(m));
+    setMult(end, F_AssociationEnd_multiplicity, m);
     return end;
   }
 
@@ -905,7 +918,7 @@ class Reader {
       set(p, F_ModelElement_name, "return");
       set(p, F_Parameter_direction, "return_dir");
       set(p, F_TypedElement_type, id(type));
-      setChild(p, F_Parameter_multiplicity, multXml(boundsOf(n)));
+      setMult(p, F_Parameter_multiplicity, boundsOf(n));
     }
   }
 
@@ -933,7 +946,7 @@ class Reader {
       if (t.cls != C_Tag) continue;
       bool id = false, v = false;
       for (const auto& [f, s] : t.attrs) id |= f == F_Tag_tagId && s == kXmiNamespaceTag;
-      for (const auto& [f, s] : t.children) v |= f == F_Tag_values && s.find(">" + escaped(value) + "<") != std::string::npos;
+      for (const Child& c : t.children) v |= c.f == F_Tag_values && c.xml.find(">" + escaped(value) + "<") != std::string::npos;
       if (id && v) return true;
     }
     return false;
@@ -951,52 +964,88 @@ class Reader {
 
   // ---- the XMI ----
 
-  void emit(std::string& out, int e) {
+  static constexpr std::string_view kModelNs = "omg.org/mof.Model/1.3";
+
+  // The name of a feature's element: "StructuralFeature.multiplicity".
+  static std::string_view featureElement(Feat f) {
+    static const std::vector<std::string> names = [] {
+      std::vector<std::string> n(F_Count);
+      for (int g = 0; g < F_Count; ++g)
+        if (kFeats[g].declaring != C_None) n[size_t(g)] = std::string(cls(kFeats[g].declaring).name) + "." + kFeats[g].name;
+      return n;
+    }();
+    return names[f];
+  }
+
+  void emit(xml::Handler& h, int e) {
     const Elem& el = elems_[size_t(e)];
-    const char* name = cls(el.cls).name;
-    out += "<Model:";
-    out += name;
-    out += " xmi.id='e";
-    out += std::to_string(e);
-    out += '\'';
-    for (const auto& [f, v] : el.attrs) {
-      out += ' ';
-      out += kFeats[f].name;
-      out += "='";
-      appendXml(out, v);
-      out += '\'';
-    }
-    out += '>';
+    const std::string id = "e" + std::to_string(e);
+    std::vector<xml::Attribute> atts;
+    atts.reserve(el.attrs.size() + 1);
+    atts.push_back({{}, "xmi.id", {}, id});
+    for (const auto& [f, v] : el.attrs) atts.push_back({{}, kFeats[f].name, {}, v});
+    h.onStartTag(kModelNs, "Model", cls(el.cls).name, atts.data(), atts.size());
     if (!el.contents.empty()) {
-      out += "<Model:Namespace.contents>";
-      for (int c : el.contents) emit(out, c);
-      out += "</Model:Namespace.contents>";
+      h.onStartTag(kModelNs, "Model", "Namespace.contents", nullptr, 0);
+      for (int c : el.contents) emit(h, c);
+      h.onEndTag();
     }
     for (size_t i = 0; i < el.children.size(); ++i) {
-      Feat f = el.children[i].first;
-      const char* declaring = cls(kFeats[f].declaring).name;
-      out += "<Model:";
-      out += declaring;
-      out += '.';
-      out += kFeats[f].name;
-      out += '>';
+      Feat f = el.children[i].f;
+      h.onStartTag(kModelNs, "Model", featureElement(f), nullptr, 0);
       // The values of a multi-valued feature go together.
-      for (; i < el.children.size() && el.children[i].first == f; ++i) out += el.children[i].second;
+      for (; i < el.children.size() && el.children[i].f == f; ++i) {
+        const Child& c = el.children[i];
+        if (c.mult) multiplicity(h, *c.mult);
+        else fragment(h, c.xml);
+      }
       --i;
-      out += "</Model:";
-      out += declaring;
-      out += '.';
-      out += kFeats[f].name;
-      out += '>';
+      h.onEndTag();
     }
     if (!el.ext.empty()) {
-      out += "<XMI.extension xmi.extender='Model_java' xmi.extenderID='1'>";
-      out += el.ext;
-      out += "</XMI.extension>";
+      const xml::Attribute extender[2] = {{{}, "xmi.extender", {}, "Model_java"}, {{}, "xmi.extenderID", {}, "1"}};
+      h.onStartTag({}, {}, "XMI.extension", extender, 2);
+      fragment(h, el.ext);
+      h.onEndTag();
     }
-    out += "</Model:";
-    out += name;
-    out += '>';
+    h.onEndTag();
+  }
+
+  // A multiplicity in the XMI reader's short form: one element.
+  static void multiplicity(xml::Handler& h, const Mult& m) {
+    const std::string lower = std::to_string(m.lower), upper = std::to_string(m.upper);
+    const xml::Attribute atts[4] = {{{}, "lower", {}, lower},
+                                    {{}, "upper", {}, upper},
+                                    {{}, "is_ordered", {}, m.ordered ? "true" : "false"},
+                                    {{}, "is_unique", {}, m.unique ? "true" : "false"}};
+    h.onStartTag(kModelNs, "Model", "MultiplicityType", atts, 4);
+    h.onEndTag();
+  }
+
+  // The events of a piece of XML made here (an any, a type code, entries
+  // of our extension), scanned by our scanner and handed on.
+  static void fragment(xml::Handler& h, const std::string& xml) {
+    struct Forward : xml::Handler {
+      explicit Forward(xml::Handler& to) : to(to) {}
+      xml::Handler& to;
+      int depth = 0;  // the wrapper's own tags are not handed on
+      void onStartTag(std::string_view uri, std::string_view prefix, std::string_view local, const xml::Attribute* a,
+                      size_t n) override {
+        if (depth++ > 0) to.onStartTag(uri, prefix, local, a, n);
+      }
+      void onEndTag() override {
+        if (--depth > 0) to.onEndTag();
+      }
+      void onText(std::string_view t) override {
+        if (depth > 0) to.onText(t);
+      }
+      void onDoctype(std::string_view, bool, bool) override {}
+      void onEntity(std::string_view) override {}
+    } forward(h);
+    xml::Scanner scanner(forward);
+    const std::string document = "<w>" + xml + "</w>";
+    if (!scanner.feed(document.data(), document.size(), true) && scanner.failed())
+      throw Failure{XMI_E_VALUE, "a value that cannot be read: " + scanner.error()};
   }
 
   static constexpr std::string_view kEmpty = {};
@@ -1019,19 +1068,18 @@ int fail(std::string& reason, int code, const std::string& message) {
 
 int finish(Tree& tree, int extent, std::string& reason, std::string& warnings) {
   std::vector<std::string> warned;
-  int roots = 0;
-  std::string xmi;
+  int roots = 0, rc = 0;
+  std::string why;
   try {
     Reader reader(tree, warned);
-    xmi = reader.run(roots);
+    roots = reader.run();
+    rc = xmi::internalize_events(0, extent, [&](xml::Handler& h) { reader.emitAll(h); }, why);
   } catch (const Failure& f) {
     return fail(reason, f.code, f.message);
   }
   for (const std::string& w : warned) warnings += w + "\n";
-  std::string why;
-  int rc = xmi::internalize_bytes(0, xmi.data(), xmi.size(), extent, true, why);
   if (rc < 0) {
-    // The XMI reader's place is in the text made here, of no use to the caller.
+    // The XMI reader has no place in the file for what it refuses.
     size_t place = why.rfind(" at ");
     if (place != std::string::npos && why.find(':', place) != std::string::npos) why.resize(place);
     if (why.rfind("internalize: ", 0) == 0) why = why.substr(13);
