@@ -247,6 +247,22 @@ int ModelRepository_writeModel(int extent, const char* path);
  * metamodel), one per line, "" when none; valid until its next call. */
 const char* ModelRepository_lastWarnings(void);
 
+/* ---- Ecore: metamodels as EMF's Ecore files (docs/ecore.md) ----
+ *
+ * Writes the package (a MOF Package) as an Ecore file (XMI 2.0 of Ecore, as
+ * EMF writes it), replacing the file whole: the package and every outermost
+ * package its links reach, each an EPackage.  What MOF says and Ecore
+ * cannot is kept in annotations of source "http://orvo.com/mof/1.3".
+ * Returns the number of EPackages at the top of the file; -1 when refused
+ * (the reason in ModelRepository_lastRejection, nothing written). */
+int ModelRepository_writeEcore(int package, const char* path);
+/* Reads an Ecore file (an ecore:EPackage root, or an XMI 2 root holding
+ * EPackages) into the extent as MOF packages, all or nothing.  Returns the
+ * number of outermost packages made; -1 when refused (the reason in
+ * ModelRepository_lastRejection, nothing made).  What was read with a loss
+ * is in ModelRepository_lastWarnings. */
+int ModelRepository_readEcore(const char* path, int extent);
+
 #ifdef __cplusplus
 }
 #endif

@@ -5,7 +5,12 @@
 #define XMI_XMI_HPP
 
 #include <cstddef>
+#include <functional>
 #include <string>
+
+namespace xml {
+class Handler;
+}
 
 namespace xmi {
 
@@ -46,6 +51,13 @@ int internalize(int ns, const char* path, int extent, std::string& reason, Parse
 // and changes nothing; it then returns 0 or a negative Code.
 int internalize_bytes(int ns, const char* data, std::size_t size, int extent, bool create,
                       std::string& reason);
+
+// The reader on the events of a document in place of its bytes (the Ecore
+// reader hands its MOF elements over so, without writing and scanning
+// their text): `produce` calls the handler it is given as our XML scanner
+// would, for one whole document, names resolved.  The same checks and
+// creation as internalize_bytes.
+int internalize_events(int ns, int extent, const std::function<void(xml::Handler&)>& produce, std::string& reason);
 
 }  // namespace xmi
 

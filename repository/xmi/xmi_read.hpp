@@ -47,6 +47,9 @@ class Reader : private xml::Handler {
   int create();
 
   const Failure& failure() const { return failure_; }
+  bool failed() const { return failed_; }
+  // The parse's handler, for events that come from elsewhere than a file.
+  xml::Handler& events() { return *this; }
   bool empty() const { return elems_.empty(); }
 
  private:

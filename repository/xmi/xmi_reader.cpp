@@ -112,4 +112,18 @@ int internalize_bytes(int ns, const char* data, std::size_t size, int extent, bo
   }
 }
 
+int internalize_events(int ns, int extent, const std::function<void(xml::Handler&)>& produce, std::string& reason) {
+  if (int rc = checkArguments(ns, extent, reason)) return rc;
+  try {
+    auto owned = std::make_unique<Reader>(ns, extent);
+    Reader& reader = *owned;
+    if (!reader.begin()) return failed(reason, reader.failure());
+    produce(reader.events());
+    if (reader.failed()) return failed(reason, reader.failure());
+    return finish(reader, true, reason);
+  } catch (const std::bad_alloc&) {
+    return fail(reason, XMI_E_MEMORY, "out of memory");
+  }
+}
+
 }  // namespace xmi

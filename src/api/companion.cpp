@@ -32,6 +32,8 @@ enum Feature : jint {
   WRITE_EPOCH = 1 << 9,
   WRITE_STAMPS = 1 << 10,  // both functions of the stamps
   LAST_WARNINGS = 1 << 11,
+  WRITE_ECORE = 1 << 12,
+  READ_ECORE = 1 << 13,
 };
 
 struct Extensions {
@@ -48,6 +50,8 @@ struct Extensions {
   decltype(&ModelRepository_writeStamps) writeStamps = nullptr;
   decltype(&ModelRepository_writeStampChunkBits) writeStampChunkBits = nullptr;
   decltype(&ModelRepository_lastWarnings) lastWarnings = nullptr;
+  decltype(&ModelRepository_writeEcore) writeEcore = nullptr;
+  decltype(&ModelRepository_readEcore) readEcore = nullptr;
   jint features = 0;
 
   template <class F>
@@ -71,6 +75,8 @@ struct Extensions {
     find(writeStamps, "ModelRepository_writeStamps", WRITE_STAMPS);
     find(writeStampChunkBits, "ModelRepository_writeStampChunkBits", WRITE_STAMPS);
     find(lastWarnings, "ModelRepository_lastWarnings", LAST_WARNINGS);
+    find(writeEcore, "ModelRepository_writeEcore", WRITE_ECORE);
+    find(readEcore, "ModelRepository_readEcore", READ_ECORE);
     if (!writeStamps || !writeStampChunkBits) {
       writeStamps = nullptr, writeStampChunkBits = nullptr;
       features &= ~WRITE_STAMPS;
@@ -82,6 +88,23 @@ const Extensions& extensions() {
   static const Extensions found;
   return found;
 }
+
+// A path as the file system takes it: the String's modified UTF-8.
+class PathChars {
+ public:
+  PathChars(JNIEnv* env, jstring path) : env_(env), path_(path), chars_(path ? env->GetStringUTFChars(path, nullptr) : nullptr) {}
+  ~PathChars() {
+    if (chars_) env_->ReleaseStringUTFChars(path_, chars_);
+  }
+  PathChars(const PathChars&) = delete;
+  PathChars& operator=(const PathChars&) = delete;
+  const char* get() const { return chars_; }
+
+ private:
+  JNIEnv* env_;
+  jstring path_;
+  const char* chars_;
+};
 
 }  // namespace
 
@@ -182,6 +205,18 @@ JNIEXPORT jint JNICALL Java_com_orvo_mof_Companion_verify(JNIEnv*, jclass, jint 
 JNIEXPORT jint JNICALL Java_com_orvo_mof_Companion_verifyExtent(JNIEnv*, jclass, jint extent) {
   const auto f = extensions().verifyExtent;
   return f ? f(extent) : 0;
+}
+
+JNIEXPORT jint JNICALL Java_com_orvo_mof_Companion_writeEcore(JNIEnv* env, jclass, jint package, jstring path) {
+  const auto f = extensions().writeEcore;
+  PathChars p(env, path);
+  return f && p.get() ? f(package, p.get()) : -1;
+}
+
+JNIEXPORT jint JNICALL Java_com_orvo_mof_Companion_readEcore(JNIEnv* env, jclass, jstring path, jint extent) {
+  const auto f = extensions().readEcore;
+  PathChars p(env, path);
+  return f && p.get() ? f(p.get(), extent) : -1;
 }
 
 }  // extern "C"

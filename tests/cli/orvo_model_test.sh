@@ -106,6 +106,18 @@ if [ "$part" = metamodels ]; then
   # refers to is named in a warning.
   case_ convert-left-out 0 "" "^warning: $work/uml13.xmi: .*left out: Model_Management\$" -- convert "$uml13" "$work/uml13.xmi"
   case_ convert-refused 1 "" "^error: $work/none/out.xmi: " -- convert "$mm" "$work/none/out.xmi"
+  # As Ecore and back: the same counts.
+  case_ convert-uml14-to-ecore 0 "" '^$' -- convert "$uml14" "$work/uml14.ecore"
+  case_ convert-uml14-ecore-counts 0 "@$work/uml14" '^$' -- stats "$work/uml14.ecore"
+  cp "$work/uml14.ecore" "$work/uml14-ecore.model"
+  case_ stats-ecore-by-content 0 "@$work/uml14" '^$' -- stats "$work/uml14-ecore.model"
+  case_ convert-ecore-to-xmi 0 "" '^$' -- convert "$work/uml14.ecore" "$work/uml14-from-ecore.xmi"
+  case_ convert-ecore-to-xmi-counts 0 "@$work/uml14" '^$' -- stats "$work/uml14-from-ecore.xmi"
+  case_ stats-ecore-twin 0 "$(counts 2 Model::Association 4 Model::AssociationEnd 3 Model::Attribute 2 Model::Class \
+    2 Model::DataType 1 Model::Package 2 Model::Reference)
+" "^warning: $shared/ecore/Family.ecore: 3:3: EDataType 'String' has no instance class" -- stats "$shared/ecore/Family.ecore"
+  printf '<foo/>' >"$work/foo.ecore"
+  case_ refused-ecore 1 "" "^error: $work/foo.ecore: not an Ecore file: the root is <foo>" -- stats "$work/foo.ecore"
 else
   "$tool" stats --metamodel "$mm" "$fixtures/shop-model.xmi" >/dev/null 2>"$work/err"
   if grep -q 'this repository library has no' "$work/err"; then

@@ -22,9 +22,11 @@ SYNOPSIS
 
 DESCRIPTION
     With no --metamodel, FILE (or IN) is read as a metamodel: XMI 1.1 of
-    the MOF 1.3 Model, or XMI of the MOF 1.4 Model.  With --metamodel,
-    each metamodel file is read first, in the order given, and FILE is read
-    as a model of them: XMI 1.0, 1.1 or 1.2 as UML and CWM tools write it.
+    the MOF 1.3 Model, XMI of the MOF 1.4 Model, or EMF's Ecore (a name
+    ending in .ecore, or a file declaring Ecore's namespace).  With
+    --metamodel, each metamodel file is read first, in the order given, and
+    FILE is read as a model of them: XMI 1.0, 1.1 or 1.2 as UML and CWM
+    tools write it.
 
     stats    Prints one line per class that has instances: the count, a
              tab, and the class's qualified name in its metamodel
@@ -32,8 +34,8 @@ DESCRIPTION
              sorted by name; then a line "total", a tab and the number of
              instances.
     convert  Reads IN and writes it to OUT, replacing OUT whole or not at
-             all: a metamodel as XMI 1.1 of the MOF 1.3 Model, a model as
-             XMI 1.2.
+             all: a metamodel as XMI 1.1 of the MOF 1.3 Model, or as Ecore
+             when OUT ends in .ecore; a model as XMI 1.2.
     verify   Checks the well-formedness rules: the MOF Model's for a
              metamodel; for a model, multiplicity bounds, required values
              and one container per object.  Prints one violation a line,
@@ -65,6 +67,7 @@ EXAMPLES
     orvo-model stats uml-1.4-metamodel.xmi
     orvo-model stats --metamodel uml-1.4-metamodel.xmi model.xmi
     orvo-model convert --metamodel cwm-1.1-metamodel.xmi olap.xmi olap-1.2.xmi
+    orvo-model convert cwm-1.1-metamodel.xmi cwm-1.1.ecore
     orvo-model verify --metamodel uml-1.3-metamodel.xmi model.xmi
 )";
 

@@ -1,9 +1,14 @@
 #include "session.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "model_interface.h"
 #include "repository_extensions.h"
@@ -19,6 +24,8 @@
 #pragma weak ModelRepository_readModel
 #pragma weak ModelRepository_writeModel
 #pragma weak ModelRepository_lastWarnings
+#pragma weak ModelRepository_writeEcore
+#pragma weak ModelRepository_readEcore
 
 namespace orvo_model {
 
@@ -86,6 +93,33 @@ std::vector<int> itemsOf(int set, int (*lookupAt)(int, int)) {
   return out;
 }
 
+// A function of the Ecore interchange, checked present.
+template <class F>
+F* needEcore(F* function, const char* name) {
+  if (!function)
+    throw Refused{"", "", std::string("this repository library has no ") + name + ": it reads and writes no Ecore"};
+  return function;
+}
+
+bool endsWith(const std::string& s, const char* end) {
+  size_t n = std::strlen(end);
+  return s.size() >= n && s.compare(s.size() - n, n, end) == 0;
+}
+
+// Whether a metamodel file is Ecore: its name ends in ".ecore", or its first
+// bytes declare Ecore's namespace.  Only a regular file is looked into (a
+// FIFO could block); the reader says what is wrong with the others.
+bool isEcoreFile(const std::string& path) {
+  if (endsWith(path, ".ecore")) return true;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  char head[4096];
+  ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, head, sizeof head) : 0;
+  ::close(fd);
+  return n > 0 && std::string_view(head, size_t(n)).find("http://www.eclipse.org/emf/2002/Ecore") != std::string_view::npos;
+}
+
 std::vector<std::string> violations(int list) {
   if (list == 0) throw refused("");
   std::vector<std::string> out;
@@ -123,7 +157,10 @@ Counts sorted(Counts counts) {
 
 void Session::readMetamodel(const std::string& path) {
   if (model_ != 0) throw Refused{path, "", "a metamodel must be read before the model"};
-  if (ModelPackage_internalize(0, path.c_str(), kMetamodelExtent) < 0) throw refused(path);
+  int read = isEcoreFile(path)
+                 ? needEcore(ModelRepository_readEcore, "ModelRepository_readEcore")(path.c_str(), kMetamodelExtent)
+                 : ModelPackage_internalize(0, path.c_str(), kMetamodelExtent);
+  if (read < 0) throw refused(path);
   metamodelFiles_.push_back(path);
 }
 
@@ -186,20 +223,29 @@ Counts Session::modelCounts() const {
 std::string Session::writeMetamodel(const std::string& path) const {
   std::vector<int> packages = outermostPackages();
   if (packages.empty()) throw Refused{"", "", "the metamodel holds no package to write"};
+  // As Ecore when the name says so, else as XMI.
+  const bool ecore = endsWith(path, ".ecore");
+  auto write = [&](int package) {
+    return ecore ? needEcore(ModelRepository_writeEcore, "ModelRepository_writeEcore")(package, path.c_str())
+                 : ModelPackage_externalize(package, path.c_str());
+  };
   // The writer writes one package and every outermost element it refers to
   // (by supertypes, types, imports).  Of several outermost packages, the
-  // one that takes the most elements along is written: each is tried.
+  // one that takes the most elements (or EPackages) along is written: each
+  // is tried.
   int best = packages[0], most = -1, last = 0;
   for (int p : packages.size() > 1 ? packages : std::vector<int>{}) {
-    int n = ModelPackage_externalize(p, path.c_str());
+    int n = write(p);
     if (n < 0) throw refused(path);
     if (n > most) best = p, most = n;
     last = p;
   }
-  if (best != last && ModelPackage_externalize(best, path.c_str()) < 0) throw refused(path);
+  if (best != last && write(best) < 0) throw refused(path);
   if (packages.size() == 1) return "";
   // The packages left out, named by reading the file back.
-  if (ModelPackage_internalize(0, path.c_str(), kScratchExtent) < 0) throw refused(path);
+  int back = ecore ? ModelRepository_readEcore(path.c_str(), kScratchExtent)
+                   : ModelPackage_internalize(0, path.c_str(), kScratchExtent);
+  if (back < 0) throw refused(path);
   std::vector<std::string> written;
   for (int p : outermostPackages(kScratchExtent)) written.push_back(taken(ModelModelElement_get_name(p)));
   ModelRepository_dropExtent(kScratchExtent);

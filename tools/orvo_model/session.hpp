@@ -25,8 +25,8 @@ using Counts = std::vector<std::pair<std::string, long>>;
 
 class Session {
  public:
-  // Reads a file of the MOF Model (XMI 1.1 of MOF 1.3, or MOF 1.4) into the
-  // metamodel extent, after those read before.
+  // Reads a file of the MOF Model (XMI 1.1 of MOF 1.3, or MOF 1.4), or an
+  // Ecore file, into the metamodel extent, after those read before.
   void readMetamodel(const std::string& path);
   // Reads FILE as a model of the metamodels read so far: instantiates them
   // first (once).  With skipUnknown, elements and attributes the metamodel
@@ -42,8 +42,9 @@ class Session {
   Counts metamodelCounts() const;
   Counts modelCounts() const;
 
-  // Writes the metamodel extent as XMI 1.1 of the MOF 1.3 Model, or the
-  // model as XMI 1.2.  Answers what is worth a warning ("" when nothing).
+  // Writes the metamodel extent as XMI 1.1 of the MOF 1.3 Model (as Ecore
+  // for a name ending in ".ecore"), or the model as XMI 1.2.  Answers what
+  // is worth a warning ("" when nothing).
   std::string writeMetamodel(const std::string& path) const;
   void writeModel(const std::string& path) const;
 

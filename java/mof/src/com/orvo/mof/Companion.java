@@ -21,13 +21,16 @@ final class Companion {
     static final int WRITE_EPOCH = 1 << 9;
     static final int WRITE_STAMPS = 1 << 10;
     static final int LAST_WARNINGS = 1 << 11;
+    static final int WRITE_ECORE = 1 << 12;
+    static final int READ_ECORE = 1 << 13;
 
     /** The names of the extension functions, by bit. */
     static final String[] NAMES = {
         "ModelRepository_lastRejection", "ModelRepository_rejectionCount", "ModelRepository_rejectionCounter",
         "ModelRepository_release", "ModelRepository_delete", "ModelRepository_dropExtent", "ModelRepository_extents",
         "ModelRepository_verify", "ModelRepository_verifyExtent", "ModelRepository_writeEpoch",
-        "ModelRepository_writeStamps", "ModelRepository_lastWarnings",
+        "ModelRepository_writeStamps", "ModelRepository_lastWarnings", "ModelRepository_writeEcore",
+        "ModelRepository_readEcore",
     };
 
     static final int FEATURES;
@@ -61,6 +64,12 @@ final class Companion {
 
     /** The warnings of the calling thread's last read, one per line; "" when none or without the function. */
     static native String lastWarnings();
+
+    /** Writes a package as an Ecore file; the number of EPackages written, -1 when refused. */
+    static native int writeEcore(int pkg, String path);
+
+    /** Reads an Ecore file into an extent; the number of outermost packages made, -1 when refused. */
+    static native int readEcore(String path, int extent);
 
     static native int rejectionCount();
 

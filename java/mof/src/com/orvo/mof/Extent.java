@@ -331,8 +331,10 @@ public final class Extent extends ExtentCreation {
     }
 
     /**
-     * Reads a file of XMI 1.1 of the MOF 1.3 or the MOF 1.4 Model into this extent (the MOF 1.4 file's
-     * elements become their MOF 1.3 counterparts; docs/xmi.md).
+     * Reads a metamodel file into this extent, in the format its content shows: XMI 1.x of the MOF 1.3 or
+     * the MOF 1.4 Model (root {@code <XMI>}; the MOF 1.4 file's elements become their MOF 1.3 counterparts;
+     * docs/xmi.md), or Ecore (root {@code ecore:EPackage}, or an XMI 2 root declaring Ecore's namespace;
+     * docs/ecore.md). A file that is neither is refused with a reason saying what it is.
      *
      * @param file the file
      * @return the outermost packages the file held: in file order where the library can delete, else in
@@ -342,6 +344,52 @@ public final class Extent extends ExtentCreation {
      *         nothing is created then
      */
     public LoadResult load(Path file) throws XmiException {
+        Objects.requireNonNull(file, "file");
+        Optional<FormatSniffer.Verdict> verdict = FormatSniffer.sniff(file);
+        if (verdict.isPresent() && verdict.get().format.isEmpty()) {
+            throw new XmiException(-6, "load: '" + file + "' is " + verdict.get().what + "; " + FormatSniffer.ACCEPTED);
+        }
+        return load(file, verdict.flatMap(v -> v.format).orElse(Format.byName(file)));
+    }
+
+    /**
+     * Reads a metamodel file in the format given into this extent.
+     *
+     * @param file the file
+     * @param format its format
+     * @return the outermost packages the file held (read from Ecore: in handle order), and the read's warnings
+     * @throws XmiException with the code and reason when the file cannot be read; nothing is created then
+     */
+    public LoadResult load(Path file, Format format) throws XmiException {
+        Objects.requireNonNull(format, "format");
+        return format == Format.ECORE ? loadEcore(file) : loadXmi(file);
+    }
+
+    private LoadResult loadEcore(Path file) throws XmiException {
+        live();
+        String path = Objects.requireNonNull(file, "file").toString();
+        if (!Companion.has(Companion.READ_ECORE)) {
+            throw new UnsupportedOperationException("load: " + Companion.missing(Companion.READ_ECORE));
+        }
+        Set<MofPackage> before = new HashSet<>(packages());
+        Rejections.Counter c = Rejections.counter();
+        int count = c.get();
+        int result = Companion.readEcore(path, id);
+        if (result < 0 || c.get() != count) {
+            throw xmiFailure(result);
+        }
+        List<String> warnings = lastWarnings();
+        List<MofPackage> out = new ArrayList<>();
+        for (MofPackage p : packages()) {
+            if (!before.contains(p)) {
+                out.add(p);
+            }
+        }
+        out.sort(java.util.Comparator.comparingInt(MofPackage::handle));
+        return new LoadResult(out, warnings);
+    }
+
+    private LoadResult loadXmi(Path file) throws XmiException {
         live();
         String path = Objects.requireNonNull(file, "file").toString();
         if (Companion.has(Companion.DELETE)) {
@@ -381,6 +429,11 @@ public final class Extent extends ExtentCreation {
         if (result < 0 || c.get() != count) {
             throw xmiFailure(result);
         }
+        return lastWarnings();
+    }
+
+    /** The calling thread's warnings of its last read, taken before any other call. */
+    private static List<String> lastWarnings() {
         if (!Companion.has(Companion.LAST_WARNINGS)) {
             return List.of();
         }
@@ -389,19 +442,38 @@ public final class Extent extends ExtentCreation {
     }
 
     /**
-     * Writes a package, with everything it contains, as XMI 1.1 of the MOF 1.3 Model.
+     * Writes a package, with everything it contains, as Ecore when the file's name ends in {@code .ecore},
+     * else as XMI 1.1 of the MOF 1.3 Model.
      *
      * @param pkg the package
      * @param file the file, replaced if it exists
      * @throws XmiException with the code and reason when it cannot be written
      */
     public void save(MofPackage pkg, Path file) throws XmiException {
+        save(pkg, file, Format.byName(Objects.requireNonNull(file, "file")));
+    }
+
+    /**
+     * Writes a package, with everything it contains, in the format given. As Ecore, the outermost packages
+     * its links reach are written too, each an EPackage of the file.
+     *
+     * @param pkg the package
+     * @param file the file, replaced if it exists
+     * @param format the format
+     * @throws XmiException with the code and reason when it cannot be written
+     */
+    public void save(MofPackage pkg, Path file, Format format) throws XmiException {
         live();
         Objects.requireNonNull(pkg, "pkg");
+        Objects.requireNonNull(format, "format");
         String path = Objects.requireNonNull(file, "file").toString();
+        if (format == Format.ECORE && !Companion.has(Companion.WRITE_ECORE)) {
+            throw new UnsupportedOperationException("save: " + Companion.missing(Companion.WRITE_ECORE));
+        }
         Rejections.Counter c = Rejections.counter();
         int count = c.get();
-        int result = com.orvo.Model.Package.xModelPackage_externalize(pkg.handle(), path);
+        int result = format == Format.ECORE ? Companion.writeEcore(pkg.handle(), path)
+                : com.orvo.Model.Package.xModelPackage_externalize(pkg.handle(), path);
         if (result < 0 || c.get() != count) {
             throw xmiFailure(result);
         }
@@ -411,7 +483,10 @@ public final class Extent extends ExtentCreation {
         // the interchange's own reason, which names the line and column
         RepositoryException r = Rejections.rejected(0);
         String reason = r.repositoryReason().isEmpty() ? r.getMessage() : r.repositoryReason();
-        return new XmiException(result < 0 ? result : -1, reason);
+        // The Ecore functions return -1 and give the code in the reason: "... (code -8)".
+        java.util.regex.Matcher m = java.util.regex.Pattern.compile("\\(code (-\\d+)\\)$").matcher(reason);
+        int code = m.find() ? Integer.parseInt(m.group(1)) : result < 0 ? result : -1;
+        return new XmiException(code, reason);
     }
 
     /**

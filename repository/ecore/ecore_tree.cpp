@@ -1,0 +1,98 @@
+// The tree of an Ecore file, built from our XML scanner's events.
+#include "ecore_tree.hpp"
+
+#include <cstring>
+
+#include "xmi.hpp"
+
+namespace ecore {
+
+bool Tree::feed(const char* data, size_t size, bool last) {
+  if (failureCode_) return false;
+  // Room for about what a file of this size holds, asked once.
+  if (nodes_.empty() && nodes_.capacity() == 0) {
+    nodes_.reserve(size / 96 + 16);
+    attrs_.reserve(size / 32 + 16);
+  }
+  if (!scanner_.feed(data, size, last) && !failureCode_ && scanner_.failed()) {
+    xml::Position at = scanner_.errorPosition();
+    failureCode_ = xmi::XMI_E_SYNTAX;
+    failure_ = scanner_.error() + " at " + std::to_string(at.line) + ":" + std::to_string(at.col);
+  }
+  if (!failureCode_ && last && nodes_.empty()) failureCode_ = xmi::XMI_E_SYNTAX, failure_ = "no root element";
+  return !failureCode_;
+}
+
+void Tree::fail(int code, const std::string& message) {
+  if (failureCode_) return;
+  xml::Position at = scanner_.tagPosition();
+  failureCode_ = code;
+  failure_ = message + " at " + std::to_string(at.line) + ":" + std::to_string(at.col);
+  scanner_.stop();
+}
+
+std::string_view Tree::keep(std::string_view s) {
+  if (s.empty()) return {};
+  if (blockSize_ - blockUsed_ < s.size()) {
+    blockSize_ = std::max(s.size(), size_t(256) << 10);
+    blocks_.emplace_back(new char[blockSize_]);
+    blockUsed_ = 0;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::memcpy(at, s.data(), s.size());
+  blockUsed_ += s.size();
+  return {at, s.size()};
+}
+
+std::string_view Tree::name(std::string_view s) {
+  if (s.empty()) return {};
+  size_t h = s.size() * 31 + static_cast<unsigned char>(s[0]) * 7 + static_cast<unsigned char>(s.back());
+  for (size_t probe = 0; probe < kNameSlots; ++probe) {
+    std::string_view& slot = names_[(h + probe) & (kNameSlots - 1)];
+    if (slot.data() == nullptr) {
+      // Past half full, names are kept each time they come.
+      if (namesKept_ >= kNameSlots / 2) return keep(s);
+      ++namesKept_;
+      return slot = keep(s);
+    }
+    if (slot == s) return slot;
+  }
+  return keep(s);
+}
+
+void Tree::onStartTag(std::string_view uri, std::string_view, std::string_view local,
+                      const xml::Attribute* attributes, size_t count) {
+  if (open_.size() >= kMaxDepth) return fail(xmi::XMI_E_FORBIDDEN, "elements nested deeper than 256");
+  Node n;
+  n.uri = name(uri);
+  n.local = name(local);
+  n.pos = scanner_.tagPosition();
+  n.firstAttr = uint32_t(attrs_.size());
+  n.attrCount = uint32_t(count);
+  for (size_t i = 0; i < count; ++i)
+    attrs_.push_back({name(attributes[i].uri), name(attributes[i].local), keep(attributes[i].value)});
+  uint32_t self = uint32_t(nodes_.size());
+  if (!open_.empty()) {
+    n.parent = open_.back();
+    Node& p = nodes_[open_.back()];
+    if (p.lastChild == kNoNode) p.firstChild = self;
+    else nodes_[p.lastChild].nextSibling = self;
+    p.lastChild = self;
+  }
+  nodes_.push_back(n);
+  open_.push_back(self);
+}
+
+void Tree::onEndTag() {
+  if (!open_.empty()) open_.pop_back();
+}
+
+void Tree::onDoctype(std::string_view, bool, bool internalSubset) {
+  if (internalSubset) fail(xmi::XMI_E_FORBIDDEN, "a DOCTYPE with an internal subset");
+}
+
+void Tree::onEntity(std::string_view name) {
+  fail(xmi::XMI_E_FORBIDDEN, "a reference to entity '" + std::string(name) + "', which is never expanded");
+}
+
+}  // namespace ecore
