@@ -129,7 +129,7 @@ class ModelReader : private xml::Handler {
 
   const Metamodel& m_;
   std::vector<Memo> memo_ = std::vector<Memo>(4096);
-  std::string key_;
+  std::string key_, qname_;
   std::string document_;
   bool skipUnknown_;
   xml::Scanner scanner_;

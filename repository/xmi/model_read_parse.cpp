@@ -183,7 +183,12 @@ void ModelReader::onStartTag(std::string_view uri, std::string_view prefix, std:
     ++skipDepth_;
     return;
   }
-  std::string qname = qualified(prefix, local);
+  // The element's name as the file writes it, for the messages and the
+  // XML kept: in a member, so that it takes no allocation of its own.
+  qname_.assign(prefix);
+  if (!prefix.empty()) qname_ += ':';
+  qname_ += local;
+  std::string_view qname = qname_;
   if (stack_.empty()) return startRoot(uri, local, a, n);
   Open& top = stack_.back();
   switch (top.kind) {
@@ -216,7 +221,7 @@ void ModelReader::onStartTag(std::string_view uri, std::string_view prefix, std:
       return;
     }
     case Frame::Ref:
-      return fail("element '" + qname + "' inside a reference");
+      return fail("element '" + std::string(qname) + "' inside a reference");
     case Frame::Capture: {
       std::string* into = top.capture;
       return startCapture(into, qname, uri, prefix, a, n);
