@@ -286,6 +286,9 @@ void ModelReader::startObject(int cls, int parent, int feature, const xml::Attri
   int object = int(image_.objects.size());
   image_.objects.push_back({});
   image_.objects.back().cls = cls;
+  // Room for the values its attributes give and a few elements, so that
+  // its slots do not grow one at a time.
+  image_.objects.back().slots.reserve(n + 2);
   objectPos_.push_back(here());
   if (parent >= 0) refs_.push_back({parent, feature, object, -1, 0, {}, here()});
   for (size_t i = 0; i < n && !failed_; ++i) objectAttribute(object, a[i], qname);
