@@ -64,18 +64,27 @@ public final class EmfModelBaseline {
         print("EMF: UML 1.4 metamodel to Ecore (our read included)", (System.nanoTime() - start) / 1e6, "ms");
 
         double bestCreate = Double.MAX_VALUE, bestSave = Double.MAX_VALUE, bestLoad = Double.MAX_VALUE;
-        long fileBytes = 0, heapBytes = Long.MAX_VALUE;
+        long fileBytes = 0;
         int made = 0;
         Path file = Files.createTempFile("emf-model", ".xmi");
         try {
+            // The heap a model holds: measured once, the model kept reachable.
+            long before = usedHeap();
+            ResourceSet held = resourceSet();
+            Resource heldModel = held.createResource(URI.createFileURI(file.toString()));
+            int heldCount = build(uml, heldModel.getContents(), objects);
+            long heapBytes = usedHeap() - before;
+            sink += heldModel.getContents().size();
+            heldModel = null;
+            held = null;
+            // A warm-up of at least 200,000 objects, untimed, so that the JIT has compiled EMF's code.
+            warmUp(uml, file, Math.max(objects, 200_000));
             for (int run = 0; run < runs; run++) {
-                long before = usedHeap();
                 long t0 = System.nanoTime();
                 ResourceSet set = resourceSet();
                 Resource resource = set.createResource(URI.createFileURI(file.toString()));
                 made = build(uml, resource.getContents(), objects);
                 long t1 = System.nanoTime();
-                heapBytes = Math.min(heapBytes, usedHeap() - before);
                 bestCreate = Math.min(bestCreate, (t1 - t0) / (double) made);
                 resource.save(null);
                 long t2 = System.nanoTime();
@@ -94,15 +103,25 @@ public final class EmfModelBaseline {
                 bestLoad = Math.min(bestLoad, (t4 - t3) / (double) made);
                 sink += loaded.getContents().size();
             }
-        } finally {
-            Files.deleteIfExists(file);
-        }
         print("EMF objects", made, "objects");
         print("EMF create with values", bestCreate, "ns/object");
         print("EMF XMI save", bestSave / 1000, "µs/object");
         print("EMF XMI load", bestLoad / 1000, "µs/object");
         print("EMF file", fileBytes / (double) made, "bytes/object");
-        print("EMF heap", heapBytes / (double) made, "bytes/object");
+        print("EMF heap", heapBytes / (double) heldCount, "bytes/object");
+        } finally {
+            Files.deleteIfExists(file);
+        }
+    }
+
+    private static void warmUp(EPackage uml, Path file, int objects) throws IOException {
+        ResourceSet set = resourceSet();
+        Resource resource = set.createResource(URI.createFileURI(file.toString()));
+        build(uml, resource.getContents(), objects);
+        resource.save(null);
+        ResourceSet again = resourceSet();
+        again.getPackageRegistry().put(uml.getNsURI(), uml);
+        sink += again.getResource(URI.createFileURI(file.toString()), true).getContents().size();
     }
 
     private static ResourceSet resourceSet() {
