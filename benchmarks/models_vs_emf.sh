@@ -25,7 +25,7 @@ done
 figures=$(mktemp)
 trap 'rm -f "$figures"' EXIT
 for n in $sizes; do
-  case $n in 1000000) runs=2; heap=12g ;; *) runs=3; heap=4g ;; esac
+  case $n in 1000000) runs=2; heap=6g ;; *) runs=3; heap=4g ;; esac
   echo "== $n objects" >&2
   "$java" -Xms$heap -Xmx$heap -Djava.library.path="$build/lib" \
     -cp "$build/benchmarks/emf-model-classes:$raw:$api:$emf" com.orvo.bench.EmfModelBaseline "$metamodel" "$n" "$runs" |
