@@ -1,7 +1,5 @@
 package com.orvo.mof;
 
-import java.util.Optional;
-
 /**
  * A feature of the objects of one class of a metamodel (an attribute, a
  * reference, or an association end no reference exposes), resolved once
@@ -79,44 +77,32 @@ final class ModelFeature {
      * String, or a Java enum constant by its name).
      */
     String toText(Object value) {
-        Optional<String> text = Optional.empty();
+        String text = textOrNull(value);
+        if (text == null) {
+            throw wrongType(value);
+        }
+        return text;
+    }
+
+    /** The text of a value of this feature's type; null for a value of another type. */
+    private String textOrNull(Object value) {
         switch (kind) {
             case ModelNatives.BOOLEAN:
-                if (value instanceof Boolean) {
-                    text = Optional.of(value.toString());
-                }
-                break;
+                return value instanceof Boolean ? value.toString() : null;
             case ModelNatives.INTEGER:
-                if (value instanceof Integer || value instanceof Short || value instanceof Byte) {
-                    text = Optional.of(value.toString());
-                }
-                break;
+                return value instanceof Integer || value instanceof Short || value instanceof Byte ? value.toString() : null;
             case ModelNatives.LONG:
-                if (value instanceof Long || value instanceof Integer || value instanceof Short || value instanceof Byte) {
-                    text = Optional.of(value.toString());
-                }
-                break;
+                return value instanceof Long || value instanceof Integer || value instanceof Short || value instanceof Byte
+                        ? value.toString() : null;
             case ModelNatives.DOUBLE:
-                if (value instanceof Number) {
-                    text = Optional.of(Double.toString(((Number) value).doubleValue()));
-                }
-                break;
+                return value instanceof Number ? Double.toString(((Number) value).doubleValue()) : null;
             case ModelNatives.ENUM:
-                if (value instanceof Enum) {
-                    text = Optional.of(((Enum<?>) value).name());
-                } else if (value instanceof String) {
-                    text = Optional.of((String) value);
-                }
-                break;
+                return value instanceof Enum ? ((Enum<?>) value).name() : value instanceof String ? (String) value : null;
             case ModelNatives.STRING:
-                if (value instanceof String || value instanceof Character) {
-                    text = Optional.of(value.toString());
-                }
-                break;
+                return value instanceof String || value instanceof Character ? value.toString() : null;
             default:
-                break;
+                return null;
         }
-        return text.orElseThrow(() -> wrongType(value));
     }
 
     IllegalArgumentException wrongType(Object value) {

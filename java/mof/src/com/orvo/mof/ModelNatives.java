@@ -63,7 +63,12 @@ final class ModelNatives {
     static byte[] texts(String[] texts, int count) {
         int size = 0;
         for (int i = 0; i < count; i++) {
-            size += texts[i].length() * 3 + 1;
+            String t = texts[i];
+            size += t.length() + 1;
+            for (int k = 0; k < t.length(); k++) {
+                char c = t.charAt(k);
+                size += c != 0 && c < 0x80 ? 0 : c < 0x800 ? 1 : 2;
+            }
         }
         byte[] out = new byte[size];
         int at = 0;
@@ -84,7 +89,7 @@ final class ModelNatives {
             }
             out[at++] = 0;
         }
-        return java.util.Arrays.copyOf(out, at);
+        return out;
     }
 
     static native int classOf(int object);
