@@ -9,14 +9,6 @@ tool=$1 fixtures=$2 shared=$3 part=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-skipped=0
-
-# known NAME REASON: a case left out while the repository has a fault the
-# case would only restate; printed, and counted apart from the failures.
-known() {
-  echo "skip $1: a fault of the repository: $2"
-  skipped=$((skipped + 1))
-}
 
 # case NAME STATUS STDOUT STDERR -- ARGS...: runs the tool with ARGS and
 # checks its exit status, its standard output (exactly, or "-" for any,
@@ -141,11 +133,7 @@ else
     -- stats --metamodel "$mm" "$fixtures/shop-unknown.xmi"
   case_ skip-unknown 0 "$(counts 1 Shop::Item)
 " "^warning: $fixtures/shop-unknown.xmi: .*colour" -- stats --skip-unknown --metamodel "$mm" "$fixtures/shop-unknown.xmi"
-  if "$tool" verify --metamodel "$mm" "$fixtures/shop-model.xmi" | grep -q "Shop::Item::name is required and holds no value"; then
-    known verify-model-holds "verify reports the names the file gives as missing (ModelRepository_verifyModel)"
-  else
-    case_ verify-model-holds 0 "" '^$' -- verify --metamodel "$mm" "$fixtures/shop-model.xmi"
-  fi
+  case_ verify-model-holds 0 "" '^$' -- verify --metamodel "$mm" "$fixtures/shop-model.xmi"
   case_ verify-model-violation 2 - '^$' -- verify --metamodel "$mm" "$fixtures/shop-unnamed.xmi"
   grep -q 'name' "$work/out" || { echo "FAIL verify-model-violation: the violation names no 'name'"; failures=$((failures + 1)); }
 
@@ -155,17 +143,11 @@ else
   [ "$(tail -1 "$work/argo")" = "$(printf 'total\t219')" ] && [ "$(wc -l <"$work/argo")" = 52 ] &&
     grep -qx "$(printf '20\tCommon_Behavior::LinkEnd')" "$work/argo" && grep -qx "$(printf '12\tCore::Class')" "$work/argo" ||
     { echo "FAIL stats-argouml: not 219 instances of 51 classes: $(tail -1 "$work/argo")"; failures=$((failures + 1)); }
-  "$tool" stats --metamodel "$uml13" "$novo" >"$work/novo" 2>"$work/err"
-  novosoft=yes
-  if grep -q "^error: .*State_Machines::State is abstract" "$work/err"; then
-    known novosoft "the UML 1.3 model's objects of the abstract State are refused, not warned of (ModelRepository_readModel)"
-    novosoft=no
-  else
+  "$tool" stats --metamodel "$uml13" "$novo" >"$work/novo" 2>/dev/null
   [ "$(tail -1 "$work/novo")" = "$(printf 'total\t197')" ] && [ "$(wc -l <"$work/novo")" = 50 ] &&
     grep -qx "$(printf '12\tFoundation::Core::Class')" "$work/novo" &&
     grep -qx "$(printf '2\tBehavioral_Elements::State_Machines::State')" "$work/novo" ||
     { echo "FAIL stats-novosoft: not 197 instances of 49 classes: $(tail -1 "$work/novo")"; failures=$((failures + 1)); }
-  fi
   counts 6 Olap::Dimension 22 Olap::HierarchyLevelAssociation 22 Olap::Level 7 Olap::LevelBasedHierarchy \
     1 Olap::Schema >"$work/olap"
   case_ stats-cwm-olap 0 "@$work/olap" '^$' -- stats --metamodel "$cwm" "$olap"
@@ -176,7 +158,6 @@ else
   abstract="^warning: .*abstract class 'Behavioral_Elements::State_Machines::State' \\(2\\)"
   for m in "argo|$uml14|$argo|^\$" "novo|$uml13|$novo|$abstract" "olap|$cwm|$olap|^\$"; do
     IFS='|' read -r name meta file warned <<<"$m"
-    [ "$name" = novo ] && [ $novosoft = no ] && continue
     case_ convert-$name 0 "" "$warned" -- convert --metamodel "$meta" "$file" "$work/$name-1.xmi"
     case_ convert-$name-counts 0 "@$work/$name" "$warned" -- stats --metamodel "$meta" "$work/$name-1.xmi"
     case_ convert-$name-again 0 "" "$warned" -- convert --metamodel "$meta" "$work/$name-1.xmi" "$work/$name-2.xmi"
@@ -193,5 +174,4 @@ else
   done
 fi
 
-[ $skipped = 0 ] || echo "$skipped left out for faults of the repository"
 [ $failures = 0 ] || { echo "$failures failed"; exit 1; }

@@ -20,7 +20,6 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.Optional;
-import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -115,15 +114,7 @@ class ModelsTest {
         ModelExtent cwm = buildSchema(Optional.of(file));
 
         ModelExtent back = Repository.get().instantiate(cwm.packages());
-        try {
-            assertEquals(List.of(), back.load(file));
-        } catch (XmiException e) {
-            // Left out, and said, while the model reader has this fault: it refuses every
-            // ownedElement link of a CWM document, which the schema is made of.
-            Assumptions.assumeFalse(e.reason().contains("a link to an element of the wrong class: 'ownedElement'"),
-                    "a fault of the model reader: " + e.reason());
-            throw e;
-        }
+        assertEquals(List.of(), back.load(file));
         MofClass table = back.metaClass("Relational::Table").orElseThrow();
         ModelObject customer = back.find(table, "name", "CUSTOMER").get(0);
         List<String> columns = new ArrayList<>();
