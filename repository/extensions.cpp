@@ -60,7 +60,7 @@ REPO_EXPORT int ModelRepository_delete(int element) {
   Store& s = store();
   if (!s.object(element))
     return reject(fn, "element", element, s.collection(element) ? "is a collection, not an object" : "names no object"), 0;
-  if (const char* why = s.frozenRefusal(element)) return reject(fn, "element", element, why), 0;
+  if (const char* why = s.removalRefusal({element})) return reject(fn, "element", element, why), 0;
   return int(s.remove({element}));
 }
 
@@ -75,8 +75,7 @@ REPO_EXPORT int ModelRepository_dropExtent(int extent) {
     return gone;
   }
   std::vector<int32_t> going = s.instancesIn(extent);
-  for (int32_t h : going)
-    if (const char* why = s.frozenRefusal(h)) return reject(fn, "extent", extent, why), -1;
+  if (const char* why = s.removalRefusal(going)) return reject(fn, "extent", extent, why), -1;
   return int(s.remove(going));
 }
 

@@ -701,6 +701,8 @@ bool BulkCreation::refused(int h, int f, int target) const {
   }
   const Object* ob = s.object(target);
   if (!ob) return reject(fn_, fi.name, target, "names no object"), true;
+  if (fi.opposite >= 0 && s.frozen(target))  // its other end would change
+    return reject(fn_, fi.name, target, s.frozenRefusal(target)), true;
   if (!s.mm.isA(ob->cls, fi.target)) return reject(fn_, fi.name, target, "is not of the feature's type"), true;
   if (f == F_GeneralizableElement_supertypes && ob->cls != s.object(h)->cls)
     return reject(fn_, fi.name, target, "is a supertype of another kind"), true;

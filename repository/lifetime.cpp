@@ -185,6 +185,22 @@ class Deletion {
   Deletion(Store& s, const std::vector<int32_t>& roots) : s_(s), mm_(s.mm), dead_(s.handles.drawn()) {
     collect(roots);
   }
+  // Why the delete would change a frozen element (of a metamodel a model
+  // extent instantiates), or nullptr: one that goes, or one that stays
+  // and is linked to one that goes.
+  const char* frozenRefusal() const {
+    for (int32_t h : order_) {
+      if (const char* why = s_.frozenRefusal(h)) return why;
+      const Object* o = s_.object(h);
+      if (o->extent < 0) continue;
+      for (int f : mm_.classes[o->cls].features)
+        if (mm_.features[f].opposite >= 0)
+          for (int32_t b : s_.linked(o, f))
+            if (!dead_.contains(b))
+              if (const char* why = s_.frozenRefusal(b)) return why;
+    }
+    return nullptr;
+  }
   size_t run() {
     if (order_.empty()) return 0;
     for (int32_t h : order_) s_.touch(h);  // a reader that cached their values must ask again (and be refused)
@@ -394,6 +410,11 @@ size_t Store::remove(const std::vector<int32_t>& roots) {
   reclaim();
   enterDeferred();  // before any extent is forgotten
   return Deletion(*this, roots).run();
+}
+
+const char* Store::removalRefusal(const std::vector<int32_t>& roots) {
+  if (!anyFrozen()) return nullptr;
+  return Deletion(*this, roots).frozenRefusal();
 }
 
 // ---- extents ----

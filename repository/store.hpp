@@ -215,6 +215,8 @@ class Store {
   // Deletes the objects, everything they contain, and the values only they
   // hold (exclusive lock); returns how many objects went.
   size_t remove(const std::vector<int32_t>& roots);
+  // Why remove(roots) would change a frozen element, naming it, or nullptr.
+  const char* removalRefusal(const std::vector<int32_t>& roots);
   // The extents holding at least one object, in increasing order.
   std::vector<int32_t> extentsInUse() const;
   // The objects of an extent, any class.

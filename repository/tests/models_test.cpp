@@ -140,6 +140,8 @@ std::string state(int extent, int cls, const std::vector<int>& features) {
 
 TEST(Models, TheMetamodelsRulesRefuseWithAReasonAndChangeNothing) {
   Shop shop(301);
+  const int outside = initModelClass(shop.extent + 100);
+  ModelGeneralizableElement_add_supertypes(outside, shop.item, -1);
   const int x = ModelRepository_instantiate(&shop.package, 1);
   ASSERT_LT(x, 0) << ModelRepository_lastRejection();
   const int name = feature(x, shop.item, "name"), price = feature(x, shop.item, "price"),
@@ -206,6 +208,13 @@ TEST(Models, TheMetamodelsRulesRefuseWithAReasonAndChangeNothing) {
     EXPECT_EQ(state(x, shop.item, all) + state(x, shop.box, {inner, contents}), before);
   }
   EXPECT_EQ(take(ModelModelElement_get_name(shop.item)), metamodelName);
+  // A delete that would change the metamodel is refused too: of one of its
+  // elements, or of an element outside linked to one (a subclass of Item
+  // made before the freeze).
+  EXPECT_EQ(ModelRepository_delete(shop.item), 0);
+  EXPECT_NE(reason().find("Class Shop::Item is frozen"), std::string::npos);
+  EXPECT_EQ(ModelRepository_delete(outside), 0);
+  EXPECT_NE(reason().find("Class Shop::Item is frozen"), std::string::npos);
   EXPECT_TRUE(ModelModelElement_isFrozen(shop.item));
   EXPECT_GT(ModelRepository_dropExtent(x), 0);
   EXPECT_FALSE(ModelModelElement_isFrozen(shop.item));  // thawed with its last extent
