@@ -1103,6 +1103,7 @@ int readBytes(const char* data, std::size_t size, int extent, std::string& reaso
   if (extent < 0) return fail(reason, XMI_E_ARGUMENT, "negative extent " + std::to_string(extent));
   try {
     auto tree = std::make_unique<Tree>();
+    tree->expect(size);
     size_t done = 0;
     do {
       size_t n = std::min(tree->nextFeed(), size - done);
@@ -1130,6 +1131,7 @@ int read(const char* path, int extent, std::string& reason, std::string& warning
       return fail(reason, XMI_E_OPEN, std::string("cannot read '") + path + "': not a regular file");
     }
     auto tree = std::make_unique<Tree>();
+    tree->expect(size_t(st.st_size));
     std::vector<char> block;
     for (;;) {
       size_t want = tree->nextFeed();
