@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -135,7 +136,7 @@ class Reader {
       int e = make(r, -1);
       roots_.push_back(e);
     }
-    for (size_t r = 0; r < roots_.size(); ++r) index(roots_[r], "/" + std::to_string(r));
+    for (size_t r = 0; r < roots_.size(); ++r) index(roots_[r], r == 0 ? "/" : "/" + std::to_string(r));
     for (size_t e = 0; e < elems_.size(); ++e)
       if (elems_[e].node != kNoNode) fill(int(e));
     if (!ours_) deriveImports();
@@ -325,8 +326,9 @@ class Reader {
 
   // Enters the paths of an element and of what it holds; the first of two
   // elements of one path keeps it.
-  void index(int e, const std::string& path) {
-    paths_.emplace(path, e);
+  void index(int e, std::string path) {
+    // The first root's path is "/": its elements' are "//A".
+    if (!paths_.count(path)) paths_.emplace(pathTexts_.emplace_back(path), e);
     for (int c : elems_[size_t(e)].contents) index(c, path + "/" + elems_[size_t(c)].segment);
   }
 
@@ -344,11 +346,11 @@ class Reader {
       if (uri == kEcoreNs && fragment.rfind("//", 0) == 0) return ecoreType(fragment.substr(2));
       throw Failure{XMI_E_UNSUPPORTED, "a reference into another file: '" + std::string(ref) + "'" + at(where)};
     }
-    std::string path(fragment);
-    // The first root goes without its number: "//A" is "/0/A", "/" is "/0".
-    if (path == "/") path = "/0";
-    else if (path.rfind("//", 0) == 0) path = "/0" + path.substr(1);
-    auto found = paths_.find(path);
+    // The first root goes without its number ("//A", "/"), as the paths
+    // are entered; "/0/A" is said so too.
+    auto found = fragment.rfind("/0", 0) == 0 && (fragment.size() == 2 || fragment[2] == '/')
+                     ? paths_.find(std::string_view("/" + std::string(fragment.substr(2))))
+                     : paths_.find(fragment);
     if (found == paths_.end())
       throw Failure{XMI_E_DANGLING, "a reference to '" + std::string(ref) + "', which names nothing in the file" + at(where)};
     return found->second;
@@ -980,11 +982,12 @@ class Reader {
   void emit(xml::Handler& h, int e) {
     const Elem& el = elems_[size_t(e)];
     const std::string id = "e" + std::to_string(e);
-    std::vector<xml::Attribute> atts;
-    atts.reserve(el.attrs.size() + 1);
-    atts.push_back({{}, "xmi.id", {}, id});
-    for (const auto& [f, v] : el.attrs) atts.push_back({{}, kFeats[f].name, {}, v});
-    h.onStartTag(kModelNs, "Model", cls(el.cls).name, atts.data(), atts.size());
+    // One buffer for every element's attributes: the handler is done with
+    // them before the children come.
+    attributes_.clear();
+    attributes_.push_back({{}, "xmi.id", {}, id});
+    for (const auto& [f, v] : el.attrs) attributes_.push_back({{}, kFeats[f].name, {}, v});
+    h.onStartTag(kModelNs, "Model", cls(el.cls).name, attributes_.data(), attributes_.size());
     if (!el.contents.empty()) {
       h.onStartTag(kModelNs, "Model", "Namespace.contents", nullptr, 0);
       for (int c : el.contents) emit(h, c);
@@ -1049,12 +1052,16 @@ class Reader {
   }
 
   static constexpr std::string_view kEmpty = {};
+  std::vector<xml::Attribute> attributes_;
   const Tree& tree_;
   std::vector<std::string>& warnings_;
   std::vector<uint32_t> rootNodes_;
   std::vector<Elem> elems_;
   std::vector<int> roots_;
-  std::unordered_map<std::string, int> paths_;
+  // Looked up by the views of the file's references, without copies: the
+  // keys are views into pathTexts_, whose texts never move.
+  std::deque<std::string> pathTexts_;
+  std::unordered_map<std::string_view, int> paths_;
   std::unordered_map<std::string, int> ecoreTypes_;
   std::vector<std::pair<int, int>> uses_;  // (element, classifier it types by, inherits, throws)
   int ecorePackage_ = -1;
@@ -1096,6 +1103,7 @@ int readBytes(const char* data, std::size_t size, int extent, std::string& reaso
   if (extent < 0) return fail(reason, XMI_E_ARGUMENT, "negative extent " + std::to_string(extent));
   try {
     auto tree = std::make_unique<Tree>();
+    tree->expect(size);
     size_t done = 0;
     do {
       size_t n = std::min(tree->nextFeed(), size - done);
@@ -1123,6 +1131,7 @@ int read(const char* path, int extent, std::string& reason, std::string& warning
       return fail(reason, XMI_E_OPEN, std::string("cannot read '") + path + "': not a regular file");
     }
     auto tree = std::make_unique<Tree>();
+    tree->expect(size_t(st.st_size));
     std::vector<char> block;
     for (;;) {
       size_t want = tree->nextFeed();

@@ -7,13 +7,15 @@
 
 namespace ecore {
 
+void Tree::expect(size_t bytes) {
+  // An Ecore file has an element for about 90 of its bytes, an attribute
+  // for about 30.
+  nodes_.reserve(std::min(bytes / 80, size_t(1) << 24) + 16);
+  attrs_.reserve(std::min(bytes / 28, size_t(1) << 24) + 16);
+}
+
 bool Tree::feed(const char* data, size_t size, bool last) {
   if (failureCode_) return false;
-  // Room for about what a file of this size holds, asked once.
-  if (nodes_.empty() && nodes_.capacity() == 0) {
-    nodes_.reserve(size / 96 + 16);
-    attrs_.reserve(size / 32 + 16);
-  }
   if (!scanner_.feed(data, size, last) && !failureCode_ && scanner_.failed()) {
     xml::Position at = scanner_.errorPosition();
     failureCode_ = xmi::XMI_E_SYNTAX;

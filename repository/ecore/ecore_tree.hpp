@@ -37,6 +37,8 @@ class Tree : private xml::Handler {
  public:
   static constexpr size_t kMaxDepth = 256;
   Tree() : scanner_(*this) {}
+  // Makes room, once, for about what a document of this many bytes holds.
+  void expect(size_t bytes);
   // Parses the next bytes, `last` with the end; false once it failed.
   bool feed(const char* data, size_t size, bool last);
   // The largest feed worth giving next.

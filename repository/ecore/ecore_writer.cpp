@@ -196,13 +196,13 @@ class Writer {
 
   void indent(int depth) { out_.append(size_t(depth) * 2, ' '); }
 
-  void escapedInto(std::string& out, std::string_view text, int owner, const char* what) {
+  void escapedInto(std::string& out, std::string_view text, int owner, std::string_view what) {
     // Most texts need no escape: copied as they are.
     size_t i = 0;
     while (i < text.size() && kPlain[static_cast<unsigned char>(text[i])]) ++i;
     if (i == text.size()) return void(out += text);
     if (!appendEscaped(out, text))
-      throw Refusal{XMI_E_VALUE, std::string("a text XML cannot hold in ") + what + " of '" +
+      throw Refusal{XMI_E_VALUE, "a text XML cannot hold in " + std::string(what) + " of '" +
                                      repo::qualifiedName(owner) + "'"};
   }
 
@@ -219,7 +219,7 @@ class Writer {
     out_ += "<details key=\"";
     escapedInto(out_, key, owner, "a key");
     out_ += "\" value=\"";
-    escapedInto(out_, value, owner, std::string(key).c_str());
+    escapedInto(out_, value, owner, key);
     out_ += "\"/>\n";
   }
 
