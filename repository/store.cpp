@@ -115,19 +115,44 @@ void ReaderSlotLock::waitForWriter(ReaderSlot* s) {
   for (;;) {
     s->busy.store(0, std::memory_order_release);
     waiting_.fetch_add(1, std::memory_order_seq_cst);  // before the flag is read again: the writer sees one or the other
+    bool owner = false;
     {
       std::unique_lock<std::mutex> hold(turn_);
       while (writing_.load(std::memory_order_seq_cst)) {
-        // A flag left raised with no writer inside (between the sections of
-        // a write phase, or after its last): the readers' turn opens here.
-        if (writer_.try_lock()) {
-          if (writing_.load(std::memory_order_relaxed)) openToReaders(nowNs());
+        if (!writer_.try_lock()) {  // a writer is inside: wait for the end of its section or of its phase
+          turnCv_.wait_for(hold, std::chrono::nanoseconds(kPhaseNs));
+          continue;
+        }
+        // The flag was left raised, and no writer is inside.  The thread
+        // that wrote last reads between its writes: with no phase under
+        // way it lowers the flag (its next reads cost nothing); in a phase
+        // it comes in and the flag stays raised, the next writer waits for
+        // its slot alone.
+        if (lastWriter_ == &tState && phaseStart_ == 0) {
+          writing_.store(false, std::memory_order_seq_cst);
           writer_.unlock();
           break;
         }
-        turnCv_.wait_for(hold, std::chrono::nanoseconds(kPhaseNs));
+        if (lastWriter_ == &tState && (!ownerReading_ || ownerReading_ == s)) {
+          ownerReading_ = s;
+          s->busy.store(1, std::memory_order_seq_cst);  // before writer_ is let go: the next writer sees it
+          writer_.unlock();
+          owner = true;
+          break;
+        }
+        if (mayOpen(nowNs())) {
+          writer_.unlock();
+          break;
+        }
+        // Between two sections of a writer's phase: it comes back at once,
+        // or it is idle and the flag is lowered in a moment.
+        writer_.unlock();
+        hold.unlock();
+        std::this_thread::yield();
+        hold.lock();
       }
     }
+    if (owner) return void(waiting_.fetch_sub(1, std::memory_order_seq_cst));
     enter(s);
     const bool in = !writing_.load(std::memory_order_seq_cst);
     waiting_.fetch_sub(1, std::memory_order_seq_cst);
@@ -135,15 +160,27 @@ void ReaderSlotLock::waitForWriter(ReaderSlot* s) {
   }
 }
 
-void ReaderSlotLock::openToReaders(int64_t now) {
+// Under writer_ and turn_, the flag raised and no writer inside: whether the
+// calling reader lowers it.  Yes when no write phase is under way (readers
+// were not busy when it was raised), when the phase is over (then every
+// waiting reader is woken for a phase of theirs), when the writer has been
+// idle for kIdleNs (the phase ends with it).  No between the sections of a
+// phase that goes on.  A reader that comes in
+// while no phase is under way has the next raise start one.
+bool ReaderSlotLock::mayOpen(int64_t now) {
+  const bool over = phaseStart_ != 0 && now - phaseStart_ >= kPhaseNs;
+  const bool idle = now - lastUnlock_ >= kIdleNs;
+  if (!(phaseStart_ == 0 || over || idle)) return false;
   writing_.store(false, std::memory_order_seq_cst);
-  // Before the write phase is over (a reader found no writer inside, one
-  // that also reads perhaps), those awake come in and it goes on; once it
-  // is over, every waiting reader is woken for a phase of their own.
-  if (phaseStart_ == 0 || now - phaseStart_ < kPhaseNs) return;
-  readersTurn_ = true;
-  phaseStart_ = now;
-  turnCv_.notify_all();  // a reader that checked the flag before waits on the condition already: turn_ orders them
+  if (phaseStart_ == 0) readersCame_ = true;  // the writer's next raise starts a phase
+  if (over) {
+    readersTurn_ = true;
+    phaseStart_ = now;
+    turnCv_.notify_all();
+  } else if (idle) {
+    phaseStart_ = 0;
+  }
+  return true;
 }
 
 void ReaderSlotLock::letReadersRead() {
@@ -159,36 +196,63 @@ void ReaderSlotLock::letReadersRead() {
 
 void ReaderSlotLock::lock() {
   writer_.lock();
-  // Still raised by the last section (readers wait for the end of the write
-  // phase): no reader has entered since, none can be inside.
-  if (writing_.load(std::memory_order_relaxed)) return;
+  lastWriter_ = &tState;
+  // Still raised by the last section: no reader has entered since but the
+  // thread that wrote last, whose read is waited for.
+  if (writing_.load(std::memory_order_relaxed)) {
+    if (ReaderSlot* r = ownerReading_) {
+      while (r->busy.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+      ownerReading_ = nullptr;
+    }
+    return;
+  }
+  ownerReading_ = nullptr;  // the raise below waits for every slot
   if (__builtin_expect(readersTurn_, 0)) letReadersRead();
   writing_.store(true, std::memory_order_seq_cst);
   // When no other thread holds a slot, no reader can be inside: a thread
   // takes its slot (a sequentially consistent count) before it first reads
   // the flag, so it will see the flag raised.
   int others = slotsTaken_.load(std::memory_order_seq_cst) - (tState.slot ? 1 : 0);
+  keepRaised_ = others != 0;
   if (others == 0) return;
   if (asymmetric_ && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) std::abort();
+  bool busy = false;
   for (Chunk* c = &first_; c; c = c->next.load(std::memory_order_seq_cst))
     for (ReaderSlot& s : c->slots)
-      while (s.busy.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+      while (s.busy.load(std::memory_order_seq_cst) != 0) {
+        busy = true;
+        std::this_thread::yield();
+      }
+  // Readers were reading, or came in since the last raise: they want in
+  // again, and this is a write phase.
+  if ((busy || readersCame_) && phaseStart_ == 0) phaseStart_ = nowNs();
+  readersCame_ = false;
 }
 
 void ReaderSlotLock::unlock() {
   epoch_.store(epoch_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-  if (__builtin_expect(waiting_.load(std::memory_order_seq_cst) != 0, 0)) {
-    const int64_t now = nowNs();
-    if (phaseStart_ == 0) phaseStart_ = now;  // the write phase counts from the first section readers waited for
-    if (now - phaseStart_ < kPhaseNs) return writer_.unlock();  // the flag stays raised
-    {
-      std::lock_guard<std::mutex> hold(turn_);
-      openToReaders(now);  // the phase is over: the readers' turn
-    }
+  if (!keepRaised_) {  // no other thread holds a slot: nobody to take turns with
+    writing_.store(false, std::memory_order_release);
     return writer_.unlock();
   }
-  phaseStart_ = 0;
-  writing_.store(false, std::memory_order_release);
+  // The flag stays raised: the next section, if no reader comes in
+  // between, needs neither the barrier nor the wait, and the first reader
+  // to come lowers it (waitForWriter).  Readers waiting at the end of a
+  // write phase have their turn.
+  const int64_t now = nowNs();
+  lastUnlock_ = now;
+  if (__builtin_expect(waiting_.load(std::memory_order_seq_cst) != 0, 0)) {
+    if (phaseStart_ == 0) phaseStart_ = now;
+    if (now - phaseStart_ >= kPhaseNs) {
+      std::lock_guard<std::mutex> hold(turn_);
+      writing_.store(false, std::memory_order_seq_cst);
+      readersTurn_ = true;
+      phaseStart_ = now;
+      turnCv_.notify_all();  // a reader that checked the flag before waits on the condition already: turn_ orders them
+    }
+  } else if (phaseStart_ != 0 && now - phaseStart_ >= kPhaseNs) {
+    phaseStart_ = 0;  // a phase over with nobody waiting: the readers have gone
+  }
   writer_.unlock();
 }
 

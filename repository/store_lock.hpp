@@ -26,13 +26,18 @@ namespace repo {
 // Without membarrier (or under ThreadSanitizer, which does not model it) both
 // sides use sequentially consistent atomics instead.
 //
+// A section that had to wait for the slots leaves the flag raised: the next
+// section, if no reader came in between, needs neither the barrier nor the
+// wait, and the first reader to come lowers it (after the writer has been
+// idle for kIdleNs, when a write phase is under way).
+//
 // Readers and writers take turns when both want the lock.  Readers that see
 // the flag step back and wait for their turn, so writers are not starved.
-// A writer that finds readers waiting at the end of its section leaves the
-// flag raised for the rest of its write phase (kPhaseNs), so that its next
-// sections need no barrier and no wait; then it lowers the flag for them and,
-// before it raises it again, lets them read for a phase as long.  Without
-// readers waiting, nothing of that runs: the flag is lowered at once.
+// While readers want in, a writer writes for a phase (kPhaseNs) with the
+// flag raised; then it lowers the flag for them and, before it raises it
+// again, lets them read for a phase as long.  A thread that reads between
+// its writes reads within its phase.  Without other threads holding a slot,
+// none of this runs: the flag is lowered at the end of each section.
 struct alignas(64) ReaderSlot {
   std::atomic<int> busy{0};
   bool owned = false;  // under the registry mutex
@@ -73,11 +78,12 @@ class ReaderSlotLock {
   }
   ReaderSlot* takeSlot();
   void waitForWriter(ReaderSlot* s);
-  // The readers' turn: the flag lowered, the waiting readers woken (under writer_).
-  void openToReaders(int64_t now);
+  // Whether a waiting reader lowers a flag left raised (under writer_ and turn_).
+  bool mayOpen(int64_t now);
   // Before a writer raises the flag again: the readers let in read for their phase (under writer_).
   void letReadersRead();
-  static constexpr int64_t kPhaseNs = 200'000;
+  static constexpr int64_t kPhaseNs = 2'000'000;
+  static constexpr int64_t kIdleNs = 5'000;  // a writer that wrote no more for this long has stopped
 
   Chunk first_;
   std::atomic<bool> writing_{false};  // changed only under writer_
@@ -87,6 +93,11 @@ class ReaderSlotLock {
   std::condition_variable turnCv_;
   bool readersTurn_ = false;           // under writer_: the last section let waiting readers in
   int64_t phaseStart_ = 0;             // under writer_: when the phase under way began (0: none)
+  bool keepRaised_ = false;            // under writer_: the section waited for slots; the flag stays raised
+  const void* lastWriter_ = nullptr;   // under writer_: the thread of the last section (its tState)
+  int64_t lastUnlock_ = 0;             // under writer_: when the last section that left the flag raised ended
+  bool readersCame_ = false;           // under writer_: a reader lowered the flag since it was last raised
+  ReaderSlot* ownerReading_ = nullptr; // under writer_: the last writer's slot, come in under the raised flag
   std::mutex registry_;                // taking and giving back slots
   std::atomic<int> slotsTaken_{0};
   bool asymmetric_ = false;            // membarrier registered
