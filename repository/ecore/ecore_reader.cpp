@@ -131,6 +131,14 @@ class Reader {
   // Maps the file onto MOF elements; returns the number of outermost packages.
   int run() {
     findRoots();
+    for (const auto& n : tree_.nodes()) {
+      if (n.local != "eAnnotations") continue;
+      const std::string_view* source = attr(uint32_t(&n - tree_.nodes().data()), "source");
+      if (source && *source == kOurSource) {
+        ours_ = true;
+        break;
+      }
+    }
     elems_.reserve(tree_.nodes().size() + 64);
     for (uint32_t r : rootNodes_) {
       int e = make(r, -1);
@@ -271,6 +279,10 @@ class Reader {
         bool ours = source && *source == kOurSource;
         ours_ |= ours;
         if (source && (*source == kGenModelSource || (ours && !detail(child, "element")))) continue;
+        // Our files say OCL constraints twice: EMF's way, and whole in our
+        // annotation, which is what is read back.
+        if (source && ours_ && (*source == kOclSource || (*source == kEcoreNs && detail(child, "constraints"))))
+          continue;
         make(child, self);
         continue;
       }
@@ -1065,7 +1077,7 @@ class Reader {
   std::unordered_map<std::string, int> ecoreTypes_;
   std::vector<std::pair<int, int>> uses_;  // (element, classifier it types by, inherits, throws)
   int ecorePackage_ = -1;
-  bool ours_ = false;  // the file holds annotations of our source
+  bool ours_ = false;  // the file holds annotations of our source (a file we wrote): known before the walk
 };
 
 int fail(std::string& reason, int code, const std::string& message) {

@@ -13,6 +13,7 @@
 // stand among their container's contents.  Children are written in the
 // order of the MOF contents, so that the reader restores it.
 #include <algorithm>
+#include <cctype>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -606,8 +607,51 @@ class Writer {
     }
     Body b = beginBody();
     ownAnnotation(h, exception ? "Exception" : nullptr, said, depth + 1);
+    if (!exception) oclConstraints(h, depth + 1);
     contents(h, depth + 1);
     endBody(b, "eClassifiers", depth);
+  }
+
+  // The OCL constraints a class contains, also as EMF says them (its list of
+  // constraints in an Ecore annotation, each expression in an OCL one), so
+  // that OCL tools on EMF find them; the constraints themselves are written
+  // whole among the contents as well, which is what our reader restores.
+  void oclConstraints(int h, int depth) {
+    std::vector<std::pair<std::string, std::string>> ocl;
+    for (int child : getAll(objectOf(h), F_Namespace_contents)) {
+      const Object* c = objectOf(child);
+      if (classOf(c) != C_Constraint) continue;
+      Text language = text(c, F_Constraint_language);
+      Text name = text(c, F_ModelElement_name);
+      int expression = ref(c, F_Constraint_expression);
+      // EMF lists the constraints' names apart by spaces: a name with one stays ours alone.
+      if (language.null || name.null || name.bytes.empty() || !expression ||
+          name.bytes.find_first_of(" \t\r\n") != std::string_view::npos)
+        continue;
+      std::string lang(language.bytes);
+      std::transform(lang.begin(), lang.end(), lang.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+      if (lang != "OCL") continue;
+      Text body = text(objectOf(expression), repo::F_any_strVal);
+      if (body.null) continue;
+      ocl.emplace_back(std::string(name.bytes), std::string(body.bytes));
+    }
+    if (ocl.empty()) return;
+    std::string names;
+    for (const auto& c : ocl) names += (names.empty() ? "" : " ") + c.first;
+    indent(depth);
+    out_ += "<eAnnotations source=\"";
+    out_ += kEcoreNs;
+    out_ += "\">\n";
+    detail("constraints", names, h, depth + 1);
+    indent(depth);
+    out_ += "</eAnnotations>\n";
+    indent(depth);
+    out_ += "<eAnnotations source=\"";
+    out_ += kOclSource;
+    out_ += "\">\n";
+    for (const auto& c : ocl) detail(c.first, c.second, h, depth + 1);
+    indent(depth);
+    out_ += "</eAnnotations>\n";
   }
 
   void dataType(int h, int depth) {

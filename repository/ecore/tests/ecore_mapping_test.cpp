@@ -121,6 +121,16 @@ const ToEcore kToEcore[] = {
      {"<details key=\"element\" value=\"Tag\"/>", "<details key=\"values.0\" value=\"string hello\"/>",
       "<details key=\"element\" value=\"Constraint\"/>", "<details key=\"expression\" value=\"string self.size() &gt; 0\"/>",
       "<details key=\"element\" value=\"Constant\"/>", "<details key=\"importedNamespace\" value=\"#/\"/>"}},
+    {"An OCL constraint of a class, also as EMF's OCL annotation",
+     "<Model:Class xmi.id='a' name='A'><Model:Namespace.contents>"
+     "<Model:Constraint xmi.id='c' name='positive' language='OCL' constrainedElements='a'><Model:Constraint.expression>"
+     "<XMI.any xmi.type='string'>self.size &gt; 0</XMI.any></Model:Constraint.expression></Model:Constraint>"
+     "<Model:Constraint xmi.id='d' name='prose' language='English' constrainedElements='a'><Model:Constraint.expression>"
+     "<XMI.any xmi.type='string'>never empty</XMI.any></Model:Constraint.expression></Model:Constraint>"
+     "</Model:Namespace.contents></Model:Class>",
+     {"<eAnnotations source=\"http://www.eclipse.org/emf/2002/Ecore\">\n      <details key=\"constraints\" value=\"positive\"/>",
+      "<eAnnotations source=\"http://www.eclipse.org/emf/2002/Ecore/OCL\">\n      <details key=\"positive\" value=\"self.size &gt; 0\"/>",
+      "<details key=\"element\" value=\"Constraint\"/>"}},
     {"Names and annotations", "<Model:Class xmi.id='a' name='my class' annotation='What it is.'/>"
                               "<Model:Class xmi.id='b' name='B' annotation=''/>",
      {"<eClassifiers xsi:type=\"ecore:EClass\" name=\"my_class\">", "<details key=\"name\" value=\"my class\"/>",
