@@ -243,6 +243,16 @@ enum { MODEL_READ_SKIP_UNKNOWN = 1 };
 int ModelRepository_readModel(int extent, const char* path, int options);
 /* Writes the model extent as XMI 1.2 to the file, atomically; 1 / 0. */
 int ModelRepository_writeModel(int extent, const char* path);
+/* The same in EMF's XMI (XMI 2, as EMF saves dynamic objects of the Ecore
+ * packages ModelRepository_writeEcore writes of the extent's metamodel;
+ * docs/ecore.md, "Models as EMF's XMI").  Separate functions rather than a
+ * format argument, so that the calls above keep their meaning and a caller
+ * that knows its format says it in the name.  readModelEmf returns how many
+ * objects it made, -1 when refused (nothing made); writeModelEmf 1 / 0, what
+ * EMF's form cannot hold (links of an association no Reference exposes)
+ * counted in ModelRepository_lastWarnings. */
+int ModelRepository_readModelEmf(int extent, const char* path, int options);
+int ModelRepository_writeModelEmf(int extent, const char* path);
 /* The warnings of the calling thread's last read (of a model or of a
  * metamodel), one per line, "" when none; valid until its next call. */
 const char* ModelRepository_lastWarnings(void);

@@ -112,6 +112,10 @@ class Scanner {
   size_t pending() const { return pending_.size() + head_.size(); }
 
   const Counts& counts() const { return counts_; }
+  // The namespace a prefix is bound to in the current start tag's scope
+  // (during onStartTag), empty when unbound: for QNames in attribute
+  // values, such as xsi:type="uml:Class".
+  std::string_view namespaceOfPrefix(std::string_view prefix) const { return uriOf(prefix); }
 
   // Gives back the buffers.
   void release();

@@ -19,6 +19,11 @@ int write(int package, const char* path, std::string& reason);
 // The same for several packages, each an EPackage at the top in this order.
 int write(const int* packages, std::size_t count, const char* path, std::string& reason);
 
+// The nsURI and nsPrefix the writer gives the EPackage of `package` (a
+// Package): the names EMF's XMI of a model uses for its classes
+// (model_emf.hpp).  False when it is no Package.
+bool packageNamespace(int package, std::string& uri, std::string& prefix);
+
 // Reads an Ecore file into `extent`: all of it or nothing.  Returns the
 // number of outermost packages made, or a negative xmi::Code with `reason`;
 // `warnings` gets one line per thing read with a loss (an EDataType without

@@ -73,6 +73,14 @@ void Tree::onStartTag(std::string_view uri, std::string_view, std::string_view l
   n.attrCount = uint32_t(count);
   for (size_t i = 0; i < count; ++i)
     attrs_.push_back({name(attributes[i].uri), name(attributes[i].local), keep(attributes[i].value)});
+  if (keepText_)
+    for (size_t i = 0; i < count; ++i) {
+      const xml::Attribute& a = attributes[i];
+      if (a.local != "type" || (a.uri != "http://www.w3.org/2001/XMLSchema-instance" && a.uri != "http://www.omg.org/XMI"))
+        continue;
+      size_t colon = a.value.find(':');
+      n.typeUri = name(scanner_.namespaceOfPrefix(colon == std::string_view::npos ? std::string_view() : a.value.substr(0, colon)));
+    }
   uint32_t self = uint32_t(nodes_.size());
   if (!open_.empty()) {
     n.parent = open_.back();
@@ -87,6 +95,12 @@ void Tree::onStartTag(std::string_view uri, std::string_view, std::string_view l
 
 void Tree::onEndTag() {
   if (!open_.empty()) open_.pop_back();
+}
+
+void Tree::onText(std::string_view text) {
+  if (!keepText_ || open_.empty()) return;
+  Node& n = nodes_[open_.back()];
+  n.text = n.text.empty() ? keep(text) : keep(std::string(n.text) + std::string(text));
 }
 
 void Tree::onDoctype(std::string_view, bool, bool internalSubset) {

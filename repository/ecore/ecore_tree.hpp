@@ -31,6 +31,8 @@ struct Node {
   uint32_t parent = kNoNode, firstChild = kNoNode, nextSibling = kNoNode, lastChild = kNoNode;
   uint32_t firstAttr = 0, attrCount = 0;
   xml::Position pos;
+  std::string_view typeUri;  // with keepText: the namespace of its xsi:type's prefix
+  std::string_view text;  // its text, kept only when the tree is asked to (keepText)
 };
 
 class Tree : private xml::Handler {
@@ -39,6 +41,9 @@ class Tree : private xml::Handler {
   Tree() : scanner_(*this) {}
   // Makes room, once, for about what a document of this many bytes holds.
   void expect(size_t bytes);
+  // Keeps the text directly inside each element (a model's multi-valued
+  // attributes are elements of text; an Ecore file's texts are all blanks).
+  void keepText() { keepText_ = true; }
   // Parses the next bytes, `last` with the end; false once it failed.
   bool feed(const char* data, size_t size, bool last);
   // The largest feed worth giving next.
@@ -48,6 +53,7 @@ class Tree : private xml::Handler {
 
   const std::vector<Node>& nodes() const { return nodes_; }  // [0] is the root
   const Node& node(uint32_t n) const { return nodes_[n]; }
+  const std::vector<Attr>& attrs() const { return attrs_; }  // a node's are [firstAttr, firstAttr + attrCount)
   // The value of the attribute of no namespace named so (or of namespace
   // `ns`), or nullptr.
   const std::string_view* attr(uint32_t n, std::string_view name, std::string_view ns = {}) const {
@@ -61,7 +67,7 @@ class Tree : private xml::Handler {
   void onStartTag(std::string_view uri, std::string_view prefix, std::string_view local,
                   const xml::Attribute* attributes, size_t count) override;
   void onEndTag() override;
-  void onText(std::string_view) override {}
+  void onText(std::string_view text) override;
   void onDoctype(std::string_view name, bool externalDtd, bool internalSubset) override;
   void onEntity(std::string_view name) override;
   void fail(int code, const std::string& message);
@@ -81,6 +87,7 @@ class Tree : private xml::Handler {
   std::string_view name(std::string_view s);
   int failureCode_ = 0;
   std::string failure_;
+  bool keepText_ = false;
 };
 
 }  // namespace ecore

@@ -562,15 +562,13 @@ class Writer {
     return {};
   }
 
-  void package_(int h, int depth, const char* namespaces) {
-    const Object* o = objectOf(h);
-    const char* tag = depth == 0 || namespaces || rootSet_.count(h) ? "ecore:EPackage" : "eSubpackages";
-    open(tag, depth);
-    if (namespaces) out_ += namespaces;
-    Text name = getText(o, F_ModelElement_name);
+  // A package's nsURI and nsPrefix: from its tags, else derived.
+  // `consume`: the tags giving them are not written again.
+  void namespaceOf(int h, std::string& uri, std::string& prefix, bool consume) {
+    Text name = getText(objectOf(h), F_ModelElement_name);
     std::string ename = ecoreName(name.null ? std::string_view() : name.bytes);
-    attribute("name", ename, h);
-    std::string uri = nsTag(h, kNsUriTag, true), prefix = nsTag(h, kNsPrefixTag, true);
+    uri = nsTag(h, kNsUriTag, consume);
+    prefix = nsTag(h, kNsPrefixTag, consume);
     if (uri.empty()) {
       std::string q = repo::qualifiedName(h);
       for (size_t at; (at = q.find("::")) != std::string::npos;) q.replace(at, 2, "/");
@@ -580,6 +578,23 @@ class Writer {
     if (prefix.empty() || ecoreName(prefix) != prefix) prefix = ename;
     if (prefix.size() >= 3 && (prefix[0] | 0x20) == 'x' && (prefix[1] | 0x20) == 'm' && (prefix[2] | 0x20) == 'l')
       prefix = "_" + prefix;
+  }
+
+ public:
+  // The same for the model writer of EMF's XMI (model_emf.hpp).
+  void namespaceOf(int h, std::string& uri, std::string& prefix) { namespaceOf(h, uri, prefix, false); }
+
+ private:
+  void package_(int h, int depth, const char* namespaces) {
+    const Object* o = objectOf(h);
+    const char* tag = depth == 0 || namespaces || rootSet_.count(h) ? "ecore:EPackage" : "eSubpackages";
+    open(tag, depth);
+    if (namespaces) out_ += namespaces;
+    Text name = getText(o, F_ModelElement_name);
+    std::string ename = ecoreName(name.null ? std::string_view() : name.bytes);
+    attribute("name", ename, h);
+    std::string uri, prefix;
+    namespaceOf(h, uri, prefix, true);
     attribute("nsURI", uri, h);
     attribute("nsPrefix", prefix, h);
     Body b = beginBody();
@@ -880,6 +895,14 @@ int fail(std::string& reason, int code, const std::string& message) {
 }
 
 }  // namespace
+
+bool packageNamespace(int package, std::string& uri, std::string& prefix) {
+  const ReadLocked locked;
+  if (classOf(package) != C_Package) return false;
+  Writer writer;
+  writer.namespaceOf(package, uri, prefix);
+  return true;
+}
 
 int write(int package, const char* path, std::string& reason) { return write(&package, 1, path, reason); }
 

@@ -5,6 +5,7 @@
 #define XMI_MODEL_INTERCHANGE_HPP
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "model_image.hpp"
@@ -27,6 +28,15 @@ ReadResult readFile(const Metamodel& m, const char* path, int options, Image& ou
 // The same on bytes in memory, `document` the name other documents give it.
 ReadResult readBytes(const Metamodel& m, const char* data, size_t size, const std::string& document, int options,
                      Image& out);
+
+// For the other model formats (EMF's XMI, repository/ecore/model_emf.hpp):
+// the view of an extent's metamodel (built once per extent), the extent as
+// an image (with the ids its reads kept), and an image made in the extent
+// whole or not at all, its ids kept for the next write.  Each takes the
+// store's lock itself; false / nullptr with `reason`.
+std::shared_ptr<const Metamodel> extentView(int extent, std::string& reason);
+bool extentImage(int extent, const Metamodel& view, Image& image, std::string& reason);
+bool createImage(int extent, const Metamodel& view, Image& image, const std::string& document, std::string& reason);
 
 }  // namespace xmi::models
 

@@ -328,6 +328,22 @@ int writeModel(int extent, const char* path) {
   return 1;
 }
 
+std::shared_ptr<const Metamodel> extentView(int extent, std::string& reason) { return viewOf(extent, reason); }
+
+bool extentImage(int extent, const Metamodel& view, Image& image, std::string& reason) {
+  std::lock_guard<std::mutex> hold(keptLock);
+  auto k = kept.find(extent);
+  return exportImage(extent, view, k == kept.end() ? nullptr : &k->second, image, reason);
+}
+
+bool createImage(int extent, const Metamodel& view, Image& image, const std::string& document, std::string& reason) {
+  std::lock_guard<std::mutex> hold(keptLock);
+  Kept before = kept[extent];
+  if (create(extent, view, image, kept[extent], document, reason)) return true;
+  kept[extent] = std::move(before);
+  return false;
+}
+
 }  // namespace xmi::models
 
 REPO_EXPORT int ModelRepository_readModel(int extent, const char* path, int options) {
