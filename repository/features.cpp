@@ -31,7 +31,7 @@ bool oneCharacter(const char* s) {
 // (repeats counted: an upper bound).
 int collectionsFor(int32_t h, int f, const Arg& a) {
   const Store& s = S();
-  const FeatureInfo& fi = s.mm.features[f];
+  const FeatureInfo& fi = s.mofFeature(f);
   if (fi.kind == FeatureKind::Ref) return fi.target >= 0 && a.i ? s.collectionsNeeded(h, f, a.i) : 0;
   if (!fi.multi() || a.i == 0) return 0;
   const Collection* c = s.collection(a.i);
@@ -63,7 +63,7 @@ const char* elementTypeRefusal(const Collection* c, int type) {
 // Why `a` cannot become the value of feature f of object h, or nullptr.
 const char* valueRefusal(int32_t h, int f, const Arg& a) {
   const Store& s = S();
-  const FeatureInfo& fi = s.mm.features[f];
+  const FeatureInfo& fi = s.mofFeature(f);
   switch (fi.kind) {
     case FeatureKind::Attr:
       if (fi.type == VType::INT && fi.maxCode >= 0 && (a.i < 0 || a.i > fi.maxCode)) return "is not a valid code";
@@ -90,7 +90,7 @@ const char* valueRefusal(int32_t h, int f, const Arg& a) {
 
 void applyValue(int32_t h, Object* o, int f, const Arg& a) {
   Store& s = S();
-  const FeatureInfo& fi = s.mm.features[f];
+  const FeatureInfo& fi = s.mofFeature(f);
   switch (fi.kind) {
     case FeatureKind::Attr: {
       Scalar v{fi.type};
@@ -167,7 +167,7 @@ bool frozenAt(const char* fn, int32_t h, int f, int32_t other = 0, bool current 
   const Store& s = S();
   if (__builtin_expect(!s.anyFrozen(), 1)) return false;  // no model extent lives: one load
   std::vector<int32_t> touched{h};
-  if (s.mm.features[f].opposite >= 0) {
+  if (s.mofFeature(f).opposite >= 0) {
     if (other) touched.push_back(other);
     if (current && s.object(h))
       for (int32_t e : s.linked(s.object(h), f)) touched.push_back(e);
@@ -243,7 +243,7 @@ void setRef(const char* fn, int cls, int f, int h, int value) {
 
 void setRefHeld(const char* fn, int cls, int f, int h, int value) {
   Object* o = objectOf(fn, "h", h, cls);
-  if (!o || frozenAt(fn, h, f, S().mm.features[f].target >= 0 ? value : 0, true)) return;
+  if (!o || frozenAt(fn, h, f, S().mofFeature(f).target >= 0 ? value : 0, true)) return;
   Arg a = argOf(value);
   if (const char* why = valueRefusal(h, f, a)) return reject(fn, "value", value, why);
   applyValue(h, o, f, a);
@@ -259,7 +259,7 @@ void flushRef(const char* fn, int cls, int f, int h) {
   WriteSection call;
   Object* o = objectOf(fn, "h", h, cls);
   if (!o || frozenAt(fn, h, f, 0, true)) return;
-  if (S().mm.features[f].target == kTargetInt) S().setRefRaw(h, o, f, 0, false);
+  if (S().mofFeature(f).target == kTargetInt) S().setRefRaw(h, o, f, 0, false);
   else S().flush(h, f);
 }
 
@@ -577,14 +577,14 @@ int duplicate(const char* fn, int cls, int h, int extent) {
   Object* c = s.object(copy);
   int collections = 0;  // of the features held by value, without an other end
   for (int f : s.mm.classes[o->cls].features)
-    if (s.mm.features[f].multi() && s.mm.features[f].opposite < 0 && !s.linked(o, f).empty()) ++collections;
+    if (s.mofFeature(f).multi() && s.mofFeature(f).opposite < 0 && !s.linked(o, f).empty()) ++collections;
   if (const char* why = s.roomForCollections(collections)) {
     s.remove({copy});
     return rejectNoRoom(fn, why), 0;
   }
   // Values are copied; links (features with an other end) are not.
   for (int f : s.mm.classes[o->cls].features) {
-    const FeatureInfo& fi = s.mm.features[f];
+    const FeatureInfo& fi = s.mofFeature(f);
     if (fi.opposite >= 0) continue;
     switch (fi.kind) {
       case FeatureKind::Attr: s.write(copy, c, f, s.read(o, f)); break;
@@ -663,7 +663,7 @@ const char* BulkCreation::roomFor(int64_t objects, size_t bytes, int64_t collect
 void BulkCreation::expectNamed(int64_t named) { S().reserveNames(extent_, size_t(std::max<int64_t>(named, 0))); }
 
 void BulkCreation::expectValues(int f, int64_t count) {
-  if (S().mm.features[f].kind == FeatureKind::Attr) S().reserveValues(extent_, f, size_t(std::max<int64_t>(count, 0)));
+  if (S().mofFeature(f).kind == FeatureKind::Attr) S().reserveValues(extent_, f, size_t(std::max<int64_t>(count, 0)));
 }
 
 size_t BulkCreation::objectBytes(int cls) { return S().mm.classes[cls].size; }
@@ -677,9 +677,9 @@ int BulkCreation::create(int cls) {
 }
 
 void BulkCreation::setValue(int h, int f, const Arg& value) {
-  Object* o = objectOf(fn_, "h", h, S().mm.features[f].owner);
+  Object* o = objectOf(fn_, "h", h, S().mofFeature(f).owner);
   if (!o) return;
-  const FeatureInfo& fi = S().mm.features[f];
+  const FeatureInfo& fi = S().mofFeature(f);
   if (const char* why = valueRefusal(h, f, value)) return reject(fn_, fi.name, why);
   if (fi.kind == FeatureKind::Attr) {
     Scalar v{fi.type};
@@ -693,7 +693,7 @@ void BulkCreation::setValue(int h, int f, const Arg& value) {
 // The cheap checks of a link end: the rest the caller has made.
 bool BulkCreation::refused(int h, int f, int target) const {
   const Store& s = S();
-  const FeatureInfo& fi = s.mm.features[f];
+  const FeatureInfo& fi = s.mofFeature(f);
   if (fi.target == kTargetInt) return false;
   if (fi.target == kTargetCollection) {
     if (target == 0 || s.collection(target)) return false;
@@ -711,29 +711,29 @@ bool BulkCreation::refused(int h, int f, int target) const {
 
 void BulkCreation::setRef(int h, int f, int target) {
   Store& s = S();
-  Object* o = objectOf(fn_, "h", h, s.mm.features[f].owner);
+  Object* o = objectOf(fn_, "h", h, s.mofFeature(f).owner);
   if (!o || refused(h, f, target)) return;
-  const FeatureInfo& fi = s.mm.features[f];
+  const FeatureInfo& fi = s.mofFeature(f);
   if (fi.opposite >= 0) s.link(h, f, target, -1);
   else s.setRefRaw(h, o, f, target, true);
 }
 
 void BulkCreation::add(int h, int f, int target) {
-  if (!objectOf(fn_, "h", h, S().mm.features[f].owner) || refused(h, f, target)) return;
+  if (!objectOf(fn_, "h", h, S().mofFeature(f).owner) || refused(h, f, target)) return;
   S().link(h, f, target, -1);
 }
 
 void BulkCreation::reserve(int h, int f, size_t more) {
   if (more < 2) return;  // the first element's room is made for it alone anyway
   Store& s = S();
-  Object* o = objectOf(fn_, "h", h, s.mm.features[f].owner);
-  if (!o || s.mm.features[f].single()) return;
+  Object* o = objectOf(fn_, "h", h, s.mofFeature(f).owner);
+  if (!o || s.mofFeature(f).single()) return;
   Collection* c = s.ensureFeatureCollection(h, o, f);  // its room was asked for in roomFor
   c->items.reserve(c->items.size() + more);
 }
 
 void BulkCreation::addString(int h, int f, const char* member) {
-  Object* o = objectOf(fn_, "h", h, S().mm.features[f].owner);
+  Object* o = objectOf(fn_, "h", h, S().mofFeature(f).owner);
   if (!o) return;
   if (!member) return reject(fn_, "member", "is NULL");
   std::vector<std::string>* m = S().strings(o, f, true);

@@ -142,16 +142,24 @@ class HandleList {
 // an index names its extent, or a container in it.
 struct Extent {
   Extent(int32_t number, const HandleTable* table, size_t classes, size_t features)
-      : id(number), instances(classes, HandleList(table)), values(features), deferredValues(features) {}
+      : id(number), instances(classes, HandleList(table)), deferredValues(features),
+        modelValues_(number < 0 ? features : 0) {}
   const int32_t id;
   std::vector<HandleList> instances;  // direct instances, by class
-  std::vector<ValueIndex> values;     // plain attributes: (extent, value) -> handles
+  // Plain attributes: (extent, value) -> handles.  A MOF extent's are in
+  // the record itself, reached at a fixed offset by every write of a value.
+  ValueIndex& valueIndex(int f) { return id >= 0 ? mofValues_[f] : modelValues_[size_t(f)]; }
+  const ValueIndex& valueIndex(int f) const { return id >= 0 ? mofValues_[f] : modelValues_[size_t(f)]; }
   RecordHandleIndex names;            // (container, name) -> handle and its record
   // Entries waiting while the store defers them (Store::deferIndexEntries).
   std::vector<RecordHandleIndex::Entry> deferredNames;
   std::vector<std::vector<HandleIndex::Entry>> deferredValues;
   std::vector<int> deferredFeatures;  // those with values waiting
   bool deferred = false;              // entries waited here since deferring began
+
+ private:
+  ValueIndex mofValues_[kFeatureCount];
+  std::vector<ValueIndex> modelValues_;
 };
 
 inline Extent& Store::extentFor(int32_t extent) {

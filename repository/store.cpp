@@ -514,7 +514,7 @@ Store::~Store() = default;
 
 void Store::reserveNames(int32_t extent, size_t more) { extentFor(extent).names.reserve(more); }
 
-void Store::reserveValues(int32_t extent, int f, size_t more) { extentFor(extent).values[f].entries.reserve(more); }
+void Store::reserveValues(int32_t extent, int f, size_t more) { extentFor(extent).valueIndex(f).entries.reserve(more); }
 
 std::vector<int32_t> Store::instancesOf(int32_t extent, int cls, bool subclasses) const {
   std::vector<int32_t> out;
@@ -613,9 +613,9 @@ bool Store::indexed(const Scalar& v) {
 void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
   touch(h);
   const Place at = placeOf(o, f);
-  Scalar old = read(o, f);
+  Scalar old = readAt(o, v.type, at);  // v is of the feature's type
   if (indexed(old)) dropValue(h, o, f, old);
-  int32_t container = f == F_ModelElement_name && o->extent >= 0 ? ref(o, F_ModelElement_container) : 0;
+  int32_t container = f == F_ModelElement_name && o->extent >= 0 ? refMof(o, F_ModelElement_container) : 0;
   if (container && old.s) nameIndexRemove(h, container, old.s);
   // A rename changes what the container's lookups by name answer: its
   // stamp moves too, so that a lookup kept by a reader goes stale with it.
@@ -653,7 +653,7 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
       break;
     }
   }
-  Scalar now = read(o, f);
+  Scalar now = readAt(o, v.type, at);
   if (container && now.s) nameIndexAdd(h, container, now.s);
   if (indexed(now)) indexValue(h, o, f, now);
 }
@@ -717,7 +717,7 @@ void Store::indexValueKey(int32_t h, const Object* o, int f, uint32_t key) {
     defer(x);
     return;
   }
-  x.values[f].entries.add(key, h);
+  x.valueIndex(f).entries.add(key, h);
 }
 
 void Store::defer(Extent& x) {
@@ -756,7 +756,7 @@ void Store::enterDeferred() {
     x.names.addAll(x.deferredNames.data(), x.deferredNames.size());
     x.deferredNames.clear();
     for (int f : x.deferredFeatures) {
-      x.values[f].entries.addAll(x.deferredValues[f].data(), x.deferredValues[f].size());
+      x.valueIndex(f).entries.addAll(x.deferredValues[f].data(), x.deferredValues[f].size());
       x.deferredValues[f].clear();
     }
     x.deferredFeatures.clear();
@@ -770,14 +770,14 @@ void Store::dropValue(int32_t h, const Object* o, int f, const Scalar& old) {
   constexpr size_t kSearchedGroup = 64;
   enterDeferred();
   Extent& x = extentOf(o);
-  ValueIndex& index = x.values[f];
+  ValueIndex& index = x.valueIndex(f);
   if (index.entries.remove(valueKey(o->extent, old), h, kSearchedGroup)) return;
   if (++index.stale > index.entries.entries() / 2 + 1024) sweep(x, f);
 }
 
 // Drops the entries that no longer match their object's value, and repeats.
 void Store::sweep(Extent& x, int f) {
-  ValueIndex& index = x.values[f];
+  ValueIndex& index = x.valueIndex(f);
   std::vector<std::pair<uint32_t, int32_t>> live;
   live.reserve(index.entries.entries());
   index.entries.forAll([&](uint32_t key, int32_t h) {
@@ -797,7 +797,7 @@ void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32
   settle();
   const Extent* x = this->extent(extent);
   if (!x) return;
-  x->values[f].entries.forEach(valueKey(extent, v), [&](int32_t h, uint32_t) {
+  x->valueIndex(f).entries.forEach(valueKey(extent, v), [&](int32_t h, uint32_t) {
     if (object(h)) out.push_back(h);  // a stale entry may name a deleted object
   });
 }

@@ -137,6 +137,7 @@ class Store {
   int32_t refMof(const Object* o, int f) const {
     return slot<int32_t>(o, mofPlaces_[size_t(o->cls) * kFeatureCount + size_t(f)].offset);
   }
+  const FeatureInfo& mofFeature(int f) const { return mofFeatures_[f]; }
   // Whether MOF class cls is target or a subclass of it.
   bool mofIsA(int cls, int target) const { return (mofAncestors_[cls] >> target) & 1u; }
 
