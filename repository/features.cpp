@@ -163,9 +163,8 @@ const Collection* readable(const char* fn, const char* argument, int c, int type
 // frozen element (of a metamodel a model extent instantiates): h itself,
 // `other` (an element to be linked or unlinked), and with `current` the
 // elements linked now, when the feature has an other end that changes too.
-bool frozenAt(const char* fn, int32_t h, int f, int32_t other = 0, bool current = false) {
+__attribute__((noinline)) bool frozenAtSlow(const char* fn, int32_t h, int f, int32_t other, bool current) {
   const Store& s = S();
-  if (__builtin_expect(!s.anyFrozen(), 1)) return false;  // no model extent lives: one load
   std::vector<int32_t> touched{h};
   if (s.mofFeature(f).opposite >= 0) {
     if (other) touched.push_back(other);
@@ -175,6 +174,11 @@ bool frozenAt(const char* fn, int32_t h, int f, int32_t other = 0, bool current 
   for (int32_t e : touched)
     if (const char* why = s.frozenRefusal(e)) return reject(fn, e == h ? "h" : "element", e, why), true;
   return false;
+}
+
+inline bool frozenAt(const char* fn, int32_t h, int f, int32_t other = 0, bool current = false) {
+  if (__builtin_expect(!S().anyFrozen(), 1)) return false;  // no model extent lives: one load
+  return frozenAtSlow(fn, h, f, other, current);
 }
 
 int newSet(const char* fn, int type, std::vector<int32_t> items) {
