@@ -82,6 +82,33 @@ TEST(Concurrency, ThreadsBuildLinkAndReadTogether) {
   EXPECT_EQ(elements(ModelModelElement_find_string(kExtent, "name", "C3_7", 1)).size(), 1u);
 }
 
+// A write while another thread holds a slot leaves the writer flag raised
+// for the next write; the other thread's next read lowers it, and the
+// writer's own read too.  Two threads in turn, a write then a read on each
+// side: every read sees the write just made, and none waits for ever.
+TEST(Concurrency, AFlagLeftRaisedIsLoweredByTheNextRead) {
+  constexpr int kTurns = 2000;
+  const int cls = initModelClass(kExtent);
+  std::atomic<int> turn{0};  // even: the main thread's write; odd: the other's read
+  std::atomic<int> failures{0};
+  std::thread other([&] {
+    take(ModelModelElement_get_name(cls));  // holds a slot from here on
+    for (int i = 1; i < 2 * kTurns; i += 2) {
+      while (turn.load() != i) std::this_thread::yield();
+      if (take(ModelModelElement_get_name(cls)) != "N" + std::to_string(i - 1)) failures.fetch_add(1);
+      turn.store(i + 1);
+    }
+  });
+  for (int i = 0; i < 2 * kTurns; i += 2) {
+    while (turn.load() != i) std::this_thread::yield();
+    ModelModelElement_set_name(cls, ("N" + std::to_string(i)).c_str());
+    if (i % 4 == 0 && take(ModelModelElement_get_name(cls)) != "N" + std::to_string(i)) failures.fetch_add(1);
+    turn.store(i + 1);
+  }
+  other.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
 // Threads come and go (more of them than ever live at once) while one
 // thread keeps renaming an element: each read sees one whole name, and the
 // readers' slots are given back and taken again.
