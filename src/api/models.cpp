@@ -27,7 +27,8 @@ struct ModelFunctions {
   X(extentOf) X(containerOf) X(allOfClass) X(findByValue) X(isSet) X(getInt) X(getLong) X(getDouble)    \
   X(getText) X(getObject) X(setInt) X(setLong) X(setDouble) X(setText) X(setObject) X(unset) X(values)  \
   X(size) X(textAt) X(addObject) X(addText) X(removeObject) X(removeText) X(collectionItems) X(link)    \
-  X(unlink) X(verifyModel) X(readModel) X(writeModel) X(lastWarnings) X(release)
+  X(unlink) X(verifyModel) X(readModel) X(writeModel) X(readModelEmf) X(writeModelEmf) X(lastWarnings)      \
+  X(release)
 #define MODEL_SLOT(name) decltype(&ModelRepository_##name) name = nullptr;
   MODEL_FUNCTIONS(MODEL_SLOT)
 #undef MODEL_SLOT
@@ -365,6 +366,19 @@ JNIEXPORT jint JNICALL Java_com_orvo_mof_ModelNatives_writeModel(JNIEnv* env, jc
   NEED(writeModel, 0);
   Chars p(env, path);
   return p.get() ? writeModel(extent, p.get()) : 0;
+}
+
+JNIEXPORT jint JNICALL Java_com_orvo_mof_ModelNatives_readModelEmf(JNIEnv* env, jclass, jint extent, jstring path,
+                                                                    jint options) {
+  NEED(readModelEmf, -1);
+  Chars p(env, path);
+  return p.get() ? readModelEmf(extent, p.get(), options) : -1;
+}
+
+JNIEXPORT jint JNICALL Java_com_orvo_mof_ModelNatives_writeModelEmf(JNIEnv* env, jclass, jint extent, jstring path) {
+  NEED(writeModelEmf, 0);
+  Chars p(env, path);
+  return p.get() ? writeModelEmf(extent, p.get()) : 0;
 }
 
 JNIEXPORT jstring JNICALL Java_com_orvo_mof_ModelNatives_lastWarnings(JNIEnv* env, jclass) {

@@ -172,6 +172,19 @@ else
       echo "ok   verify-$name ($(wc -l <"$work/out") violations)"
     fi
   done
+
+  # As EMF's XMI (--to emf) and read back by its root: the same counts;
+  # back to XMI 1.2 gives the bytes of the first conversion.
+  case_ convert-olap-to-emf 0 "" '^$' -- convert --metamodel "$cwm" "$olap" "$work/olap-emf.xmi" --to emf
+  case_ convert-olap-emf-counts 0 "@$work/olap" '^$' -- stats --metamodel "$cwm" "$work/olap-emf.xmi"
+  case_ convert-olap-emf-to-xmi 0 "" '^$' -- convert --metamodel "$cwm" "$work/olap-emf.xmi" "$work/olap-back.xmi"
+  "$tool" convert --metamodel "$cwm" "$work/olap-back.xmi" "$work/olap-back-2.xmi" >/dev/null 2>&1
+  cmp -s "$work/olap-back.xmi" "$work/olap-back-2.xmi" || { echo "FAIL convert-olap-emf-to-xmi: bytes differ"; failures=$((failures + 1)); }
+  case_ convert-emf-left-out 0 "" "^warning: $work/novo-emf.xmi: left out 2 x an object of Behavioral_Elements::State_Machines::State" \
+    -- convert --metamodel "$uml13" "$novo" "$work/novo-emf.xmi" --to=emf
+  case_ convert-to-unknown 1 "" "^error: unknown format 'uml' for --to: give xmi or emf" \
+    -- convert --metamodel "$cwm" "$olap" "$work/x.xmi" --to uml
+  case_ convert-metamodel-to-emf 1 "" "^error: --to is for convert of a model" -- convert "$cwm" "$work/x.ecore" --to emf
 fi
 
 [ $failures = 0 ] || { echo "$failures failed"; exit 1; }

@@ -16,7 +16,7 @@ const char kManual[] = R"(NAME
 
 SYNOPSIS
     orvo-model stats   [--metamodel FILE]... [--skip-unknown] FILE
-    orvo-model convert [--metamodel FILE]... [--skip-unknown] IN OUT
+    orvo-model convert [--metamodel FILE]... [--skip-unknown] [--to xmi|emf] IN OUT
     orvo-model verify  [--metamodel FILE]... [--skip-unknown] FILE
     orvo-model --help
 
@@ -26,7 +26,9 @@ DESCRIPTION
     ending in .ecore, or a file declaring Ecore's namespace).  With
     --metamodel, each metamodel file is read first, in the order given, and
     FILE is read as a model of them: XMI 1.0, 1.1 or 1.2 as UML and CWM
-    tools write it.
+    tools write it, or EMF's XMI (a root xmi:XMI of XMI 2, or one with
+    xmi:version="2.0"), as EMF saves dynamic objects of the metamodel
+    written as Ecore.
 
     stats    Prints one line per class that has instances: the count, a
              tab, and the class's qualified name in its metamodel
@@ -35,7 +37,8 @@ DESCRIPTION
              instances.
     convert  Reads IN and writes it to OUT, replacing OUT whole or not at
              all: a metamodel as XMI 1.1 of the MOF 1.3 Model, or as Ecore
-             when OUT ends in .ecore; a model as XMI 1.2.
+             when OUT ends in .ecore; a model as XMI 1.2, or as EMF's XMI
+             with --to emf.
     verify   Checks the well-formedness rules: the MOF Model's for a
              metamodel; for a model, multiplicity bounds, required values
              and one container per object.  Prints one violation a line,
@@ -44,6 +47,12 @@ DESCRIPTION
 OPTIONS
     --metamodel FILE, --metamodel=FILE
              Reads FILE as a metamodel before the model; repeatable.
+    --to xmi|emf, --to=xmi|emf
+             convert of a model: writes OUT as XMI 1.2 (xmi, the default)
+             or as EMF's XMI of the metamodel's Ecore (emf); what EMF's
+             form cannot hold (a link of an association no Reference
+             exposes, an object of an abstract class) is left out, each
+             kind a warning with its count.
     --skip-unknown
              Skips elements and attributes of the model that its metamodel
              does not have, reporting each kind as a warning with its
@@ -68,17 +77,19 @@ EXAMPLES
     orvo-model stats --metamodel uml-1.4-metamodel.xmi model.xmi
     orvo-model convert --metamodel cwm-1.1-metamodel.xmi olap.xmi olap-1.2.xmi
     orvo-model convert cwm-1.1-metamodel.xmi cwm-1.1.ecore
+    orvo-model convert --metamodel cwm-1.1-metamodel.xmi olap.xmi olap-emf.xmi --to emf
     orvo-model verify --metamodel uml-1.3-metamodel.xmi model.xmi
 )";
 
 const char kShortUsage[] =
-    "usage: orvo-model stats|convert|verify [--metamodel FILE]... [--skip-unknown] FILE [OUT]\n"
+    "usage: orvo-model stats|convert|verify [--metamodel FILE]... [--skip-unknown] [--to xmi|emf] FILE [OUT]\n"
     "       orvo-model --help\n";
 
 struct CommandLine {
   std::string command;
   std::vector<std::string> metamodels;
   std::vector<std::string> files;
+  std::string to;  // convert's format of OUT: "", "xmi" or "emf"
   bool skipUnknown = false;
   bool help = false;
 };
@@ -104,6 +115,11 @@ CommandLine parse(int argc, char** argv) {
     } else if (a == "--metamodel") {
       if (i + 1 >= argc) throw UsageError{"--metamodel needs a FILE"};
       line.metamodels.push_back(argv[++i]);
+    } else if (a == "--to") {
+      if (i + 1 >= argc) throw UsageError{"--to needs a format: xmi or emf"};
+      line.to = argv[++i];
+    } else if (a.rfind("--to=", 0) == 0) {
+      line.to = a.substr(5);
     } else if (a.rfind("--metamodel=", 0) == 0) {
       line.metamodels.push_back(a.substr(12));
     } else {
@@ -115,6 +131,10 @@ CommandLine parse(int argc, char** argv) {
   const size_t wanted = line.command == "convert" ? 2 : 1;
   if (line.command != "stats" && line.command != "convert" && line.command != "verify")
     throw UsageError{"unknown command '" + line.command + "': give stats, convert or verify"};
+  if (!line.to.empty() && line.to != "xmi" && line.to != "emf")
+    throw UsageError{"unknown format '" + line.to + "' for --to: give xmi or emf"};
+  if (!line.to.empty() && (line.command != "convert" || line.metamodels.empty()))
+    throw UsageError{"--to is for convert of a model (with --metamodel); a metamodel is written as Ecore for OUT ending in .ecore"};
   if (line.files.size() != wanted)
     throw UsageError{line.command + " takes " + (wanted == 2 ? "IN and OUT" : "one FILE") + ", not " +
                      std::to_string(line.files.size()) + " file" + (line.files.size() == 1 ? "" : "s")};
@@ -167,8 +187,10 @@ int run(const CommandLine& line) {
   if (line.command == "convert") {
     const std::string& out = line.files[1];
     orvo_model::Progress progress("writing " + out);
-    if (asModel) session.writeModel(out);
-    else if (std::string note = session.writeMetamodel(out); !note.empty())
+    if (asModel) {
+      session.writeModel(out, line.to == "emf");
+      if (line.to == "emf") printWarnings(session, out);
+    } else if (std::string note = session.writeMetamodel(out); !note.empty())
       std::fprintf(stderr, "warning: %s: %s\n", out.c_str(), note.c_str());
     return 0;
   }

@@ -23,6 +23,8 @@
 #pragma weak ModelRepository_verifyModel
 #pragma weak ModelRepository_readModel
 #pragma weak ModelRepository_writeModel
+#pragma weak ModelRepository_readModelEmf
+#pragma weak ModelRepository_writeModelEmf
 #pragma weak ModelRepository_lastWarnings
 #pragma weak ModelRepository_writeEcore
 #pragma weak ModelRepository_readEcore
@@ -120,6 +122,31 @@ bool isEcoreFile(const std::string& path) {
   return n > 0 && std::string_view(head, size_t(n)).find("http://www.eclipse.org/emf/2002/Ecore") != std::string_view::npos;
 }
 
+// Whether a model file is EMF's XMI (XMI 2): its root is xmi:XMI of XMI 2's
+// namespace, or carries xmi:version="2.0".  Only a regular file is looked into.
+bool isXmi2File(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  char head[4096];
+  ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, head, sizeof head) : 0;
+  ::close(fd);
+  std::string_view text(head, n > 0 ? size_t(n) : 0);
+  // The root's start tag: past the declaration, comments and processing instructions.
+  size_t at = 0;
+  for (;;) {
+    at = text.find('<', at);
+    if (at == std::string_view::npos || at + 1 >= text.size()) return false;
+    if (text[at + 1] != '?' && text[at + 1] != '!') break;
+    ++at;
+  }
+  std::string_view tag = text.substr(at, text.find('>', at) - at);
+  bool ns = tag.find("\"http://www.omg.org/XMI\"") != std::string_view::npos ||
+            tag.find("'http://www.omg.org/XMI'") != std::string_view::npos;
+  return ns && (tag.rfind("<xmi:XMI", 0) == 0 || tag.find("xmi:version=\"2") != std::string_view::npos ||
+                tag.find("xmi:version='2") != std::string_view::npos);
+}
+
 std::vector<std::string> violations(int list) {
   if (list == 0) throw refused("");
   std::vector<std::string> out;
@@ -171,7 +198,9 @@ void Session::readModel(const std::string& path, bool skipUnknown) {
     model_ = need(ModelRepository_instantiate, "ModelRepository_instantiate")(packages.data(), int(packages.size()));
     if (model_ == 0) throw refused(metamodelFiles_.empty() ? "" : metamodelFiles_.back());
   }
-  auto read = need(ModelRepository_readModel, "ModelRepository_readModel");
+  // EMF's XMI told from XMI 1.x by the root.
+  auto read = isXmi2File(path) ? need(ModelRepository_readModelEmf, "ModelRepository_readModelEmf")
+                               : need(ModelRepository_readModel, "ModelRepository_readModel");
   if (read(model_, path.c_str(), skipUnknown ? MODEL_READ_SKIP_UNKNOWN : 0) < 0) throw refused(path);
 }
 
@@ -259,9 +288,10 @@ std::string Session::writeMetamodel(const std::string& path) const {
          " and what it refers to; these outermost packages are left out: " + left;
 }
 
-void Session::writeModel(const std::string& path) const {
-  if (need(ModelRepository_writeModel, "ModelRepository_writeModel")(model_, path.c_str()) == 0)
-    throw refused(path);
+void Session::writeModel(const std::string& path, bool emf) const {
+  auto write = emf ? need(ModelRepository_writeModelEmf, "ModelRepository_writeModelEmf")
+                   : need(ModelRepository_writeModel, "ModelRepository_writeModel");
+  if (write(model_, path.c_str()) == 0) throw refused(path);
 }
 
 std::vector<std::string> Session::verifyMetamodel() const {

@@ -28,8 +28,8 @@ class Session {
   // Reads a file of the MOF Model (XMI 1.1 of MOF 1.3, or MOF 1.4), or an
   // Ecore file, into the metamodel extent, after those read before.
   void readMetamodel(const std::string& path);
-  // Reads FILE as a model of the metamodels read so far: instantiates them
-  // first (once).  With skipUnknown, elements and attributes the metamodel
+  // Reads FILE as a model of the metamodels read so far (XMI 1.x, or EMF's
+  // XMI when its root is XMI 2's): instantiates them first (once).  With skipUnknown, elements and attributes the metamodel
   // does not have are skipped (reported among the warnings).
   void readModel(const std::string& path, bool skipUnknown);
   bool hasModel() const { return model_ != 0; }
@@ -43,10 +43,11 @@ class Session {
   Counts modelCounts() const;
 
   // Writes the metamodel extent as XMI 1.1 of the MOF 1.3 Model (as Ecore
-  // for a name ending in ".ecore"), or the model as XMI 1.2.  Answers what
-  // is worth a warning ("" when nothing).
+  // for a name ending in ".ecore"), or the model as XMI 1.2 (as EMF's XMI
+  // with `emf`: what it left out is in warnings()).  Answers what is worth
+  // a warning ("" when nothing).
   std::string writeMetamodel(const std::string& path) const;
-  void writeModel(const std::string& path) const;
+  void writeModel(const std::string& path, bool emf) const;
 
   // The violations, one "kind: description" a line.
   std::vector<std::string> verifyMetamodel() const;

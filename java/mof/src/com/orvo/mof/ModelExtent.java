@@ -426,7 +426,8 @@ public final class ModelExtent {
     // ---- files and checks ----
 
     /**
-     * Reads a model file (XMI 1.0, 1.1 or 1.2, as UML and CWM tools write it) into this extent.
+     * Reads a model file into this extent: XMI 1.0, 1.1 or 1.2, as UML and CWM tools write it, or EMF's
+     * XMI 2, told by the file's root ({@link ModelFormat#byContent(Path)}).
      *
      * @param file the file
      * @param options {@link LoadOption#SKIP_UNKNOWN} to skip what the metamodel does not have
@@ -435,12 +436,30 @@ public final class ModelExtent {
      *         refused; nothing is made then
      */
     public List<String> load(Path file, LoadOption... options) throws XmiException {
+        Objects.requireNonNull(file, "file");
+        return load(file, ModelFormat.byContent(file).orElse(ModelFormat.XMI), options);
+    }
+
+    /**
+     * Reads a model file in the format given into this extent.
+     *
+     * @param file the file
+     * @param format {@link ModelFormat#XMI} for XMI 1.x, {@link ModelFormat#EMF_XMI} for EMF's XMI of the
+     *        Ecore the metamodel is written as
+     * @param options {@link LoadOption#SKIP_UNKNOWN} to skip what the metamodel does not have
+     * @return the warnings of the read, one per kind of thing skipped; empty when none
+     * @throws XmiException with the reason, and the line and column of the fault, when the file is
+     *         refused; nothing is made then
+     */
+    public List<String> load(Path file, ModelFormat format, LoadOption... options) throws XmiException {
         live();
         String path = Objects.requireNonNull(file, "file").toString();
+        Objects.requireNonNull(format, "format");
         int flags = Arrays.asList(options).contains(LoadOption.SKIP_UNKNOWN) ? ModelNatives.SKIP_UNKNOWN : 0;
         Rejections.Counter c = Rejections.counter();
         int before = c.startWrite();
-        int n = ModelNatives.readModel(id, path, flags);
+        int n = format == ModelFormat.EMF_XMI ? ModelNatives.readModelEmf(id, path, flags)
+                : ModelNatives.readModel(id, path, flags);
         if (n < 0 || c.get() != before) {
             throw xmiFailure();
         }
@@ -460,13 +479,39 @@ public final class ModelExtent {
      * @throws XmiException with the reason when it cannot be written
      */
     public void save(Path file) throws XmiException {
+        save(file, ModelFormat.XMI);
+    }
+
+    /**
+     * Writes the model in the format given, replacing the file whole or not at all. As EMF's XMI, what
+     * EMF's form cannot hold (a link of an association no Reference exposes, an object of an abstract
+     * class) is left out and counted in the warnings returned.
+     *
+     * @param file the file
+     * @param format {@link ModelFormat#XMI} for XMI 1.2, {@link ModelFormat#EMF_XMI} for EMF's XMI
+     * @return the warnings of the write, one per kind of thing left out; empty when none
+     * @throws XmiException with the reason when it cannot be written
+     */
+    public List<String> save(Path file, ModelFormat format) throws XmiException {
         live();
         String path = Objects.requireNonNull(file, "file").toString();
+        Objects.requireNonNull(format, "format");
         Rejections.Counter c = Rejections.counter();
         int before = c.get();
-        if (ModelNatives.writeModel(id, path) == 0 || c.get() != before) {
+        boolean emf = format == ModelFormat.EMF_XMI;
+        if ((emf ? ModelNatives.writeModelEmf(id, path) : ModelNatives.writeModel(id, path)) == 0
+                || c.get() != before) {
             throw xmiFailure();
         }
+        List<String> warnings = new ArrayList<>();
+        if (emf) {
+            for (String line : ModelNatives.lastWarnings().split("\n")) {
+                if (!line.isEmpty()) {
+                    warnings.add(line);
+                }
+            }
+        }
+        return Collections.unmodifiableList(warnings);
     }
 
     private static final java.util.regex.Pattern CODE = java.util.regex.Pattern.compile("\\(code (-\\d+)\\)$");

@@ -153,5 +153,9 @@ final class ModelNatives {
 
     static native int writeModel(int extent, String path);
 
+    static native int readModelEmf(int extent, String path, int options);
+
+    static native int writeModelEmf(int extent, String path);
+
     static native String lastWarnings();
 }

@@ -8,9 +8,11 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.orvo.mof.Extent;
 import com.orvo.mof.ModelExtent;
+import com.orvo.mof.ModelFormat;
 import com.orvo.mof.ModelObject;
 import com.orvo.mof.ModelViolation;
 import com.orvo.mof.MofClass;
+import com.orvo.mof.MofPackage;
 import com.orvo.mof.Repository;
 import com.orvo.mof.RepositoryException;
 import com.orvo.mof.XmiException;
@@ -75,6 +77,36 @@ class ModelsTest {
                 assertTrue(c.contents().contains(f));
             }
         }
+    }
+
+    // ---- the same model as EMF's XMI, told by its content when read back ----
+
+    @Test
+    void aUmlModelSavedAsEmfsXmiAndLoadedBackByItsContent() throws Exception {
+        Fixtures.assumeModels();
+        Fixtures.assumeExtension("ModelRepository_writeModelEmf");
+        Repository repository = Repository.get();
+        Extent uml = repository.createExtent("UML 1.4 for EMF " + dir);
+        List<MofPackage> metamodel = uml.load(Fixtures.shared("xmi/uml-1.4-metamodel.xmi")).packages();
+        ModelExtent model = repository.instantiate(metamodel);
+        model.load(Fixtures.shared("m1/argouml-uml14-everything.xmi"));
+        Path emf = dir.resolve("model.xmi");
+        assertEquals(List.of(), model.save(emf, ModelFormat.EMF_XMI));
+        assertTrue(Files.readString(emf).contains("xmi:version=\"2.0\""));
+        assertEquals(Optional.of(ModelFormat.EMF_XMI), ModelFormat.byContent(emf));
+        assertEquals(Optional.of(ModelFormat.XMI), ModelFormat.byContent(Fixtures.shared("m1/argouml-uml14-everything.xmi")));
+
+        ModelExtent back = repository.instantiate(metamodel);
+        assertEquals(List.of(), back.load(emf));
+        assertEquals(model.allOfClass("Core::ModelElement", true).size(), back.allOfClass("Core::ModelElement", true).size());
+        for (ModelObject c : back.allOfClass("Core::Class", false)) {
+            for (ModelObject f : c.list("feature", ModelObject.class)) {
+                assertEquals(Optional.of(c), f.container());
+            }
+        }
+        XmiException refused = assertThrows(XmiException.class,
+                () -> back.load(Fixtures.shared("m1/cwm-olap-foodmart.xmi"), ModelFormat.EMF_XMI));
+        assertTrue(refused.getMessage().contains("not EMF's XMI of this metamodel"), refused.getMessage());
     }
 
     // ---- (b) build a small CWM relational schema and save it ----
