@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "model_image.hpp"
 #include "model_meta.hpp"
+#include "model_tables.hpp"
 #include "xml_scanner.hpp"
 
 namespace xmi::models {
@@ -148,22 +148,12 @@ class ModelReader : private xml::Handler {
   std::vector<StValue> values_;
   std::vector<StRef> refs_;
   std::vector<StLink> links_;
-  // The links entered, so that a link given again is met in constant time:
-  // (2 * association, the objects at its ends 0 and 1), or for an
-  // attribute (2 * feature + 1, object, value).
-  struct LinkKey {
-    uint32_t what, first, second;
-    bool operator==(const LinkKey& k) const { return what == k.what && first == k.first && second == k.second; }
-  };
-  struct LinkHash {
-    size_t operator()(const LinkKey& k) const {
-      uint64_t h = (uint64_t(k.first) << 32 | k.second) * 0x9E3779B97F4A7C15ull;
-      return size_t(h ^ (h >> 29) ^ (uint64_t(k.what) * 0xC2B2AE3D27D4EB4Full));
-    }
-  };
-  std::unordered_set<LinkKey, LinkHash> linked_;
+  LinkSet linked_;
   std::unordered_map<std::string, int> uriPrefix_;
-  std::unordered_map<std::string, int32_t> ids_, uuids_;
+  // xmi.id and xmi.uuid to places in the image; the texts stay in the objects.
+  IdTable ids_, uuids_;
+  std::string_view idOf(int32_t object) const { return image_.objects[size_t(object)].id; }
+  std::string_view uuidOf(int32_t object) const { return image_.objects[size_t(object)].uuid; }
 
   static constexpr size_t kMaxDepth = 256;
 };

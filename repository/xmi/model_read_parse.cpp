@@ -305,10 +305,12 @@ void ModelReader::objectAttribute(int object, const xml::Attribute& a, std::stri
   if (a.local.substr(0, 4) == "xmi.") {
     if (a.local == "xmi.id") {
       o.id = std::string(a.value);
-      if (!ids_.emplace(o.id, object).second) fail("xmi.id '" + o.id + "' given twice");
+      if (!ids_.insert(o.id, object, [this](int32_t i) { return idOf(i); }))
+        fail("xmi.id '" + o.id + "' given twice");
     } else if (a.local == "xmi.uuid") {
       o.uuid = std::string(a.value);
-      if (!uuids_.emplace(o.uuid, object).second) fail("xmi.uuid '" + o.uuid + "' given twice");
+      if (!uuids_.insert(o.uuid, object, [this](int32_t i) { return uuidOf(i); }))
+        fail("xmi.uuid '" + o.uuid + "' given twice");
     } else if (a.local != "xmi.label") {
       skip("unknown attribute", std::string(a.local) + "' of '" + std::string(qname));
     }

@@ -74,7 +74,7 @@ bool ModelReader::link(int object, int feature, int target, Pos pos, Image& imag
                     ? LinkKey{uint32_t(2 * f.association), uint32_t(f.end == 0 ? target : object),
                               uint32_t(f.end == 0 ? object : target)}
                     : LinkKey{uint32_t(2 * feature + 1), uint32_t(object), uint32_t(target)};
-  if (linked_.count(key)) return true;  // given again
+  if (linked_.contains(key)) return true;  // given again
   Slot& s = slotOf(m_, o, feature);
   if (!f.multi() && !s.targets.empty()) {
     failAt("several values for the single-valued '" + f.name + "' of '" + m_.classes[o.cls].name + "'", pos);
@@ -134,13 +134,10 @@ int ModelReader::target(const StRef& r, std::string& external) {
     }
     id = id.substr(cut + 1);
   }
-  const auto& map = r.by == 3 ? uuids_ : ids_;
-  auto it = map.find(std::string(id));
-  if (it == map.end()) {
-    failAt("dangling reference '" + std::string(id) + "'", r.pos);
-    return -1;
-  }
-  return it->second;
+  int32_t at = r.by == 3 ? uuids_.find(id, [this](int32_t i) { return uuidOf(i); })
+                         : ids_.find(id, [this](int32_t i) { return idOf(i); });
+  if (at == IdTable::kNone) failAt("dangling reference '" + std::string(id) + "'", r.pos);
+  return at;
 }
 
 bool ModelReader::ref(const StRef& r, Image& image) {
@@ -219,7 +216,7 @@ bool ModelReader::resolve(Image& out) {
   values_.clear();
   refs_.clear();
   links_.clear();
-  linked_ = {};
+  linked_.clear();
   out = std::move(image_);
   return true;
 }

@@ -251,7 +251,9 @@ bool Writer::run(std::string& reason) {
 // Ids kept from the file; an object without one (or whose id another
 // holds) gets a0, a1, ... by its place, past the ids kept.
 std::vector<std::string> documentIds(const Image& image) {
-  std::unordered_set<std::string> kept;
+  // Views of the ids in the image: the set copies none of them.
+  std::unordered_set<std::string_view> kept;
+  kept.reserve(image.objects.size());
   std::vector<std::string> ids(image.objects.size());
   for (size_t i = 0; i < image.objects.size(); ++i) {
     const std::string& id = image.objects[i].id;
@@ -269,6 +271,9 @@ std::vector<std::string> documentIds(const Image& image) {
 }
 
 bool writeImage(const Metamodel& m, const Image& image, std::string& out, std::string& reason) {
+  // Room for the whole document at once (a model takes 200-250 bytes an
+  // object), rather than copying it each time it doubles.
+  out.reserve(out.size() + 1024 + image.objects.size() * 256);
   Writer w(m, image, out);
   return w.run(reason);
 }

@@ -40,8 +40,20 @@ bool decode(std::string_view s, size_t& i, uint32_t& c) {
 }  // namespace
 
 bool appendEscaped(std::string& out, std::string_view s) {
+  // Most of a text needs no escape: its runs of such characters are
+  // appended whole.
+  auto plain = [](uint8_t b) {
+    return b >= 0x20 && b < 0x80 && b != '&' && b != '<' && b != '>' && b != '\'' && b != '"';
+  };
   size_t i = 0;
   while (i < s.size()) {
+    size_t run = i;
+    while (run < s.size() && plain(uint8_t(s[run]))) ++run;
+    if (run > i) {
+      out.append(s.data() + i, run - i);
+      i = run;
+      continue;
+    }
     uint8_t b = uint8_t(s[i]);
     if (b >= 0x20 && b < 0x80) {
       switch (b) {
