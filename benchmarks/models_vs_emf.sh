@@ -50,6 +50,7 @@ awk -F '\t' '
       n = order[i]
       if (!(n in sizes)) continue
       row("create with values, ns/object (Java API)", "API create with values", "EMF create with values", n)
+      row("create with values by map, ns/object", "API create with values, by map", "EMF create with values", n)
       row("read a model, µs/object (library)", "ModelRepository_readModel, file to extent", "EMF XMI load", n)
       row("read a model, µs/object (Java API)", "API XMI load", "EMF XMI load", n)
       row("write a model, µs/object (library)", "ModelRepository_writeModel, extent to file", "EMF XMI save", n)

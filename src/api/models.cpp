@@ -197,20 +197,49 @@ JNIEXPORT jint JNICALL Java_com_orvo_mof_ModelNatives_create(JNIEnv* env, jclass
 // The texts come as one array of bytes, each text in the repository's
 // modified UTF-8 and ended by a NUL, so that a creation crosses once
 // however many values it has (a String each would cost calls per value).
+// One creation's values: `count` feature numbers and `length` bytes of
+// texts, each ended by 0. Copied onto the stack when they fit (the usual
+// object of a few values), so that a creation allocates nothing here.
 JNIEXPORT jint JNICALL Java_com_orvo_mof_ModelNatives_createWith(JNIEnv* env, jclass, jint extent, jint cls,
-                                                                  jintArray features, jbyteArray texts) {
+                                                                  jintArray features, jint count, jbyteArray texts,
+                                                                  jint length) {
   NEED(createWith, 0);
-  const jsize n = env->GetArrayLength(features);
-  const jsize bytes = env->GetArrayLength(texts);
-  std::vector<int> f(static_cast<size_t>(n));
-  std::vector<char> held(static_cast<size_t>(bytes) + 1, '\0');
-  if (n) env->GetIntArrayRegion(features, 0, n, f.data());
-  if (bytes) env->GetByteArrayRegion(texts, 0, bytes, reinterpret_cast<jbyte*>(held.data()));
-  std::vector<const char*> t;
-  t.reserve(f.size());
-  for (size_t at = 0; t.size() < f.size() && at < held.size(); at += std::strlen(&held[at]) + 1) t.push_back(&held[at]);
-  while (t.size() < f.size()) t.push_back("");  // fewer texts than features: the library refuses their values
-  return createWith(extent, cls, int(n), f.data(), t.data());
+  constexpr size_t kValues = 32, kBytes = 2048;
+  if (count < 0 || length < 0 || count > env->GetArrayLength(features) || length > env->GetArrayLength(texts)) {
+    jclass c = env->FindClass("java/lang/IndexOutOfBoundsException");
+    if (c) env->ThrowNew(c, "createWith: more values or bytes than the arrays hold");
+    return 0;
+  }
+  const size_t n = size_t(count), bytes = size_t(length);
+  int fixedFeatures[kValues];
+  const char* fixedTexts[kValues];
+  char fixedHeld[kBytes];
+  std::vector<int> moreFeatures;
+  std::vector<const char*> moreTexts;
+  std::vector<char> moreHeld;
+  int* f = fixedFeatures;
+  const char** t = fixedTexts;
+  char* held = fixedHeld;
+  if (n > kValues) {
+    moreFeatures.resize(n);
+    moreTexts.resize(n);
+    f = moreFeatures.data();
+    t = moreTexts.data();
+  }
+  if (bytes + 1 > kBytes) {
+    moreHeld.resize(bytes + 1);
+    held = moreHeld.data();
+  }
+  if (n) env->GetIntArrayRegion(features, 0, count, f);
+  if (bytes) env->GetByteArrayRegion(texts, 0, length, reinterpret_cast<jbyte*>(held));
+  held[bytes] = '\0';
+  size_t at = 0, i = 0;
+  for (; i < n && at < bytes; ++i) {
+    t[i] = held + at;
+    at += std::strlen(held + at) + 1;
+  }
+  for (; i < n; ++i) t[i] = "";  // fewer texts than features: the library refuses their values
+  return createWith(extent, cls, count, f, t);
 }
 
 #define MODEL_OBJECT_QUERY(name)                                                                        \

@@ -1,6 +1,7 @@
 package com.orvo.bench;
 
 import com.orvo.mof.LoadOption;
+import com.orvo.mof.ModelCreator;
 import com.orvo.mof.ModelExtent;
 import com.orvo.mof.ModelObject;
 import com.orvo.mof.MofClass;
@@ -14,9 +15,12 @@ import java.util.Map;
 /**
  * The Java API's model objects on the synthetic UML 1.4 models of
  * {@link EmfModelBaseline#build} (the same objects, values and links, each
- * object made with its values and links in one call,
- * {@link ModelExtent#create(MofClass, Map)}):
- * create, XMI save and load through the API, cached and uncached gets.
+ * object made with its values and links in one call): create through
+ * creators ({@link ModelExtent#creator(MofClass, String...)}, their features
+ * resolved by name once a build, as EMF's builder finds its classes by
+ * name) and through maps ({@link ModelExtent#create(MofClass, Map)}), XMI
+ * save and load through the API, cached and uncached gets. Warmed up first
+ * as EMF's run is, on at least 200,000 objects.
  * Prints label TAB value TAB unit, EMF's figures come from its own run.
  *
  * <p>Usage: {@code ModelApiBenchmark <uml-1.4-metamodel.xmi> <objects> [runs]}
@@ -39,12 +43,26 @@ public final class ModelApiBenchmark {
         Measure.print("API instantiate the UML 1.4 metamodel", (System.nanoTime() - t) / 1e6, "ms");
         first.drop();
 
-        double bestCreate = Double.MAX_VALUE, bestSave = Double.MAX_VALUE, bestLoad = Double.MAX_VALUE;
+        // A warm-up of at least 200,000 objects each way, untimed, as EmfModelBaseline's.
+        for (boolean byMaps : new boolean[] {false, true}) {
+            ModelExtent warm = repository.instantiate(packages);
+            for (int made = 0; made < Math.max(objects, 200_000); ) {
+                made += byMaps ? buildWithMaps(warm, objects) : build(warm, objects);
+            }
+            warm.drop();
+        }
+
+        double bestCreate = Double.MAX_VALUE, bestByMaps = Double.MAX_VALUE, bestSave = Double.MAX_VALUE, bestLoad = Double.MAX_VALUE;
         long fileBytes = 0;
         int made = 0;
         Path file = Files.createTempFile("api-model", ".xmi");
         try {
             for (int run = 0; run < runs; run++) {
+                ModelExtent byMaps = repository.instantiate(packages);
+                long m0 = System.nanoTime();
+                int mapped = buildWithMaps(byMaps, objects);
+                bestByMaps = Math.min(bestByMaps, (System.nanoTime() - m0) / (double) mapped);
+                byMaps.drop();
                 ModelExtent model = repository.instantiate(packages);
                 long t0 = System.nanoTime();
                 made = build(model, objects);
@@ -70,6 +88,7 @@ public final class ModelApiBenchmark {
         }
         Measure.print("API objects", made, "objects");
         Measure.print("API create with values", bestCreate, "ns/object");
+        Measure.print("API create with values, by map", bestByMaps, "ns/object");
         Measure.print("API XMI save", bestSave / 1000, "µs/object");
         Measure.print("API XMI load", bestLoad / 1000, "µs/object");
         Measure.print("API file", fileBytes / (double) made, "bytes/object");
@@ -99,8 +118,88 @@ public final class ModelApiBenchmark {
         Repository.get().setCaching(true);
     }
 
-    /** The model of {@link EmfModelBaseline#build}, through the API; returns how many objects it made. */
+    /**
+     * The model of {@link EmfModelBaseline#build}, through creators, one a
+     * class (a null value leaves its feature unset); returns how many objects it made.
+     */
     static int build(ModelExtent model, int objects) {
+        Creators b = new Creators(model);
+        ModelCreator packages = b.of("Model_Management::Package", "name");
+        ModelCreator stereotypes = b.of("Core::Stereotype", "name", "baseClass", "namespace");
+        ModelCreator tags = b.of("Core::TagDefinition", "name", "tagType", "owner");
+        ModelCreator dataTypes = b.of("Core::DataType", "name", "namespace");
+        ModelCreator classesOf = b.of("Core::Class", "name", "isAbstract", "isActive", "stereotype", "namespace");
+        ModelCreator taggedValues = b.of("Core::TaggedValue", "dataValue", "type", "modelElement");
+        ModelCreator attributes = b.of("Core::Attribute", "name", "visibility", "owner", "multiplicity", "type");
+        ModelCreator operations = b.of("Core::Operation", "name", "isQuery", "owner");
+        ModelCreator parameters = b.of("Core::Parameter", "name", "kind", "behavioralFeature", "type");
+        ModelCreator associations = b.of("Core::Association", "name", "namespace");
+        ModelCreator ends = b.of("Core::AssociationEnd", "name", "isNavigable", "association", "participant",
+                "multiplicity");
+        ModelCreator generalizations = b.of("Core::Generalization", "name", "child", "parent", "namespace");
+        int count = Math.max(1, (objects + 1003) / 1004);
+        for (int p = 0; p < count; p++) {
+            ModelObject pkg = b.make(packages, "p" + p);
+            ModelObject stereotype = b.make(stereotypes, "s" + p, List.of("Class"), pkg);
+            ModelObject tag = b.make(tags, "t" + p, "String", stereotype);
+            ModelObject dataType = b.make(dataTypes, "d" + p, pkg);
+            ModelObject[] classes = new ModelObject[40];
+            for (int c = 0; c < 40; c++) {
+                ModelObject cls = b.make(classesOf, "C" + p + "_" + c, c % 7 == 0, false, List.of(stereotype), pkg);
+                classes[c] = cls;
+                b.make(taggedValues, List.of("value" + c), tag, cls);
+                for (int a = 0; a < 3; a++) {
+                    b.make(attributes, "a" + a, "vk_private", cls, b.multiplicity(a, a == 2 ? -1 : 1), dataType);
+                }
+                for (int o = 0; o < 2; o++) {
+                    ModelObject operation = b.make(operations, "op" + o, o == 0, cls);
+                    for (int q = 0; q < 2; q++) {
+                        b.make(parameters, "x" + q, "pdk_in", operation, dataType);
+                    }
+                }
+            }
+            for (int c = 0; c < 40; c++) {
+                ModelObject association = b.make(associations, "A" + p + "_" + c, pkg);
+                for (int e = 0; e < 2; e++) {
+                    b.make(ends, "e" + e, true, association, classes[(c + e) % 40], b.multiplicity(0, -1));
+                }
+                b.make(generalizations, "g" + c, classes[c], classes[(c + 39) % 40], pkg);
+            }
+        }
+        return b.count;
+    }
+
+    /** Creators found by class and feature names, and the objects they make, counted. */
+    private static final class Creators {
+        private final ModelExtent model;
+        private final ModelCreator multiplicities;
+        private final ModelCreator ranges;
+        int count;
+
+        Creators(ModelExtent model) {
+            this.model = model;
+            multiplicities = of("Data_Types::Multiplicity");
+            ranges = of("Data_Types::MultiplicityRange", "lower", "upper", "multiplicity");
+        }
+
+        ModelCreator of(String cls, String... features) {
+            return model.creator(model.metaClass(cls).orElseThrow(), features);
+        }
+
+        ModelObject make(ModelCreator creator, Object... values) {
+            count++;
+            return creator.create(values);
+        }
+
+        ModelObject multiplicity(int lower, int upper) {
+            ModelObject m = make(multiplicities);
+            make(ranges, lower, upper, m);
+            return m;
+        }
+    }
+
+    /** The same model, each object's values in a map ({@link ModelExtent#create(MofClass, Map)}). */
+    static int buildWithMaps(ModelExtent model, int objects) {
         Builder b = new Builder(model);
         int packages = Math.max(1, (objects + 1003) / 1004);
         for (int p = 0; p < packages; p++) {

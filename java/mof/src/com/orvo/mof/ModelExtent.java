@@ -3,7 +3,6 @@ package com.orvo.mof;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
-import java.util.Collection;
 import java.util.Collections;
 import java.util.List;
 import java.util.Map;
@@ -77,7 +76,7 @@ public final class ModelExtent {
         return new ModelExtent(id, packages);
     }
 
-    private ModelExtent live() {
+    ModelExtent live() {
         if (dropped) {
             throw new IllegalStateException(this + " was dropped, with every object in it");
         }
@@ -279,47 +278,23 @@ public final class ModelExtent {
     public ModelObject create(MofClass cls, Map<String, ?> values) {
         live();
         int c = Objects.requireNonNull(cls, "cls").handle();
-        int[] numbers = new int[values.size()];
-        String[] texts = new String[values.size()];
-        int count = 0;
+        ModelCreationValues v = new ModelCreationValues(this);
         for (Map.Entry<String, ?> e : values.entrySet()) {
-            ModelFeature f = feature(c, Objects.requireNonNull(e.getKey(), "feature"));
-            Object v = e.getValue();
-            if (v == null) {
-                throw new NullPointerException("the value of " + f);
-            }
-            if (!(f.isMulti() && v instanceof Collection)) {
-                if (count == numbers.length) {
-                    numbers = Arrays.copyOf(numbers, count * 2 + 1);
-                    texts = Arrays.copyOf(texts, count * 2 + 1);
-                }
-                numbers[count] = f.number;
-                texts[count++] = textOf(f, v);
-                continue;
-            }
-            for (Object one : (Collection<?>) v) {
-                if (count == numbers.length) {
-                    numbers = Arrays.copyOf(numbers, count * 2 + 1);
-                    texts = Arrays.copyOf(texts, count * 2 + 1);
-                }
-                numbers[count] = f.number;
-                texts[count++] = textOf(f, one);
-            }
+            v.add(feature(c, Objects.requireNonNull(e.getKey(), "feature")), e.getValue());
         }
-        int[] fs = count == numbers.length ? numbers : Arrays.copyOf(numbers, count);
-        byte[] ts = ModelNatives.texts(texts, count);
-        Rejections.Counter calls = Rejections.counter();
-        int before = calls.startWrite();
-        int h = ModelNatives.createWith(id, c, fs, ts);
-        if (calls.get() != before || (h == 0 && !Rejections.COUNTED)) {
-            throw ModelCalls.refused("creating a " + cls.getQualifiedName() + " with " + values);
-        }
-        return new ModelObject(this, h, c);
+        return createWith(cls, v, () -> "creating a " + cls.getQualifiedName() + " with " + values);
     }
 
-    /** A value as createWith takes it: an object as its handle in decimal, data as setText reads it. */
-    private String textOf(ModelFeature f, Object value) {
-        return f.kind == ModelNatives.OBJECT ? Integer.toString(handleOf(f, value)) : f.toText(value);
+    /** Creates an object of the class with the values gathered, in one call; raises what was asked when refused. */
+    ModelObject createWith(MofClass cls, ModelCreationValues v, java.util.function.Supplier<String> what) {
+        int c = cls.handle();
+        Rejections.Counter calls = Rejections.counter();
+        int before = calls.startWrite();
+        int h = ModelNatives.createWith(id, c, v.features, v.count, v.texts, v.length);
+        if (calls.get() != before || (h == 0 && !Rejections.COUNTED)) {
+            throw ModelCalls.refused(what.get());
+        }
+        return new ModelObject(this, h, c);
     }
 
     /**
@@ -331,6 +306,45 @@ public final class ModelExtent {
      */
     public ModelObject create(String qualifiedName, Map<String, ?> values) {
         return create(classNamed(qualifiedName), values);
+    }
+
+    /**
+     * A creator of objects of a class with values of these features, the
+     * features resolved once here: each {@link ModelCreator#create(Object...)}
+     * then makes one object with one call into the repository, as
+     * {@link #create(MofClass, Map)} would, without a map or a lookup by name.
+     *
+     * <pre>{@code
+     * ModelCreator columns = cwm.creator(column, "name", "isNullable", "type", "owner");
+     * columns.create("ID", "columnNoNulls", integer, customer);
+     * columns.create("EMAIL", "columnNullable", varchar, customer);
+     * }</pre>
+     *
+     * @param cls the class
+     * @param features the names of the features the values of each creation are for, in that order
+     * @return the creator
+     * @throws IllegalArgumentException for a feature the class does not have
+     */
+    public ModelCreator creator(MofClass cls, String... features) {
+        live();
+        int c = Objects.requireNonNull(cls, "cls").handle();
+        ModelFeature[] resolved = new ModelFeature[features.length];
+        for (int i = 0; i < resolved.length; i++) {
+            resolved[i] = feature(c, Objects.requireNonNull(features[i], "feature"));
+        }
+        return new ModelCreator(this, cls, resolved);
+    }
+
+    /**
+     * A creator of objects of the class of that qualified name; see {@link #creator(MofClass, String...)}.
+     *
+     * @param qualifiedName e.g. {@code "Relational::Column"}
+     * @param features the names of the features the values of each creation are for
+     * @return the creator
+     * @throws IllegalArgumentException when the metamodel has no such class, or the class no such feature
+     */
+    public ModelCreator creator(String qualifiedName, String... features) {
+        return creator(classNamed(qualifiedName), features);
     }
 
     /**

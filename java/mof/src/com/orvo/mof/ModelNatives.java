@@ -54,43 +54,12 @@ final class ModelNatives {
     static native int create(int extent, int cls);
 
     /**
-     * {@code texts}: the value of each feature in turn, in modified UTF-8,
-     * each ended by a 0 byte ({@link #texts}); object values as their handles in decimal.
+     * Creates an object with the first {@code count} of {@code features}
+     * given the texts in the first {@code length} bytes of {@code texts}:
+     * the value of each feature in turn, in modified UTF-8, each ended by a
+     * 0 byte; object values as their handles in decimal ({@link ModelCreationValues}).
      */
-    static native int createWith(int extent, int cls, int[] features, byte[] texts);
-
-    /** Texts as {@link #createWith} takes them: the JNI's modified UTF-8 (U+0000 as two bytes), each ended by 0. */
-    static byte[] texts(String[] texts, int count) {
-        int size = 0;
-        for (int i = 0; i < count; i++) {
-            String t = texts[i];
-            size += t.length() + 1;
-            for (int k = 0; k < t.length(); k++) {
-                char c = t.charAt(k);
-                size += c != 0 && c < 0x80 ? 0 : c < 0x800 ? 1 : 2;
-            }
-        }
-        byte[] out = new byte[size];
-        int at = 0;
-        for (int i = 0; i < count; i++) {
-            String t = texts[i];
-            for (int k = 0; k < t.length(); k++) {
-                char c = t.charAt(k);
-                if (c != 0 && c < 0x80) {
-                    out[at++] = (byte) c;
-                } else if (c < 0x800) {
-                    out[at++] = (byte) (0xC0 | (c >> 6));
-                    out[at++] = (byte) (0x80 | (c & 0x3F));
-                } else {
-                    out[at++] = (byte) (0xE0 | (c >> 12));
-                    out[at++] = (byte) (0x80 | ((c >> 6) & 0x3F));
-                    out[at++] = (byte) (0x80 | (c & 0x3F));
-                }
-            }
-            out[at++] = 0;
-        }
-        return out;
-    }
+    static native int createWith(int extent, int cls, int[] features, int count, byte[] texts, int length);
 
     static native int classOf(int object);
 

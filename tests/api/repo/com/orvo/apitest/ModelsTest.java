@@ -7,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.orvo.mof.Extent;
+import com.orvo.mof.ModelCreator;
 import com.orvo.mof.ModelExtent;
 import com.orvo.mof.ModelFormat;
 import com.orvo.mof.ModelObject;
@@ -228,6 +229,56 @@ class ModelsTest {
         ModelExtent fromFile = Repository.get().instantiate(Fixtures.shared("xmi/cwm-1.1-metamodel.xmi"));
         assertEquals(cwm.packages().size(), fromFile.packages().size());
         assertTrue(fromFile.metaClass("Relational::Table").isPresent());
+    }
+
+    @Test
+    void aCreatorMakesObjectsWithTheValuesOfItsFeatures() throws Exception {
+        ModelExtent cwm = buildSchema(Optional.empty());
+        ModelObject customer = cwm.allOfClass("Relational::Table", false).get(0);
+        ModelObject integer = cwm.find(cwm.metaClass("Relational::SQLSimpleType").orElseThrow(), "name", "INTEGER")
+                .get(0);
+        ModelCreator columns = cwm.creator("Relational::Column", "name", "isNullable", "length", "scale", "type",
+                "owner", "taggedValue");
+        assertEquals(List.of("name", "isNullable", "length", "scale", "type", "owner", "taggedValue"),
+                columns.features());
+        ModelObject tag = cwm.create("Core::TaggedValue", Map.of("tag", "unit", "value", "cm"));
+        ModelObject total = columns.create("TOTAL €", "columnNullable", 12, -2, integer, customer, List.of(tag));
+        // a null leaves its feature unset; the same creator again, its buffers reused
+        ModelObject note = columns.create("NOTE", null, null, null, null, customer, null);
+        assertEquals(Optional.of("TOTAL €"), total.get("name"));
+        assertEquals(Optional.of("columnNullable"), total.get("isNullable"));
+        assertEquals(Optional.of(12), total.get("length"));
+        assertEquals(Optional.of(-2), total.get("scale"));
+        assertEquals(Optional.of(integer), total.get("type"));
+        assertEquals(List.of(tag), total.list("taggedValue"));
+        assertEquals(List.of("ID", "NAME", "EMAIL", "TOTAL €", "NOTE"), names(customer.list("feature", ModelObject.class)));
+        assertEquals(Optional.of("NOTE"), note.get("name"));
+        assertFalse(note.isSet("length"));
+        assertFalse(note.isSet("type"));
+
+        int before = cwm.allOfClass("Relational::Column", false).size();
+        ModelCreator abstractOnes = cwm.creator("Core::ModelElement", "name");
+        record Mistake(String name, Class<? extends Exception> thrown, String message, Runnable call) {}
+        List<Mistake> mistakes = List.of(
+                new Mistake("a feature the class lacks", IllegalArgumentException.class,
+                        "Relational::Column has no feature 'colour'", () -> cwm.creator("Relational::Column", "colour")),
+                new Mistake("fewer values than features", IllegalArgumentException.class,
+                        "a creator of Relational::Column takes 7 values [name, isNullable, length", () -> columns.create("X")),
+                new Mistake("a value of another type", IllegalArgumentException.class,
+                        "Relational::Column.length takes Integer, not Long 12",
+                        () -> columns.create("X", null, 12L, null, null, null, null)),
+                new Mistake("an object of another extent", IllegalArgumentException.class, "takes objects of",
+                        () -> columns.create("X", null, null, null, Repository.get().instantiate(cwm.packages())
+                                .create("Relational::SQLSimpleType"), null, null)),
+                new Mistake("an abstract class", RepositoryException.class, "creating a Core::ModelElement with {name=X}",
+                        () -> abstractOnes.create("X")));
+        for (Mistake m : mistakes) {
+            Exception e = assertThrows(m.thrown(), m.call()::run, m.name());
+            assertTrue(e.getMessage().contains(m.message()), m.name() + ": " + e.getMessage());
+        }
+        assertEquals(before, cwm.allOfClass("Relational::Column", false).size());
+        cwm.drop();
+        assertThrows(IllegalStateException.class, () -> columns.create("X", null, null, null, null, null, null));
     }
 
     @Test
