@@ -304,7 +304,12 @@ std::vector<std::string> texts(const Object* o, int f) {
   return m ? *m : std::vector<std::string>{};
 }
 
-std::vector<int32_t> targets(const Object* o, int f) { return S().linked(o, f); }
+std::vector<int32_t> targets(const Object* o, int f) {
+  std::vector<int32_t> all = S().linked(o, f);
+  if (featureOf(o, f).opposite < 0)  // a class-typed attribute keeps the handle of an object deleted since: it names nothing
+    all.erase(std::remove_if(all.begin(), all.end(), [](int32_t t) { return !S().object(t); }), all.end());
+  return all;
+}
 
 bool setText(const char* fn, int32_t h, int f, const char* text, int location, bool creating) {
   Object* o = changeable(fn, h, f, creating);
