@@ -233,8 +233,9 @@ class Builder {
     if (flag(a, F_StructuralFeature_isChangeable)) fi.flags |= kModelChangeable;
     if (flag(a, F_Attribute_isDerived)) fi.flags |= kModelDerived;
     if (s_.read(o(a), F_Feature_scope).i == 1) fi.flags |= kModelClassifier;
-    if (type && isA(type, K_Class)) {
+    if (type && isA(type, K_Class)) {  // its values are the object's own, as in MOF: they go with it
       objectKind(fi, classNumber_.at(type));
+      fi.flags |= kModelComposite;
       return true;
     }
     fi.valueKind = dataKind(type, fi.enumeration);

@@ -180,6 +180,7 @@ size_t sizeAt(const Object* o, int f) {
     Scalar v = S().read(o, f);
     return (fi.type == VType::STRING ? v.s != nullptr : v.i != 0) ? 1 : 0;
   }
+  if (fi.opposite < 0) return targets(o, f).size();  // a class-typed attribute: only objects that live
   if (fi.single()) return S().ref(o, f) ? 1 : 0;
   const Collection* c = S().featureCollection(o, f);
   return c ? c->items.size() : 0;

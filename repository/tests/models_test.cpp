@@ -349,8 +349,16 @@ TEST(Models, TheUml14MetamodelInstantiatedHoldsAModel) {
   EXPECT_EQ(ModelRepository_classOf(car), umlClass);
   EXPECT_EQ(ModelRepository_extentOf(car), x);
 
-  // Deleting the class takes its attribute (a part) and leaves the package's contents.
-  EXPECT_EQ(ModelRepository_delete(car), 2);
+  // A class-typed attribute's value is the object's own: it goes with it.
+  const int multiplicity = ModelRepository_create(x, ModelRepository_classNamed(x, "Data_Types::Multiplicity"));
+  const int speedMultiplicity = feature(x, umlAttribute, "multiplicity");
+  EXPECT_TRUE(ModelRepository_featureFlags(x, speedMultiplicity) & MODEL_FEATURE_COMPOSITE);
+  EXPECT_EQ(ModelRepository_setObject(speed, speedMultiplicity, multiplicity), 1) << reason();
+  EXPECT_EQ(ModelRepository_getObject(speed, speedMultiplicity), multiplicity);
+
+  // Deleting the class takes its attribute (a part), the attribute's
+  // multiplicity, and leaves the package's contents.
+  EXPECT_EQ(ModelRepository_delete(car), 3);
   EXPECT_EQ(ModelRepository_size(p2, ownedElement), 0);
   EXPECT_EQ(ModelRepository_getText(speed, name), nullptr);
   EXPECT_NE(reason().find("names no object"), std::string::npos);
