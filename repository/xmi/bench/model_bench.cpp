@@ -7,7 +7,8 @@
 // the document in µs per object (best of the runs), in memory (the image
 // of the interchange) and through the store (ModelRepository_readModel
 // into a model extent of the UML 1.4 metamodel, ModelRepository_writeModel
-// to a file), bytes per object in the file, and the peak memory of the
+// to a file; the same as EMF's XMI, ModelRepository_writeModelEmf and
+// readModelEmf), bytes per object in the file, and the peak memory of the
 // process.  Prints label TAB value TAB unit.
 //
 // With --flat, one package holding every other object instead.
@@ -208,7 +209,9 @@ int main(int argc, char** argv) {
     std::string in = std::string(tmp && *tmp ? tmp : "/tmp") + "/model_bench_in.xmi", out = in + ".out";
     if (saveImage(m, image, in.c_str(), reason) != 0) return std::fprintf(stderr, "%s\n", reason.c_str()), 1;
     image = Image();
-    double storeRead = 1e30, storeWrite = 1e30;
+    double storeRead = 1e30, storeWrite = 1e30, emfRead = 1e30, emfWrite = 1e30;
+    std::string emf = in + ".emf.xmi";
+    size_t emfBytes = 0;
     for (int r = 0; r < runs; ++r) {
       int extent = ModelRepository_instantiate(packages.data(), int(packages.size()));
       double t = now();
@@ -219,12 +222,32 @@ int main(int argc, char** argv) {
       if (ModelRepository_writeModel(extent, out.c_str()) != 1)
         return std::fprintf(stderr, "writeModel: %s\n", ModelRepository_lastRejection()), 1;
       storeWrite = std::min(storeWrite, now() - t);
+      // The same extent as EMF's XMI (docs/ecore.md), and that read into a fresh extent.
+      t = now();
+      if (ModelRepository_writeModelEmf(extent, emf.c_str()) != 1)
+        return std::fprintf(stderr, "writeModelEmf: %s\n", ModelRepository_lastRejection()), 1;
+      emfWrite = std::min(emfWrite, now() - t);
       ModelRepository_dropExtent(extent);
+      int again = ModelRepository_instantiate(packages.data(), int(packages.size()));
+      t = now();
+      if (ModelRepository_readModelEmf(again, emf.c_str(), 0) != int(n))
+        return std::fprintf(stderr, "readModelEmf: %s\n", ModelRepository_lastRejection()), 1;
+      emfRead = std::min(emfRead, now() - t);
+      ModelRepository_dropExtent(again);
+      if (FILE* f = std::fopen(emf.c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        emfBytes = size_t(std::ftell(f));
+        std::fclose(f);
+      }
     }
+    std::remove(emf.c_str());
     std::remove(in.c_str());
     std::remove(out.c_str());
     print(label + "ModelRepository_readModel, file to extent", storeRead * 1e6 / n, "us/object");
     print(label + "ModelRepository_writeModel, extent to file", storeWrite * 1e6 / n, "us/object");
+    print(label + "ModelRepository_readModelEmf, file to extent", emfRead * 1e6 / n, "us/object");
+    print(label + "ModelRepository_writeModelEmf, extent to file", emfWrite * 1e6 / n, "us/object");
+    print(label + "EMF's XMI file", double(emfBytes) / n, "bytes/object");
   }
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);

@@ -12,7 +12,9 @@
 // skipping what is unknown.  There it looks for a failure without a
 // reason, and for a document read that does not come back the same: what
 // it gave, written and read again, must be the same model, and written
-// again the same bytes.
+// again the same bytes.  And through the reader of EMF's XMI of the same
+// metamodel (repository/ecore/model_emf.hpp): a failure says why, and a
+// document read, written and read again, is the same model.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "../tests/model_shop.hpp"
+#include "model_emf.hpp"
 #include "model_interchange.hpp"
 #include "model_interface.h"
 #include "xmi.hpp"
@@ -113,6 +116,25 @@ void modelRead(const char* bytes, size_t size, int options) {
   }
 }
 
+ecore::emf::Names shopEmf;
+
+void emfModelRead(const char* bytes, size_t size, int options) {
+  using namespace xmi::models;
+  Image first, second;
+  ReadResult r = ecore::emf::readBytes(shop, shopEmf, bytes, size, "fuzz.xmi", options, first);
+  if (!r.ok) {
+    if (r.reason.empty()) __builtin_trap();
+    return;
+  }
+  std::string once, reason, warnings;
+  if (!ecore::emf::writeImage(shop, shopEmf, first, once, reason, warnings)) return;  // a text XML cannot hold
+  r = ecore::emf::readBytes(shop, shopEmf, once.data(), once.size(), "fuzz.xmi", 0, second);
+  if (!r.ok || ecore::emf::canonicalDump(shop, shopEmf, second) != ecore::emf::canonicalDump(shop, shopEmf, first)) {
+    fprintf(stderr, "EMF's XMI read does not come back the same: %s\n%s\n", r.reason.c_str(), once.c_str());
+    __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -130,7 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int all = ModelPackage_find_all(2, 0);
   for (int i = 0, h; (h = OrvoSet_ModelModelElement_lookupAt(all, i)) != 0; ++i)
     if (!ModelModelElement_get_container(h)) packages.push_back(h);
-  if (!shop.build(packages.data(), int(packages.size()), reason)) abort();
+  if (!shop.build(packages.data(), int(packages.size()), reason) || !shopEmf.build(shop, reason)) abort();
   return 0;
 }
 
@@ -148,10 +170,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reason.empty()) __builtin_trap();  // every failure says why
     modelRead(bytes, size, 0);
     modelRead(bytes, size, xmi::models::kSkipUnknown);
+    emfModelRead(bytes, size, 0);
+    emfModelRead(bytes, size, xmi::models::kSkipUnknown);
     return 0;
   }
   modelRead(bytes, size, 0);
   modelRead(bytes, size, xmi::models::kSkipUnknown);
+  emfModelRead(bytes, size, 0);
+  emfModelRead(bytes, size, xmi::models::kSkipUnknown);
   int created = 0;
   bool clean = silently([&] { created = xmi::internalize_bytes(0, bytes, size, 1, true, reason); });
   if (created < 0 || !clean) {
