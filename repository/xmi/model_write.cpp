@@ -1,7 +1,6 @@
 #include "model_write.hpp"
 
-#include <unordered_set>
-
+#include "model_tables.hpp"
 #include "model_values.hpp"
 #include "xmi.hpp"
 #include "xmi_save.hpp"
@@ -251,20 +250,20 @@ bool Writer::run(std::string& reason) {
 // Ids kept from the file; an object without one (or whose id another
 // holds) gets a0, a1, ... by its place, past the ids kept.
 std::vector<std::string> documentIds(const Image& image) {
-  // Views of the ids in the image: the set copies none of them.
-  std::unordered_set<std::string_view> kept;
-  kept.reserve(image.objects.size());
+  // The kept ids by place, their texts where the image holds them.
+  IdTable kept;
+  auto idOf = [&](int32_t i) { return std::string_view(image.objects[size_t(i)].id); };
   std::vector<std::string> ids(image.objects.size());
   for (size_t i = 0; i < image.objects.size(); ++i) {
     const std::string& id = image.objects[i].id;
-    if (!id.empty() && kept.insert(id).second) ids[i] = id;
+    if (!id.empty() && kept.insert(id, int32_t(i), idOf)) ids[i] = id;
   }
   // The ids made differ from each other by their number; only a kept one
   // can be in the way.
   for (size_t i = 0; i < image.objects.size(); ++i) {
     if (!ids[i].empty()) continue;
     std::string id = "a" + std::to_string(i);
-    while (kept.count(id)) id += "_";
+    while (kept.find(id, idOf) != IdTable::kNone) id += "_";
     ids[i] = std::move(id);
   }
   return ids;
