@@ -198,19 +198,32 @@ void Writer::object(int o, int depth) {
 }
 
 void Writer::associationElements(int depth) {
-  for (const Association& a : m_.associations) {
-    if (!linksAlone(a)) continue;
-    int f = a.endFeature[1] >= 0 ? a.endFeature[1] : a.endFeature[0];
-    if (f < 0) continue;
-    bool reversed = f == a.endFeature[0];
-    for (int o : order_) {
-      const Slot* s = image_.objects[o].slot(f);
-      if (!s) continue;
+  // The feature each association's elements come from (its second end's,
+  // else its first's), and in one walk of the objects the slots that hold
+  // them: association by association, the objects in document order.
+  std::vector<int> from(m_.features.size(), -1);  // feature -> association
+  for (size_t a = 0; a < m_.associations.size(); ++a) {
+    const Association& as = m_.associations[a];
+    if (!linksAlone(as)) continue;
+    int f = as.endFeature[1] >= 0 ? as.endFeature[1] : as.endFeature[0];
+    if (f >= 0) from[size_t(f)] = int(a);
+  }
+  std::vector<std::vector<std::pair<int, const Slot*>>> held(m_.associations.size());
+  for (int o : order_)
+    for (const Slot& s : image_.objects[o].slots)
+      if (from[size_t(s.feature)] >= 0 && !s.targets.empty())
+        held[size_t(from[size_t(s.feature)])].push_back({o, &s});
+  for (size_t a = 0; a < m_.associations.size(); ++a) {
+    const Association& as = m_.associations[a];
+    if (held[a].empty()) continue;
+    int f = as.endFeature[1] >= 0 ? as.endFeature[1] : as.endFeature[0];
+    bool reversed = f == as.endFeature[0];  // the elements name end 0 first
+    std::string name = prefix(as.prefix) + ":" + as.name;
+    for (const auto& [o, s] : held[a]) {
       for (int t : s->targets) {
         int ends[2] = {o, t};
         if (reversed) std::swap(ends[0], ends[1]);
         indent(depth);
-        std::string name = prefix(a.prefix) + ":" + a.name;
         out_ += '<' + name + ">\n";
         for (int e : ends) {
           indent(depth + 1);
