@@ -57,7 +57,7 @@ class Writer {
     text(value);
     out_ += '\'';
   }
-  void usedPrefixes();
+  void survey(std::vector<bool>& held);
   void documentOrder(int o);
   void layout();
   void object(int o, int depth);
@@ -74,17 +74,22 @@ class Writer {
   bool ok_ = true;
 };
 
-void Writer::usedPrefixes() {
+// One walk of the objects and their values: the prefixes the document
+// uses (each object's class: a link's target is an object of the image
+// too), and the objects an attribute refers to (`held`).
+void Writer::survey(std::vector<bool>& held) {
   used_.assign(m_.prefixes.size(), false);
+  held.assign(image_.objects.size(), false);
   for (const ImageObject& o : image_.objects) {
     used_[m_.classes[o.cls].prefix] = true;
     for (const Slot& s : o.slots) {
       const Feature& f = m_.features[s.feature];
       used_[m_.classes[f.owner].prefix] = true;
       if (f.type >= 0) used_[m_.classes[f.type].prefix] = true;
-      for (int t : s.targets) used_[m_.classes[image_.objects[t].cls].prefix] = true;
       if (f.association >= 0 && linksAlone(m_.associations[f.association]))
         used_[m_.associations[f.association].prefix] = true;
+      if (f.isAttribute)
+        for (int t : s.targets) held[t] = true;
     }
   }
 }
@@ -116,11 +121,8 @@ void Writer::layout() {
   visited_.assign(n, false);
   parent_.assign(n, -1);
   parentFeature_.assign(n, -1);
-  std::vector<bool> held(n, false);
-  for (const ImageObject& o : image_.objects)
-    for (const Slot& s : o.slots)
-      if (m_.features[s.feature].isAttribute)
-        for (int t : s.targets) held[t] = true;
+  std::vector<bool> held;
+  survey(held);
   for (size_t o = 0; o < n; ++o)
     if (image_.objects[o].container < 0 && !held[o]) roots_.push_back(int(o)), documentOrder(int(o));
   // Objects that only refer to each other by attributes: at the top, in order.
@@ -242,7 +244,6 @@ bool Writer::run(std::string& reason) {
   ids_ = documentIds(image_);
   names();
   layout();
-  usedPrefixes();
   out_ += "<?xml version='1.0' encoding='UTF-8'?>\n<XMI xmi.version='1.2'";
   for (size_t p = 0; p < m_.prefixes.size(); ++p)
     if (used_[p]) attribute("xmlns:" + m_.prefixes[p].name, "org.omg.xmi.namespace." + m_.prefixes[p].name);
