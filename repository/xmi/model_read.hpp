@@ -55,11 +55,6 @@ class ModelReader : private xml::Handler {
     std::string* capture = nullptr;  // Capture: where the XML goes
   };
   // What the file stages before anything is resolved.
-  struct StValue {
-    int32_t object, feature;
-    std::string text;
-    Pos pos;
-  };
   struct StRef {
     int32_t object, feature;
     int32_t target;  // a nested object, or -1: by `id`
@@ -109,7 +104,7 @@ class ModelReader : private xml::Handler {
   void warn(std::string kind);
 
   // ---- the resolution (model_read_resolve.cpp) ----
-  bool value(const StValue& v, Image& image);
+  void value(int object, int feature, std::string_view text, Pos pos);
   bool link(int object, int feature, int target, Pos pos, Image& image);
   bool ref(const StRef& r, Image& image);
   int target(const StRef& r, std::string& external);
@@ -145,7 +140,14 @@ class ModelReader : private xml::Handler {
 
   Image image_;
   std::vector<Pos> objectPos_;
-  std::vector<StValue> values_;
+  // Data values are entered as the parse meets them (they need nothing
+  // else of the file), but their first refusal, and what the values warned
+  // of, are told only once the parse is through: a fault of the parse
+  // later in the file is still the one reported, and nothing is warned of
+  // a file that failed to parse, as when values were entered after it.
+  std::string valueFailure_;
+  Pos valueFailurePos_;
+  std::map<std::string, size_t> valueWarnings_;
   std::vector<StRef> refs_;
   std::vector<StLink> links_;
   LinkSet linked_;

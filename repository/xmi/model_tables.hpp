@@ -1,6 +1,7 @@
-// The reader's two lookup tables, open addressing in one array each: the
-// ids of the file (an index per id, the text kept only where the object
-// holds it) and the links entered.  A model of a million objects would
+// The interchange's two lookup tables, open addressing in one array each:
+// ids (a number per id, the text kept only where the object holds it: the
+// reader's ids of the file, the writer's check that kept ids are unique)
+// and the reader's links entered.  A model of a million objects would
 // otherwise make a million hash nodes, and a string per id, each to be
 // allocated, found through a pointer and freed again.
 #ifndef XMI_MODEL_TABLES_HPP

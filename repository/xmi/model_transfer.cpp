@@ -156,12 +156,14 @@ bool create(int extent, const Metamodel& view, Image& image, Kept& keep, const s
   }
   // What the store does not hold, kept beside it.
   std::vector<int32_t>& made = keep.documents[document];
+  made.reserve(made.size() + image.objects.size());
+  keep.objects.reserve(keep.objects.size() + image.objects.size());
   for (ImageObject& o : image.objects) {
     KeptObject k;
     k.cls = o.cls;
-    k.id = o.id;
-    k.uuid = o.uuid;
-    k.extension = o.extension;
+    k.id = std::move(o.id);
+    k.uuid = std::move(o.uuid);
+    k.extension = std::move(o.extension);
     for (const Slot& s : o.slots)
       for (const std::string& h : s.hrefs) k.hrefs.push_back({s.feature, h});
     if (!k.hrefs.empty()) keep.pending.push_back(o.handle);

@@ -1,7 +1,6 @@
 #include "model_write.hpp"
 
-#include <unordered_set>
-
+#include "model_tables.hpp"
 #include "model_values.hpp"
 #include "xmi.hpp"
 #include "xmi_save.hpp"
@@ -58,7 +57,7 @@ class Writer {
     text(value);
     out_ += '\'';
   }
-  void usedPrefixes();
+  void survey(std::vector<bool>& held);
   void documentOrder(int o);
   void layout();
   void object(int o, int depth);
@@ -75,17 +74,22 @@ class Writer {
   bool ok_ = true;
 };
 
-void Writer::usedPrefixes() {
+// One walk of the objects and their values: the prefixes the document
+// uses (each object's class: a link's target is an object of the image
+// too), and the objects an attribute refers to (`held`).
+void Writer::survey(std::vector<bool>& held) {
   used_.assign(m_.prefixes.size(), false);
+  held.assign(image_.objects.size(), false);
   for (const ImageObject& o : image_.objects) {
     used_[m_.classes[o.cls].prefix] = true;
     for (const Slot& s : o.slots) {
       const Feature& f = m_.features[s.feature];
       used_[m_.classes[f.owner].prefix] = true;
       if (f.type >= 0) used_[m_.classes[f.type].prefix] = true;
-      for (int t : s.targets) used_[m_.classes[image_.objects[t].cls].prefix] = true;
       if (f.association >= 0 && linksAlone(m_.associations[f.association]))
         used_[m_.associations[f.association].prefix] = true;
+      if (f.isAttribute)
+        for (int t : s.targets) held[t] = true;
     }
   }
 }
@@ -117,11 +121,8 @@ void Writer::layout() {
   visited_.assign(n, false);
   parent_.assign(n, -1);
   parentFeature_.assign(n, -1);
-  std::vector<bool> held(n, false);
-  for (const ImageObject& o : image_.objects)
-    for (const Slot& s : o.slots)
-      if (m_.features[s.feature].isAttribute)
-        for (int t : s.targets) held[t] = true;
+  std::vector<bool> held;
+  survey(held);
   for (size_t o = 0; o < n; ++o)
     if (image_.objects[o].container < 0 && !held[o]) roots_.push_back(int(o)), documentOrder(int(o));
   // Objects that only refer to each other by attributes: at the top, in order.
@@ -199,19 +200,32 @@ void Writer::object(int o, int depth) {
 }
 
 void Writer::associationElements(int depth) {
-  for (const Association& a : m_.associations) {
-    if (!linksAlone(a)) continue;
-    int f = a.endFeature[1] >= 0 ? a.endFeature[1] : a.endFeature[0];
-    if (f < 0) continue;
-    bool reversed = f == a.endFeature[0];
-    for (int o : order_) {
-      const Slot* s = image_.objects[o].slot(f);
-      if (!s) continue;
+  // The feature each association's elements come from (its second end's,
+  // else its first's), and in one walk of the objects the slots that hold
+  // them: association by association, the objects in document order.
+  std::vector<int> from(m_.features.size(), -1);  // feature -> association
+  for (size_t a = 0; a < m_.associations.size(); ++a) {
+    const Association& as = m_.associations[a];
+    if (!linksAlone(as)) continue;
+    int f = as.endFeature[1] >= 0 ? as.endFeature[1] : as.endFeature[0];
+    if (f >= 0) from[size_t(f)] = int(a);
+  }
+  std::vector<std::vector<std::pair<int, const Slot*>>> held(m_.associations.size());
+  for (int o : order_)
+    for (const Slot& s : image_.objects[o].slots)
+      if (from[size_t(s.feature)] >= 0 && !s.targets.empty())
+        held[size_t(from[size_t(s.feature)])].push_back({o, &s});
+  for (size_t a = 0; a < m_.associations.size(); ++a) {
+    const Association& as = m_.associations[a];
+    if (held[a].empty()) continue;
+    int f = as.endFeature[1] >= 0 ? as.endFeature[1] : as.endFeature[0];
+    bool reversed = f == as.endFeature[0];  // the elements name end 0 first
+    std::string name = prefix(as.prefix) + ":" + as.name;
+    for (const auto& [o, s] : held[a]) {
       for (int t : s->targets) {
         int ends[2] = {o, t};
         if (reversed) std::swap(ends[0], ends[1]);
         indent(depth);
-        std::string name = prefix(a.prefix) + ":" + a.name;
         out_ += '<' + name + ">\n";
         for (int e : ends) {
           indent(depth + 1);
@@ -230,7 +244,6 @@ bool Writer::run(std::string& reason) {
   ids_ = documentIds(image_);
   names();
   layout();
-  usedPrefixes();
   out_ += "<?xml version='1.0' encoding='UTF-8'?>\n<XMI xmi.version='1.2'";
   for (size_t p = 0; p < m_.prefixes.size(); ++p)
     if (used_[p]) attribute("xmlns:" + m_.prefixes[p].name, "org.omg.xmi.namespace." + m_.prefixes[p].name);
@@ -251,20 +264,20 @@ bool Writer::run(std::string& reason) {
 // Ids kept from the file; an object without one (or whose id another
 // holds) gets a0, a1, ... by its place, past the ids kept.
 std::vector<std::string> documentIds(const Image& image) {
-  // Views of the ids in the image: the set copies none of them.
-  std::unordered_set<std::string_view> kept;
-  kept.reserve(image.objects.size());
+  // The kept ids by place, their texts where the image holds them.
+  IdTable kept;
+  auto idOf = [&](int32_t i) { return std::string_view(image.objects[size_t(i)].id); };
   std::vector<std::string> ids(image.objects.size());
   for (size_t i = 0; i < image.objects.size(); ++i) {
     const std::string& id = image.objects[i].id;
-    if (!id.empty() && kept.insert(id).second) ids[i] = id;
+    if (!id.empty() && kept.insert(id, int32_t(i), idOf)) ids[i] = id;
   }
   // The ids made differ from each other by their number; only a kept one
   // can be in the way.
   for (size_t i = 0; i < image.objects.size(); ++i) {
     if (!ids[i].empty()) continue;
     std::string id = "a" + std::to_string(i);
-    while (kept.count(id)) id += "_";
+    while (kept.find(id, idOf) != IdTable::kNone) id += "_";
     ids[i] = std::move(id);
   }
   return ids;
