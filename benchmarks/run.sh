@@ -49,6 +49,24 @@ if [ -e "$bench/emf-classes/com/orvo/bench/EmfBaseline.class" ]; then
     awk -F '\t' '{ printf "%-48s %14s %16s  %s\n", $1, "-", $2, $3 }'
 fi
 
+# The two setters beside the floors of their JNI signatures and EMF's eSet.
+if [ -s "$emf_figures" ]; then
+  echo
+  awk -F '\t' '
+    NR == FNR { emf[$1] = $2; next }
+    { ours[$1] = $2 }
+    END {
+      printf "%-28s %10s %10s %8s %10s %10s\n", "write (Java)", "ours ns", "floor ns", "/floor", "EMF ns", "/EMF"
+      row("int set (visibility)", ours["set int attribute (visibility)"],
+          ours["empty JNI call void f(int, int)"], emf["EMF eSet int attribute (visibility)"])
+      row("String set (name)", ours["set String attribute (name)"],
+          ours["empty JNI call void f(int, String) (UTF-8 borrowed)"], emf["EMF eSet String attribute (name)"])
+    }
+    function row(label, t, floor, e) {
+      printf "%-28s %10.1f %10.1f %7.2fx %10.1f %9.1fx\n", label, t, floor, t / floor, e, t / e
+    }' "$emf_figures" "$bridged"
+fi
+
 # The Java API against the raw natives, in one run of its own; its read
 # cache figures beside EMF's from the run above.
 if [ -e "$bench/api-classes/com/orvo/bench/ApiBenchmark.class" ]; then

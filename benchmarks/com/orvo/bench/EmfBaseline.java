@@ -78,6 +78,12 @@ public final class EmfBaseline {
             }
         }), "ns/call");
 
+        print("EMF eSet int attribute (visibility)", bestNsPerCall(5_000_000, n -> {
+            for (long i = 0; i < n; i++) {
+                objects[(int) (i % OBJECTS)].eSet(visibility, (int) (i & 1));
+            }
+        }), "ns/call");
+
         EObject root = EcoreUtil.create(element);
         @SuppressWarnings("unchecked")
         List<EObject> children = (List<EObject>) root.eGet(contents);

@@ -164,6 +164,22 @@ public final class JavaBenchmark {
             sink = x;
         });
         print("empty JNI call int f(int)", empty, "ns/call");
+        // The floors of the two setters' signatures: what the JNI call costs
+        // with the same arguments (and, for a String, the same borrowing of
+        // its chars) and no repository behind it.
+        double intFloor = bestNsPerCall(20_000_000, n -> {
+            for (long i = 0; i < n; i++) {
+                EmptyNative.setInt(7, (int) (i & 1));
+            }
+        });
+        print("empty JNI call void f(int, int)", intFloor, "ns/call");
+        String[] twoFloorNames = {"Subject", "Object"};
+        double stringFloor = bestNsPerCall(5_000_000, n -> {
+            for (long i = 0; i < n; i++) {
+                EmptyNative.setString(7, twoFloorNames[(int) (i & 1)]);
+            }
+        });
+        print("empty JNI call void f(int, String) (UTF-8 borrowed)", stringFloor, "ns/call");
 
         int subject = newClass(SCRATCH_EXTENT, "Subject");
         print("get String attribute (name)", bestNsPerCall(2_000_000, n -> {
@@ -174,11 +190,12 @@ public final class JavaBenchmark {
             sink = length;
         }), "ns/call");
         String[] twoNames = {"Subject", "Object"};
-        print("set String attribute (name)", bestNsPerCall(2_000_000, n -> {
+        double stringSet = bestNsPerCall(2_000_000, n -> {
             for (long i = 0; i < n; i++) {
                 ModelElement.xModelModelElement_set_name(subject, twoNames[(int) (i & 1)]);
             }
-        }), "ns/call");
+        });
+        print("set String attribute (name)", stringSet, "ns/call");
         double intGet = bestNsPerCall(5_000_000, n -> {
             long sum = 0;
             for (long i = 0; i < n; i++) {
@@ -187,12 +204,15 @@ public final class JavaBenchmark {
             sink = sum;
         });
         print("get int attribute (visibility)", intGet, "ns/call");
-        print("set int attribute (visibility)", bestNsPerCall(5_000_000, n -> {
+        double intSet = bestNsPerCall(5_000_000, n -> {
             for (long i = 0; i < n; i++) {
                 GeneralizableElement.xModelGeneralizableElement_set_visibility(subject, (i & 1) != 0 ? PROTECTED : PUBLIC);
             }
-        }), "ns/call");
+        });
+        print("set int attribute (visibility)", intSet, "ns/call");
         print("int get less empty JNI call", intGet - empty, "ns/call");
+        print("int set / its floor void f(int, int)", intSet / intFloor, "x");
+        print("String set / its floor void f(int, String)", stringSet / stringFloor, "x");
 
         final int count = 200_000;
         int[] made = new int[count];
