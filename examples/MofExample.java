@@ -4,6 +4,8 @@ import com.orvo.mof.Attribute;
 import com.orvo.mof.DataType;
 import com.orvo.mof.Extent;
 import com.orvo.mof.ModelElement;
+import com.orvo.mof.ModelExtent;
+import com.orvo.mof.ModelObject;
 import com.orvo.mof.MofClass;
 import com.orvo.mof.MofException;
 import com.orvo.mof.MofPackage;
@@ -21,7 +23,9 @@ import java.util.List;
  * The three tasks of a metamodel author through the Java API com.orvo.mof:
  * (a) read the UML 1.4 metamodel and list its classes, (b) build a small
  * metamodel, save it as XMI and read it back, (c) edit the loaded metamodel
- * and save it. It checks its own results and exits non-zero when one is off.
+ * and save it; then (d) read a UML 1.4 model of the metamodel (../shared/m1),
+ * list some of its classes, save it and read it back. It checks its own
+ * results and exits non-zero when one is off.
  *
  *   examples/run.sh <build dir> [uml-1.4-metamodel.xmi]
  */
@@ -93,7 +97,24 @@ public final class MofExample {
         } catch (XmiException e) {
             System.out.println("refused: " + e.codeName() + ": " + e.reason());
         }
-        for (Path p : List.of(file, dir.resolve("core.xmi"), dir)) {
+        System.out.println("== (d) a UML 1.4 model: objects of the metamodel's classes ==");
+        List<MofPackage> umlPackages = repository.createExtent("uml for models").load(uml);
+        ModelExtent model = repository.instantiate(umlPackages);
+        Path umlModel = uml.toAbsolutePath().getParent().resolveSibling("m1").resolve("argouml-uml14-everything.xmi");
+        List<String> warnings = model.load(umlModel);
+        List<ModelObject> classes = model.allOfClass("Core::Class", false);
+        for (ModelObject c : classes.subList(0, Math.min(4, classes.size()))) {
+            List<String> features = c.list("feature", ModelObject.class).stream()
+                    .map(f -> f.get("name", String.class).orElse("")).toList();
+            System.out.println(c.get("name", String.class).filter(n -> !n.isEmpty()).orElse("(unnamed)") + " " + features);
+        }
+        check(classes.size() == 12 && warnings.isEmpty(), "the model's 12 classes, read without a warning");
+        Path modelFile = dir.resolve("model.xmi");
+        model.save(modelFile);
+        ModelExtent again = repository.instantiate(umlPackages);
+        again.load(modelFile);
+        check(again.allOfClass("Core::Class", false).size() == 12, "saved as XMI 1.2 and read back: 12 classes");
+        for (Path p : List.of(file, dir.resolve("core.xmi"), modelFile, dir)) {
             Files.deleteIfExists(p);
         }
         System.exit(failures == 0 ? 0 : 1);
