@@ -30,6 +30,8 @@ enum class Kind : unsigned char {
   Containment,  // an EReference holding its objects as parts: nested elements
   Reference,    // an EReference of plain links (a class-typed Attribute too): ids
   Container,    // the opposite of a containment: given by the nesting, never written
+  Opaque,       // an EAttribute of a data type EMF holds as java.lang.Object (a structure,
+                // a sequence, ...), whose text EMF cannot load: left out when writing
 };
 
 struct EPackageName {

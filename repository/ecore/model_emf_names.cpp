@@ -39,6 +39,25 @@ bool hasOpposite(const Metamodel& m, int r, const std::map<std::pair<int, int>, 
   return m.isA(f.type, p.owner) && m.isA(p.type, f.owner) && !(f.composite && f.container);
 }
 
+// Whether the Ecore writer gives the type of attribute `element` the
+// instance class java.lang.Object: a data type without code, or one whose
+// code (through aliases) is no string, integer range, enumeration or
+// primitive kind Ecore has a type for.
+bool heldAsJavaObject(int element) {
+  int type = ModelTypedElement_get_type(element);
+  if (!type || !castToModelDataType(type)) return false;
+  int node = ModelDataType_get_typeCode(type);
+  for (int depth = 0; node && depth < 64; ++depth) {
+    if (castToModelAliasNode(node)) {
+      node = ModelAliasNode_get_type(node);
+      continue;
+    }
+    if (castToModelStringNode(node) || castToModelIntegerNode(node) || castToModelEnumNode(node)) return false;
+    return !castToModelPrimitiveNode(node) || !instanceClassOf(ModelPrimitiveNode_get_tkId(node));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Names::build(const Metamodel& m, std::string& reason) {
@@ -83,7 +102,8 @@ bool Names::build(const Metamodel& m, std::string& reason) {
   for (size_t i = 0; i < m.features.size(); ++i) {
     const Feature& f = m.features[i];
     featureName[i] = ecoreName(f.name);
-    if (f.isAttribute) featureKind[i] = f.kind == ValueKind::Object ? Kind::Reference : Kind::Attribute;
+    if (f.isAttribute && f.kind == ValueKind::Object) featureKind[i] = Kind::Reference;
+    else if (f.isAttribute) featureKind[i] = heldAsJavaObject(f.element) ? Kind::Opaque : Kind::Attribute;
     else if (!f.isReference) featureKind[i] = Kind::None;
     else if (f.composite) featureKind[i] = Kind::Containment;
     else if (f.container && hasOpposite(m, int(i), byEnd)) featureKind[i] = Kind::Container;
@@ -187,7 +207,7 @@ std::string canonicalDump(const Metamodel& m, const Names& names, const Image& i
     std::vector<std::string> features;
     for (int f : m.classes[size_t(o.cls)].features) {
       Kind kind = names.featureKind[size_t(f)];
-      if (kind == Kind::None) continue;
+      if (kind == Kind::None || kind == Kind::Opaque) continue;
       const Slot* s = o.slot(m.canonical(o.cls, f));
       if (!s) continue;
       std::vector<std::string> values;

@@ -175,7 +175,7 @@ void Reader::object(uint32_t node, int cls, int parent, int feature) {
       unknown("an attribute of no feature '" + std::string(a.local) + "' of " + m_.classes[size_t(cls)].qualified, node);
       continue;
     }
-    if (names_.featureKind[size_t(f)] == Kind::Attribute) {
+    if (names_.featureKind[size_t(f)] == Kind::Attribute || names_.featureKind[size_t(f)] == Kind::Opaque) {
       value(o, f, a.value, node);
       continue;
     }
@@ -202,7 +202,7 @@ void Reader::object(uint32_t node, int cls, int parent, int feature) {
       continue;
     }
     Kind kind = names_.featureKind[size_t(f)];
-    if (kind == Kind::Attribute) {
+    if (kind == Kind::Attribute || kind == Kind::Opaque) {
       const std::string_view* nil = tree_.attr(c, "nil", kXsiNs);
       if (!nil || *nil != "true") value(o, f, child.text, c);
     } else if (const std::string_view* href = tree_.attr(c, "href")) {

@@ -109,7 +109,10 @@ void Writer::object(int o, int depth, const std::string& tag, int declaredType, 
     Kind kind = names_.featureKind[size_t(f)];
     if (!s) continue;
     if (!s->hrefs.empty() && kind != Kind::Container) lost_["a link into another document (" + feature.name + ")"] += s->hrefs.size();
-    if (kind == Kind::Attribute) {
+    if (kind == Kind::Opaque && !s->texts.empty()) {
+      lost_["a value of " + m_.classes[size_t(feature.owner)].qualified + "::" + feature.name +
+            " (a data type EMF holds as java.lang.Object)"] += s->texts.size();
+    } else if (kind == Kind::Attribute) {
       if (feature.multi()) children = children || !s->texts.empty();
       else if (s->texts.size() == 1 && !isDefault(m_, f, s->texts[0]))
         attribute(names_.featureName[size_t(f)], s->texts[0]);
