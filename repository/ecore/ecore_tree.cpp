@@ -85,6 +85,7 @@ void Tree::onStartTag(std::string_view uri, std::string_view, std::string_view l
   if (!open_.empty()) {
     n.parent = open_.back();
     Node& p = nodes_[open_.back()];
+    p.text = {};  // the blanks before its first child
     if (p.lastChild == kNoNode) p.firstChild = self;
     else nodes_[p.lastChild].nextSibling = self;
     p.lastChild = self;
@@ -100,6 +101,7 @@ void Tree::onEndTag() {
 void Tree::onText(std::string_view text) {
   if (!keepText_ || open_.empty()) return;
   Node& n = nodes_[open_.back()];
+  if (n.firstChild != kNoNode) return;  // the text of an element of text alone: a value
   n.text = n.text.empty() ? keep(text) : keep(std::string(n.text) + std::string(text));
 }
 

@@ -32,7 +32,7 @@ struct Node {
   uint32_t firstAttr = 0, attrCount = 0;
   xml::Position pos;
   std::string_view typeUri;  // with keepText: the namespace of its xsi:type's prefix
-  std::string_view text;  // its text, kept only when the tree is asked to (keepText)
+  std::string_view text;  // with keepText: its text, when it has no child element
 };
 
 class Tree : private xml::Handler {

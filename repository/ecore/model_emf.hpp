@@ -56,6 +56,7 @@ struct Names {
 
  private:
   std::unordered_map<std::string, int> classByKey_;  // "nsURI#Name"
+  std::vector<std::unordered_map<std::string, int>> featureByName_;  // by class: Ecore name -> feature
 };
 
 // Whether a single data value is what EMF leaves out: Ecore's default of

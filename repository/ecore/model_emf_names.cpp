@@ -109,6 +109,11 @@ bool Names::build(const Metamodel& m, std::string& reason) {
     else if (f.container && hasOpposite(m, int(i), byEnd)) featureKind[i] = Kind::Container;
     else featureKind[i] = Kind::Reference;
   }
+  // A class's own feature over an inherited one of the same name: own come last.
+  featureByName_.assign(m.classes.size(), {});
+  for (size_t c = 0; c < m.classes.size(); ++c)
+    for (int f : m.classes[c].features)
+      if (featureKind[size_t(f)] != Kind::None) featureByName_[c][featureName[size_t(f)]] = f;
   return true;
 }
 
@@ -120,11 +125,10 @@ int Names::classNamed(std::string_view uri, std::string_view name) const {
   return it == classByKey_.end() ? -1 : it->second;
 }
 
-int Names::featureNamed(const Metamodel& m, int cls, std::string_view name) const {
-  int found = -1;
-  for (int f : m.classes[size_t(cls)].features)
-    if (featureKind[size_t(f)] != Kind::None && featureName[size_t(f)] == name) found = f;
-  return found;
+int Names::featureNamed(const Metamodel&, int cls, std::string_view name) const {
+  const auto& byName = featureByName_[size_t(cls)];
+  auto it = byName.find(std::string(name));
+  return it == byName.end() ? -1 : it->second;
 }
 
 bool isDefault(const Metamodel& m, int feature, const std::string& text) {

@@ -39,6 +39,15 @@ struct Failure {
   std::string message;
 };
 
+// A link of an association as the file gives it at one end: the objects at
+// its two ends, the end whose object's feature holds it, and its place in
+// the file.
+struct LinkSeen {
+  int association, x0, x1, side;
+  int holder, feature, target;
+  size_t seq;
+};
+
 class Reader {
  public:
   Reader(const Metamodel& m, const Names& names, const Tree& tree, const std::string& document, int options)
@@ -68,6 +77,7 @@ class Reader {
   void object(uint32_t node, int cls, int parent, int feature);
   void value(int o, int f, std::string_view text, uint32_t node);
   void link(int o, int f, int target);
+  void holdLinks();
   int resolve(const PendingLink& p);
   int slotOf(int o, int f);
 
@@ -79,11 +89,13 @@ class Reader {
   std::vector<ImageObject> objects_;
   std::vector<int> roots_;
   std::unordered_map<std::string_view, int> ids_;
-  std::map<std::pair<int, int>, std::vector<int>> parts_;  // (object, containment named) -> its parts in order
+  std::vector<int> partOf_;  // by object: the containment named that holds it, -1 at the top
+  // (object, containment named) -> its parts in order: made when a fragment path needs it.
+  std::map<std::pair<int, int>, std::vector<int>> parts_;
+  bool partsMade_ = false;
   std::vector<PendingLink> pending_;
   // Links of associations, by their ends' objects: which ends' slots hold them.
-  std::map<std::tuple<int, int, int>, int> linkSides_;
-  std::vector<std::tuple<int, int, int>> links_;
+  std::vector<LinkSeen> links_;
   std::map<std::string, size_t> skipped_;
 };
 
@@ -128,21 +140,49 @@ void Reader::value(int o, int f, std::string_view text, uint32_t node) {
   s.texts.push_back(std::move(held));
 }
 
-// A link the file gives at o's side, once.
+// A link the file gives at o's side.  Links of associations wait for
+// holdLinks, which keeps each once at each end.
 void Reader::link(int o, int f, int target) {
   int c = m_.canonical(objects_[size_t(o)].cls, f);
   const Feature& feature = m_.features[size_t(c)];
-  if (feature.association >= 0) {
-    int x0 = feature.end == 0 ? target : o, x1 = feature.end == 0 ? o : target;
-    auto key = std::make_tuple(feature.association, x0, x1);
-    auto [it, fresh] = linkSides_.emplace(key, 0);
-    if (fresh) links_.push_back(key);
-    int side = 1 << (1 - feature.end);
-    if (it->second & side) return;
-    it->second |= side;
+  if (feature.association < 0) {
+    objects_[size_t(o)].slots[size_t(slotOf(o, c))].targets.push_back(target);
+    return;
   }
-  Slot& s = objects_[size_t(o)].slots[size_t(slotOf(o, c))];
-  s.targets.push_back(target);
+  int x0 = feature.end == 0 ? target : o, x1 = feature.end == 0 ? o : target;
+  links_.push_back({feature.association, x0, x1, 1 - feature.end, o, c, target, links_.size()});
+}
+
+// Each link once at each end where the file gives it, in the file's order
+// there; then at the end where it does not, after those.
+void Reader::holdLinks() {
+  std::vector<LinkSeen> byEnds = links_;
+  std::sort(byEnds.begin(), byEnds.end(), [](const LinkSeen& a, const LinkSeen& b) {
+    return std::tie(a.association, a.x0, a.x1, a.seq) < std::tie(b.association, b.x0, b.x1, b.seq);
+  });
+  std::vector<unsigned char> kept(links_.size(), 0), lacks(links_.size(), 0);  // by seq
+  for (size_t i = 0; i < byEnds.size();) {
+    size_t j = i;
+    int sides = 0;
+    for (; j < byEnds.size() && byEnds[j].association == byEnds[i].association && byEnds[j].x0 == byEnds[i].x0 &&
+           byEnds[j].x1 == byEnds[i].x1;
+         ++j) {
+      int side = 1 << byEnds[j].side;
+      if (!(sides & side)) kept[byEnds[j].seq] = 1;
+      sides |= side;
+    }
+    // The first seen of the link adds it at the end the file leaves out.
+    if (sides != 3) lacks[byEnds[i].seq] = 1;
+    i = j;
+  }
+  for (const LinkSeen& l : links_)
+    if (kept[l.seq]) objects_[size_t(l.holder)].slots[size_t(slotOf(l.holder, l.feature))].targets.push_back(l.target);
+  for (const LinkSeen& l : links_) {
+    if (!lacks[l.seq]) continue;
+    int e = 1 - l.side, holder = e == 0 ? l.x0 : l.x1, other = e == 0 ? l.x1 : l.x0;
+    int f = m_.featureForEnd(objects_[size_t(holder)].cls, l.association, 1 - e);
+    if (f >= 0) objects_[size_t(holder)].slots[size_t(slotOf(holder, f))].targets.push_back(other);
+  }
 }
 
 void Reader::object(uint32_t node, int cls, int parent, int feature) {
@@ -150,8 +190,8 @@ void Reader::object(uint32_t node, int cls, int parent, int feature) {
   objects_.emplace_back();
   objects_.back().cls = cls;
   objects_.back().container = parent;
+  partOf_.push_back(feature);
   if (parent >= 0) {
-    parts_[{parent, feature}].push_back(o);
     link(parent, feature, o);
   } else {
     roots_.push_back(o);
@@ -265,6 +305,11 @@ int Reader::resolve(const PendingLink& p) {
         index = index * 10 + size_t(c - '0');
       }
     }
+    if (!partsMade_) {
+      for (size_t x = 0; x < objects_.size(); ++x)
+        if (objects_[x].container >= 0) parts_[{objects_[x].container, partOf_[x]}].push_back(int(x));
+      partsMade_ = true;
+    }
     int f = names_.featureNamed(m_, objects_[size_t(o)].cls, feature);
     auto parts = parts_.find({o, f});
     if (f < 0 || parts == parts_.end() || index >= parts->second.size())
@@ -276,6 +321,7 @@ int Reader::resolve(const PendingLink& p) {
 
 void Reader::run(Image& out, std::string& warnings) {
   const Node& root = tree_.node(0);
+  ids_.reserve(tree_.nodes().size());
   bool xmiRoot = root.uri == kXmiNs && root.local == "XMI";
   if (xmiRoot) {
     for (uint32_t c = root.firstChild; c != kNoNode; c = tree_.node(c).nextSibling) {
@@ -306,17 +352,7 @@ void Reader::run(Image& out, std::string& warnings) {
       fail(xmi::XMI_E_VALUE, "a link of " + f.name + " to an object of " + m_.classes[size_t(objects_[size_t(target)].cls)].qualified, p.node);
     link(p.object, p.feature, target);
   }
-  // Each link also at the end the file did not give it, after those it gave.
-  for (const auto& key : links_) {
-    auto [association, x0, x1] = key;
-    int sides = linkSides_[key];
-    int ends[2] = {x0, x1};
-    for (int e = 0; e < 2; ++e) {
-      if (sides & (1 << e)) continue;
-      int holder = ends[e], f = m_.featureForEnd(objects_[size_t(holder)].cls, association, 1 - e);
-      if (f >= 0) objects_[size_t(holder)].slots[size_t(slotOf(holder, f))].targets.push_back(ends[1 - e]);
-    }
-  }
+  holdLinks();
   // Single-valued features hold one value; parts know their container.
   for (size_t o = 0; o < objects_.size(); ++o) {
     ImageObject& obj = objects_[o];
