@@ -140,6 +140,16 @@ bool create(int extent, const Metamodel& view, Image& image, Kept& keep, const s
       for (const std::string& t : s.texts)
         if (!read.setText(o.handle, f, t.c_str())) return refused("a value of " + view.features[size_t(s.feature)].name);
     }
+  // madeFromHere by (feature, the target's class), asked once a pair: a
+  // model has millions of links of a few hundred kinds.
+  std::vector<std::vector<int8_t>> fromHere(view.features.size());
+  auto madeHere = [&](int feature, int targetCls) {
+    std::vector<int8_t>& known = fromHere[size_t(feature)];
+    if (known.empty()) known.assign(view.classes.size(), -1);
+    int8_t& k = known[size_t(targetCls)];
+    if (k < 0) k = madeFromHere(view, feature, targetCls) ? 1 : 0;
+    return k == 1;
+  };
   for (ImageObject& o : image.objects) {
     for (const Slot& s : o.slots) {
       if (s.targets.empty()) continue;
@@ -147,7 +157,7 @@ bool create(int extent, const Metamodel& view, Image& image, Kept& keep, const s
       int f = numbers.feature[size_t(s.feature)];
       if (f < 0) return refused("feature " + vf.name);
       for (int t : s.targets) {
-        if (!madeFromHere(view, s.feature, image.objects[size_t(t)].cls)) continue;
+        if (!madeHere(s.feature, image.objects[size_t(t)].cls)) continue;
         bool ok = vf.multi() ? read.addObject(o.handle, f, image.objects[size_t(t)].handle)
                              : read.setObject(o.handle, f, image.objects[size_t(t)].handle);
         if (!ok) return refused("a link of " + vf.name);
