@@ -57,10 +57,10 @@ class ModelReader : private xml::Handler {
   // What the file stages before anything is resolved.
   struct StRef {
     int32_t object, feature;
-    int32_t target;  // a nested object, or -1: by `id`
+    int32_t target;  // a nested object, or -1: by its id
     int32_t named;   // the class the child element names, or -1
     uint8_t by;      // 0 nested, 1 xmi.idref, 2 href, 3 xmi.uuidref
-    std::string id;
+    size_t idAt, idSize;  // the id it gives, in refIds_
     Pos pos;
   };
   struct StLink {
@@ -149,6 +149,14 @@ class ModelReader : private xml::Handler {
   Pos valueFailurePos_;
   std::map<std::string, size_t> valueWarnings_;
   std::vector<StRef> refs_;
+  // The ids the references give, one after the other: no string of its own
+  // for each of the million references of a large model.
+  std::string refIds_;
+  size_t keepRefId(std::string_view id) {
+    refIds_ += id;
+    return refIds_.size() - id.size();
+  }
+  std::string_view refId(const StRef& r) const { return std::string_view(refIds_).substr(r.idAt, r.idSize); }
   std::vector<StLink> links_;
   LinkSet linked_;
   std::unordered_map<std::string, int> uriPrefix_;

@@ -212,7 +212,7 @@ void ModelReader::onStartTag(std::string_view uri, std::string_view prefix, std:
       return startInFeature(uri, local, qname, a, n);
     case Frame::Link: {
       int named = classOfName(uri, prefix, local);
-      StRef r{-1, -1, -1, named, 0, {}, here()};
+      StRef r{-1, -1, -1, named, 0, 0, 0, here()};
       if (named < 0) return skipElement("unknown element", qname);
       if (!refAttributes(a, n, r)) return;
       if (!r.by) return fail("an end of an association element without xmi.idref, href or xmi.uuidref");
@@ -290,7 +290,7 @@ void ModelReader::startObject(int cls, int parent, int feature, const xml::Attri
   // its slots do not grow one at a time.
   image_.objects.back().slots.reserve(n + 2);
   objectPos_.push_back(here());
-  if (parent >= 0) refs_.push_back({parent, feature, object, -1, 0, {}, here()});
+  if (parent >= 0) refs_.push_back({parent, feature, object, -1, 0, 0, 0, here()});
   for (size_t i = 0; i < n && !failed_; ++i) objectAttribute(object, a[i], qname);
   if (failed_) return;
   stack_.push_back({Frame::Object, object});
@@ -325,7 +325,7 @@ void ModelReader::objectAttribute(int object, const xml::Attribute& a, std::stri
   }
   // Ids in an attribute: a single-valued link takes the whole value (an id
   // may hold a space), a multi-valued one the ids between spaces.
-  auto add = [&](std::string_view id) { refs_.push_back({object, f, -1, -1, 1, std::string(id), here()}); };
+  auto add = [&](std::string_view id) { refs_.push_back({object, f, -1, -1, 1, keepRefId(id), id.size(), here()}); };
   if (!feature.multi()) {
     if (!a.value.empty()) add(a.value);
     return;
@@ -376,7 +376,7 @@ void ModelReader::startInFeature(std::string_view uri, std::string_view local, s
   std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
   int named = classOfName(uri, prefix, local);
   if (named < 0) return skipElement("unknown element", qname);
-  StRef r{top.object, top.feature, -1, named, 0, {}, here()};
+  StRef r{top.object, top.feature, -1, named, 0, 0, 0, here()};
   if (!refAttributes(a, n, r)) return;
   if (r.by) {
     refs_.push_back(std::move(r));
@@ -393,7 +393,8 @@ bool ModelReader::refAttributes(const xml::Attribute* a, size_t n, StRef& ref) {
     uint8_t by = a[i].local == "xmi.idref" ? 1 : a[i].local == "href" ? 2 : a[i].local == "xmi.uuidref" ? 3 : 0;
     if (!by) continue;
     ref.by = by;
-    ref.id = std::string(a[i].value);
+    ref.idAt = keepRefId(a[i].value);
+    ref.idSize = a[i].value.size();
   }
   return true;
 }

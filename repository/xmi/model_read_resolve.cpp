@@ -127,13 +127,13 @@ int ModelReader::target(const StRef& r, std::string& external) {
     if (r.target < 0) failAt("a reference without xmi.idref, href or xmi.uuidref", r.pos);
     return r.target;
   }
-  std::string_view id = r.id;
+  std::string_view id = refId(r);
   if (r.by == 2) {
     size_t cut = id.find('#');
     if (cut == std::string_view::npos) cut = id.find('|');
     std::string_view doc = cut == std::string_view::npos ? std::string_view() : id.substr(0, cut);
     if (cut == std::string_view::npos || (!doc.empty() && doc != document_)) {
-      external = r.id;
+      external = std::string(id);
       return -2;
     }
     id = id.substr(cut + 1);
@@ -223,6 +223,7 @@ bool ModelReader::resolve(Image& out) {
   if (!cycles(image)) return false;
   refs_.clear();
   links_.clear();
+  refIds_.clear();
   linked_.clear();
   out = std::move(image_);
   return true;

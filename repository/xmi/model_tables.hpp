@@ -88,44 +88,42 @@ class LinkSet {
   bool insert(const LinkKey& k) {
     if ((size_ + 1) * 2 > slots_.size()) grow();
     for (size_t at = hash(k) & mask_;; at = (at + 1) & mask_) {
-      Entry& e = slots_[at];
-      if (!e.used) {
-        e = {k, true};
+      LinkKey& e = slots_[at];
+      if (e.what == kEmpty) {
+        e = k;
         ++size_;
         return true;
       }
-      if (e.key == k) return false;
+      if (e == k) return false;
     }
   }
   bool contains(const LinkKey& k) const {
     if (slots_.empty()) return false;
     for (size_t at = hash(k) & mask_;; at = (at + 1) & mask_) {
-      const Entry& e = slots_[at];
-      if (!e.used) return false;
-      if (e.key == k) return true;
+      const LinkKey& e = slots_[at];
+      if (e.what == kEmpty) return false;
+      if (e == k) return true;
     }
   }
   void clear() { *this = LinkSet(); }
 
  private:
-  struct Entry {
-    LinkKey key{};
-    bool used = false;
-  };
+  // No key has it: `what` is twice a feature's or an association's number.
+  static constexpr uint32_t kEmpty = UINT32_MAX;
   static size_t hash(const LinkKey& k) {
     uint64_t h = (uint64_t(k.first) << 32 | k.second) * 0x9E3779B97F4A7C15ull;
     h ^= uint64_t(k.what) * 0xC2B2AE3D27D4EB4Full;
     return size_t(h ^ (h >> 31));
   }
   void grow() {
-    std::vector<Entry> old(slots_.empty() ? 64 : slots_.size() * 2);
+    std::vector<LinkKey> old(slots_.empty() ? 64 : slots_.size() * 2, LinkKey{kEmpty, 0, 0});
     old.swap(slots_);
     mask_ = slots_.size() - 1;
     size_ = 0;
-    for (const Entry& e : old)
-      if (e.used) insert(e.key);
+    for (const LinkKey& e : old)
+      if (e.what != kEmpty) insert(e);
   }
-  std::vector<Entry> slots_;
+  std::vector<LinkKey> slots_;  // 12 bytes an entry
   size_t mask_ = 0, size_ = 0;
 };
 

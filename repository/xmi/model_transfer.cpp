@@ -140,6 +140,16 @@ bool create(int extent, const Metamodel& view, Image& image, Kept& keep, const s
       for (const std::string& t : s.texts)
         if (!read.setText(o.handle, f, t.c_str())) return refused("a value of " + view.features[size_t(s.feature)].name);
     }
+  // madeFromHere by (feature, the target's class), asked once a pair: a
+  // model has millions of links of a few hundred kinds.
+  std::vector<std::vector<int8_t>> fromHere(view.features.size());
+  auto madeHere = [&](int feature, int targetCls) {
+    std::vector<int8_t>& known = fromHere[size_t(feature)];
+    if (known.empty()) known.assign(view.classes.size(), -1);
+    int8_t& k = known[size_t(targetCls)];
+    if (k < 0) k = madeFromHere(view, feature, targetCls) ? 1 : 0;
+    return k == 1;
+  };
   for (ImageObject& o : image.objects) {
     for (const Slot& s : o.slots) {
       if (s.targets.empty()) continue;
@@ -147,7 +157,7 @@ bool create(int extent, const Metamodel& view, Image& image, Kept& keep, const s
       int f = numbers.feature[size_t(s.feature)];
       if (f < 0) return refused("feature " + vf.name);
       for (int t : s.targets) {
-        if (!madeFromHere(view, s.feature, image.objects[size_t(t)].cls)) continue;
+        if (!madeHere(s.feature, image.objects[size_t(t)].cls)) continue;
         bool ok = vf.multi() ? read.addObject(o.handle, f, image.objects[size_t(t)].handle)
                              : read.setObject(o.handle, f, image.objects[size_t(t)].handle);
         if (!ok) return refused("a link of " + vf.name);
@@ -216,9 +226,24 @@ bool exportImage(int extent, const Metamodel& view, const Kept* keep, Image& ima
   const repo::Metamodel* mm = repo::models::metamodelOf(extent);
   if (!mm) return reason = "extent " + std::to_string(extent) + " is no model extent", false;
   Numbers numbers(view, *mm);
-  std::unordered_map<int, int> classOfNumber;
+  std::vector<int> classOfNumber(mm->classes.size(), -1);  // the store's class -> the view's
   for (size_t c = 0; c < numbers.cls.size(); ++c)
-    if (numbers.cls[c] >= 0) classOfNumber[numbers.cls[c]] = int(c);
+    if (numbers.cls[c] >= 0) classOfNumber[size_t(numbers.cls[c])] = int(c);
+  // Per class of the view, once for the whole extent: the features an
+  // object's values are asked of (one feature of the object by its first
+  // Reference, none derived, each the store has), as (view's, store's).
+  std::vector<std::vector<std::pair<int, int>>> asked(view.classes.size());
+  std::vector<bool> listed(view.classes.size(), false);
+  auto featuresOf = [&](int cls) -> const std::vector<std::pair<int, int>>& {
+    std::vector<std::pair<int, int>>& list = asked[size_t(cls)];
+    if (listed[size_t(cls)]) return list;
+    listed[size_t(cls)] = true;
+    for (int vf : view.classes[size_t(cls)].features) {
+      int f = numbers.feature[size_t(vf)];
+      if (view.canonical(cls, vf) == vf && f >= 0 && !view.features[size_t(vf)].derived) list.push_back({vf, f});
+    }
+    return list;
+  };
   std::vector<int32_t> handles = repo::models::objects(extent);
   // Handles to places: the extent's handles are in order, mostly close together.
   std::vector<int> placeOf;
@@ -233,22 +258,23 @@ bool exportImage(int extent, const Metamodel& view, const Kept* keep, Image& ima
     const repo::Object* o = repo::models::modelObject("ModelRepository_writeModel", handles[i]);
     ImageObject& io = image.objects[i];
     io.handle = handles[i];
-    auto c = classOfNumber.find(repo::models::classOf(o));
-    if (c == classOfNumber.end()) return reason = "an object of a class outside the metamodel's view", false;
-    io.cls = c->second;
+    int c = repo::models::classOf(o);
+    io.cls = c >= 0 && size_t(c) < classOfNumber.size() ? classOfNumber[size_t(c)] : -1;
+    if (io.cls < 0) return reason = "an object of a class outside the metamodel's view", false;
     int32_t container = repo::models::containerOf(o);
     io.container = container ? place(container) : -1;
-    for (int vf : view.classes[size_t(io.cls)].features) {
-      if (view.canonical(io.cls, vf) != vf) continue;  // one feature of the object, by its first Reference
-      int f = numbers.feature[size_t(vf)];
-      if (f < 0 || view.features[size_t(vf)].derived || !repo::models::isSet(o, f)) continue;
+    const std::vector<std::pair<int, int>>& features = featuresOf(io.cls);
+    for (const auto& [vf, f] : features) {
+      if (!repo::models::isSet(o, f)) continue;
       Slot s;
       s.feature = vf;
       if (view.features[size_t(vf)].kind == ValueKind::Object) {
-        for (int32_t t : repo::models::targets(o, f)) {
-          int at = place(t);
-          if (at >= 0) s.targets.push_back(at);
-        }
+        // The store's handles made places where they stand, no second vector.
+        s.targets = repo::models::targets(o, f);
+        size_t n = 0;
+        for (int32_t t : s.targets)
+          if (int at = place(t); at >= 0) s.targets[n++] = at;
+        s.targets.resize(n);
       } else if (view.features[size_t(vf)].multi()) {
         s.texts = repo::models::texts(o, f);
       } else {
