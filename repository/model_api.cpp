@@ -509,10 +509,26 @@ REPO_EXPORT int ModelRepository_unlink(int association, int first, int second) {
 
 // ---- creation with values ----
 
+namespace {
+
+// The record space held by this thread for a whole creation, under the
+// exclusive lock (as a bulk creation holds it): the object's record and
+// those of its feature collections then take no lock each.
+class RecordsHeld {
+ public:
+  RecordsHeld() { store().handles.holdRecords(true); }
+  ~RecordsHeld() { store().handles.holdRecords(false); }
+  RecordsHeld(const RecordsHeld&) = delete;
+  RecordsHeld& operator=(const RecordsHeld&) = delete;
+};
+
+}  // namespace
+
 REPO_EXPORT int ModelRepository_createWith(int extent, int cls, int count, const int* features,
                                            const char* const* texts) {
   constexpr const char* fn = "ModelRepository_createWith";
   WriteSection section;
+  const RecordsHeld records;
   Store& s = store();
   const Metamodel* m = extentMetamodel(fn, extent);
   int k = m ? classIn(fn, *m, cls) : -1;

@@ -205,9 +205,9 @@ JNIEXPORT jint JNICALL Java_com_orvo_mof_ModelNatives_createWith(JNIEnv* env, jc
                                                                   jint length) {
   NEED(createWith, 0);
   constexpr size_t kValues = 32, kBytes = 2048;
-  if (count < 0 || length < 0 || count > env->GetArrayLength(features) || length > env->GetArrayLength(texts)) {
+  if (count < 0 || length < 0) {
     jclass c = env->FindClass("java/lang/IndexOutOfBoundsException");
-    if (c) env->ThrowNew(c, "createWith: more values or bytes than the arrays hold");
+    if (c) env->ThrowNew(c, "createWith: a negative count of values or bytes");
     return 0;
   }
   const size_t n = size_t(count), bytes = size_t(length);
@@ -230,8 +230,10 @@ JNIEXPORT jint JNICALL Java_com_orvo_mof_ModelNatives_createWith(JNIEnv* env, jc
     moreHeld.resize(bytes + 1);
     held = moreHeld.data();
   }
+  // Beyond an array's end, a region raises ArrayIndexOutOfBoundsException: left pending.
   if (n) env->GetIntArrayRegion(features, 0, count, f);
-  if (bytes) env->GetByteArrayRegion(texts, 0, length, reinterpret_cast<jbyte*>(held));
+  if (bytes && !env->ExceptionCheck()) env->GetByteArrayRegion(texts, 0, length, reinterpret_cast<jbyte*>(held));
+  if (env->ExceptionCheck()) return 0;
   held[bytes] = '\0';
   size_t at = 0, i = 0;
   for (; i < n && at < bytes; ++i) {
