@@ -273,8 +273,16 @@ class Store {
 
   // indexes
   int32_t lookupName(int32_t ns, const char* name) const;  // 0 when none
-  // Handles whose attribute f may equal v in the extent (a superset: check each).
+  // Handles whose attribute f may equal v in the extent (a superset: check
+  // each).  The index must be ready (valueIndexReady).
   void candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const;
+  // The value index of attribute f in an extent is made by the first find
+  // that needs it, and kept in step by every write from then on; until
+  // then writes skip it.  Whether candidates() may be asked now (also true
+  // for an extent that holds nothing); else the caller takes the exclusive
+  // lock and builds it.
+  bool valueIndexReady(int f, int32_t extent) const;
+  void buildValueIndex(int f, int32_t extent);  // exclusive lock
 
   // While on (a bulk creation, the writer lock held), the entries that
   // writes add to the index of names and to the value indexes wait aside,
@@ -303,6 +311,7 @@ class Store {
   Links& linksFor(Object* o);
   void indexValue(int32_t h, const Object* o, int f, const Scalar& v);
   void indexValueKey(int32_t h, const Object* o, int f, uint32_t key);
+  bool valueIndexBuilt(const Object* o, int f);  // (writers)
   void dropValue(int32_t h, const Object* o, int f, const Scalar& old);
   void sweep(Extent& x, int f);
   // The extent of an object, or of a container (nullptr when it names no
@@ -431,6 +440,17 @@ class WriteSection {
   ~WriteSection() { store().lock.unlock(); }
   WriteSection(const WriteSection&) = delete;
   WriteSection& operator=(const WriteSection&) = delete;
+};
+
+// Exclusive too, for a section that changes nothing any call answers (a
+// find making the value index it needs): the write epoch stays where it
+// is, so readers' caches stay current, and nothing is stamped.
+class IndexSection {
+ public:
+  IndexSection() { store().lock.lock(); }
+  ~IndexSection() { store().lock.unlock(false); }
+  IndexSection(const IndexSection&) = delete;
+  IndexSection& operator=(const IndexSection&) = delete;
 };
 
 }  // namespace repo
