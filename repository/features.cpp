@@ -206,13 +206,31 @@ void setAttr(const char* fn, int cls, int f, int h, typename CTypes<T>::Param va
   setAttrHeld<T>(fn, cls, f, h, value);
 }
 
+// setAttr is given plain attributes only (the description's attribute
+// rows): their one value check (a code's range, one character) and the
+// write, without the dispatch on the feature's kind that valueRefusal and
+// applyValue make for construct's arguments of every kind.  The checks in
+// the order that costs least: the object, the frozen mark (one load while
+// no model extent lives), the value.
 template <VType T>
 void setAttrHeld(const char* fn, int cls, int f, int h, typename CTypes<T>::Param value) {
   Object* o = objectOf(fn, "h", h, cls);
   if (!o || frozenAt(fn, h, f)) return;
-  Arg a = argOf(value);
-  if (const char* why = valueRefusal(h, f, a)) return reject(fn, "value", why);
-  applyValue(h, o, f, a);
+  Store& s = S();
+  Scalar v{T};
+  if constexpr (T == VType::INT) {
+    const int maxCode = s.mofFeature(f).maxCode;
+    if (maxCode >= 0 && (value < 0 || value > maxCode)) return reject(fn, "value", "is not a valid code");
+    v.i = value;
+  } else if constexpr (T == VType::BOOL) {
+    v.i = value != 0;
+  } else if constexpr (T == VType::REAL) {
+    v.d = value;
+  } else {
+    if (T == VType::CHAR && value && !oneCharacter(value)) return reject(fn, "value", "is not one character");
+    v.s = value;
+  }
+  s.write(h, o, f, v);
 }
 
 #define REPO_ATTR_TYPE_(T)                                                    \

@@ -93,6 +93,10 @@ ReaderSlot* ReaderSlotLock::takeSlot() {
     found->owned = true;
     slotsTaken_.fetch_add(1, std::memory_order_seq_cst);  // before the slot is first marked busy
   }
+  // A writer raises its flag with a plain store and then counts the slots
+  // (lock()): this barrier on every running thread pairs with its compiler
+  // barrier, so either it counts this slot or this thread sees its flag.
+  if (asymmetric_ && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) std::abort();
   tState.slot = found;
   watchThreadExit();
   return found;
@@ -208,11 +212,22 @@ void ReaderSlotLock::lock() {
   }
   ownerReading_ = nullptr;  // the raise below waits for every slot
   if (__builtin_expect(readersTurn_, 0)) letReadersRead();
-  writing_.store(true, std::memory_order_seq_cst);
   // When no other thread holds a slot, no reader can be inside: a thread
-  // takes its slot (a sequentially consistent count) before it first reads
-  // the flag, so it will see the flag raised.
-  int others = slotsTaken_.load(std::memory_order_seq_cst) - (tState.slot ? 1 : 0);
+  // counts its slot before it first reads the flag, so it will see the
+  // flag raised.  With membarrier the raise is a plain store and a
+  // compiler barrier (no locked instruction on the path of every write):
+  // the barriers on the other side are the membarrier a thread runs after
+  // counting its new slot (takeSlot) and, when others hold slots, the one
+  // below, before their slots are read.
+  int others;
+  if (asymmetric_) {
+    writing_.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    others = slotsTaken_.load(std::memory_order_relaxed) - (tState.slot ? 1 : 0);
+  } else {
+    writing_.store(true, std::memory_order_seq_cst);
+    others = slotsTaken_.load(std::memory_order_seq_cst) - (tState.slot ? 1 : 0);
+  }
   keepRaised_ = others != 0;
   if (others == 0) return;
   if (asymmetric_ && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) std::abort();
@@ -586,15 +601,6 @@ Scalar Store::readModel(const Object* o, int f) const {
 }
 
 
-bool Store::isDefault(const Scalar& v) {
-  switch (v.type) {
-    case VType::INT:
-    case VType::BOOL: return v.i == 0;
-    case VType::REAL: return v.d == 0;
-    default: return v.s == nullptr;
-  }
-}
-
 bool Store::equal(const Scalar& a, const Scalar& b) {
   switch (a.type) {
     case VType::INT:
@@ -602,15 +608,6 @@ bool Store::equal(const Scalar& a, const Scalar& b) {
     case VType::REAL: return a.d == b.d;  // IEEE: NaN equals nothing, -0 equals +0
     default: return a.s && b.s && std::strcmp(a.s, b.s) == 0;
   }
-}
-
-// Flags, defaults and "" are left out: a find for one of them answers a large
-// share of the instances anyway, so it walks them instead.
-bool Store::indexed(const Scalar& v) {
-  if (isDefault(v) || v.type == VType::BOOL) return false;
-  if (v.type == VType::REAL) return !std::isnan(v.d);
-  if (v.type == VType::STRING || v.type == VType::CHAR) return v.s[0] != '\0';
-  return true;
 }
 
 void Store::write(int32_t h, Object* o, int f, const Scalar& v) {

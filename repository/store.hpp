@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -398,6 +399,24 @@ inline Scalar readAt(const Object* o, VType type, Place at) {
       break;
   }
   return v;
+}
+
+inline bool Store::isDefault(const Scalar& v) {
+  switch (v.type) {
+    case VType::INT:
+    case VType::BOOL: return v.i == 0;
+    case VType::REAL: return v.d == 0;
+    default: return v.s == nullptr;
+  }
+}
+
+// Flags, defaults and "" are left out: a find for one of them answers a large
+// share of the instances anyway, so it walks them instead.
+inline bool Store::indexed(const Scalar& v) {
+  if (isDefault(v) || v.type == VType::BOOL) return false;
+  if (v.type == VType::REAL) return !std::isnan(v.d);
+  if (v.type == VType::STRING || v.type == VType::CHAR) return v.s[0] != '\0';
+  return true;
 }
 
 inline Scalar Store::readMof(const Object* o, int f) const {
