@@ -206,13 +206,31 @@ void setAttr(const char* fn, int cls, int f, int h, typename CTypes<T>::Param va
   setAttrHeld<T>(fn, cls, f, h, value);
 }
 
+// setAttr is given plain attributes only (the description's attribute
+// rows): their one value check (a code's range, one character) and the
+// write, without the dispatch on the feature's kind that valueRefusal and
+// applyValue make for construct's arguments of every kind.  The checks in
+// the order that costs least: the object, the frozen mark (one load while
+// no model extent lives), the value.
 template <VType T>
 void setAttrHeld(const char* fn, int cls, int f, int h, typename CTypes<T>::Param value) {
   Object* o = objectOf(fn, "h", h, cls);
   if (!o || frozenAt(fn, h, f)) return;
-  Arg a = argOf(value);
-  if (const char* why = valueRefusal(h, f, a)) return reject(fn, "value", why);
-  applyValue(h, o, f, a);
+  Store& s = S();
+  Scalar v{T};
+  if constexpr (T == VType::INT) {
+    const int maxCode = s.mofFeature(f).maxCode;
+    if (maxCode >= 0 && (value < 0 || value > maxCode)) return reject(fn, "value", "is not a valid code");
+    v.i = value;
+  } else if constexpr (T == VType::BOOL) {
+    v.i = value != 0;
+  } else if constexpr (T == VType::REAL) {
+    v.d = value;
+  } else {
+    if (T == VType::CHAR && value && !oneCharacter(value)) return reject(fn, "value", "is not one character");
+    v.s = value;
+  }
+  s.write(h, o, f, v);
 }
 
 #define REPO_ATTR_TYPE_(T)                                                    \
@@ -459,6 +477,7 @@ namespace {
 // feature f holds q, as a new set in handle order.
 int findMatching(const char* fn, int cls, int f, int32_t extent, const Scalar& q, bool includeSubtypes) {
   const Store& s = S();
+  // (The caller made sure the value index is ready when q is indexed.)
   auto classFits = [&](int k) { return includeSubtypes ? s.mm.isA(k, cls) : k == cls; };
   std::vector<int32_t> found;
   bool text = q.type == VType::STRING || q.type == VType::CHAR;
@@ -492,10 +511,12 @@ const char* kindName(VType t) {
 
 }  // namespace
 
+// The find<T>'s checks and answer under the lock the caller holds; 0 with
+// `needsIndex` set when the attribute's value index in the extent is not
+// made yet.
 template <VType T>
-int find(const char* fn, int cls, int extent, const char* feature, typename CTypes<T>::Param value,
-         unsigned char includeSubtypes) {
-  ReadSection call;
+int findHeld(const char* fn, int cls, int extent, const char* feature, typename CTypes<T>::Param value,
+             unsigned char includeSubtypes, bool& needsIndex) {
   const Metamodel& mm = S().mm;
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
   if (!feature) return reject(fn, "feature", "is NULL"), 0;
@@ -514,7 +535,25 @@ int find(const char* fn, int cls, int extent, const char* feature, typename CTyp
   q.i = a.i;
   q.d = a.d;
   q.s = a.s;
+  if (Store::indexed(q) && !S().valueIndexReady(f, extent)) return needsIndex = true, 0;
   return findMatching(fn, cls, f, extent, q, includeSubtypes != 0);
+}
+
+// The value index of an attribute in an extent is made by the first find
+// that needs it (writes skip it until then), under the exclusive lock;
+// every find after it reads the index under the shared lock.
+template <VType T>
+int find(const char* fn, int cls, int extent, const char* feature, typename CTypes<T>::Param value,
+         unsigned char includeSubtypes) {
+  bool needsIndex = false;
+  {
+    ReadSection call;
+    int h = findHeld<T>(fn, cls, extent, feature, value, includeSubtypes, needsIndex);
+    if (!needsIndex) return h;
+  }
+  IndexSection call;
+  S().buildValueIndex(S().mm.featureNamed(cls, feature), extent);
+  return findHeld<T>(fn, cls, extent, feature, value, includeSubtypes, needsIndex);
 }
 
 #define REPO_FIND_TYPE_(T) \
@@ -525,13 +564,16 @@ REPO_FIND_TYPE_(STRING)
 REPO_FIND_TYPE_(REAL)
 REPO_FIND_TYPE_(CHAR)
 
-int findName(const char* fn, int extent, const char* name) {
-  ReadSection call;
+namespace {
+
+// findName's answer under the lock the caller holds, as findHeld.
+int findNameHeld(const char* fn, int extent, const char* name, bool& needsIndex) {
   const Store& s = S();
   if (extent < 0) return reject(fn, "extent", extent, "is negative"), 0;
   if (!name) return 0;
   Scalar q{VType::STRING};
   q.s = name;
+  if (Store::indexed(q) && !s.valueIndexReady(F_ModelElement_name, extent)) return needsIndex = true, 0;
   std::vector<int32_t> maybe;
   if (Store::indexed(q)) s.candidates(F_ModelElement_name, extent, q, maybe);
   else  // "" is not indexed: walk the model elements
@@ -543,6 +585,20 @@ int findName(const char* fn, int extent, const char* name) {
       first = h;
   }
   return first;
+}
+
+}  // namespace
+
+int findName(const char* fn, int extent, const char* name) {
+  bool needsIndex = false;
+  {
+    ReadSection call;
+    int h = findNameHeld(fn, extent, name, needsIndex);
+    if (!needsIndex) return h;
+  }
+  IndexSection call;  // the first find by name in the extent makes the index
+  S().buildValueIndex(F_ModelElement_name, extent);
+  return findNameHeld(fn, extent, name, needsIndex);
 }
 
 // ---- lifecycle ----

@@ -208,9 +208,12 @@ REPO_EXPORT int ModelRepository_allOfClass(int extent, int cls, int includeSubcl
   return h;
 }
 
-REPO_EXPORT int ModelRepository_findByValue(int extent, int cls, int feature, const char* text) {
+namespace {
+
+// The find, under the lock the caller holds; 0 with `needsIndex` set when
+// the attribute's value index in the extent is not made yet.
+int findByValue(int extent, int cls, int feature, const char* text, bool& needsIndex) {
   constexpr const char* fn = "ModelRepository_findByValue";
-  ReadSection section;
   const Metamodel* m = extentMetamodel(fn, extent);
   int k = m ? classIn(fn, *m, cls) : -1;
   if (k < 0) return 0;
@@ -229,6 +232,7 @@ REPO_EXPORT int ModelRepository_findByValue(int extent, int cls, int feature, co
   q.s = held.c_str();
   q.i = code;
   if (fi.kind == FeatureKind::Attr && Store::indexed(q)) {
+    if (!s.valueIndexReady(feature, extent)) return needsIndex = true, 0;
     std::vector<int32_t> maybe;  // the value index: a superset, each checked
     s.candidates(feature, extent, q, maybe);
     for (int32_t h : maybe) {
@@ -251,6 +255,22 @@ REPO_EXPORT int ModelRepository_findByValue(int extent, int cls, int feature, co
   int32_t h = s.createCollection(0, CollectionKind::Set, std::move(found), true);
   if (!h) rejectNoRoom(fn, tState.shortage);
   return h;
+}
+
+}  // namespace
+
+// The first find of an attribute in an extent makes its value index, under
+// the exclusive lock; every find after it reads the index under the shared one.
+REPO_EXPORT int ModelRepository_findByValue(int extent, int cls, int feature, const char* text) {
+  bool needsIndex = false;
+  {
+    ReadSection section;
+    int h = findByValue(extent, cls, feature, text, needsIndex);
+    if (!needsIndex) return h;
+  }
+  IndexSection section;
+  store().buildValueIndex(feature, extent);
+  return findByValue(extent, cls, feature, text, needsIndex);
 }
 
 // ---- single values ----

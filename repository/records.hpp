@@ -80,9 +80,14 @@ struct LinkRecords {
 // a stale entry that queries skip (every hit is checked against the live
 // value anyway), until stale entries are half as many as live ones and the
 // index is swept.
+//
+// Made lazily: until the first find that needs it (Store::buildValueIndex,
+// under the exclusive lock) it is not `built` and writes leave it alone;
+// from then on every write keeps it in step.
 struct ValueIndex {
   HandleIndex entries;
   size_t stale = 0;
+  bool built = false;
 };
 
 // Handles in the order they were added, in chunks of at most 4096: a long

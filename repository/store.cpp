@@ -93,6 +93,10 @@ ReaderSlot* ReaderSlotLock::takeSlot() {
     found->owned = true;
     slotsTaken_.fetch_add(1, std::memory_order_seq_cst);  // before the slot is first marked busy
   }
+  // A writer raises its flag with a plain store and then counts the slots
+  // (lock()): this barrier on every running thread pairs with its compiler
+  // barrier, so either it counts this slot or this thread sees its flag.
+  if (asymmetric_ && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) std::abort();
   tState.slot = found;
   watchThreadExit();
   return found;
@@ -208,11 +212,22 @@ void ReaderSlotLock::lock() {
   }
   ownerReading_ = nullptr;  // the raise below waits for every slot
   if (__builtin_expect(readersTurn_, 0)) letReadersRead();
-  writing_.store(true, std::memory_order_seq_cst);
   // When no other thread holds a slot, no reader can be inside: a thread
-  // takes its slot (a sequentially consistent count) before it first reads
-  // the flag, so it will see the flag raised.
-  int others = slotsTaken_.load(std::memory_order_seq_cst) - (tState.slot ? 1 : 0);
+  // counts its slot before it first reads the flag, so it will see the
+  // flag raised.  With membarrier the raise is a plain store and a
+  // compiler barrier (no locked instruction on the path of every write):
+  // the barriers on the other side are the membarrier a thread runs after
+  // counting its new slot (takeSlot) and, when others hold slots, the one
+  // below, before their slots are read.
+  int others;
+  if (asymmetric_) {
+    writing_.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    others = slotsTaken_.load(std::memory_order_relaxed) - (tState.slot ? 1 : 0);
+  } else {
+    writing_.store(true, std::memory_order_seq_cst);
+    others = slotsTaken_.load(std::memory_order_seq_cst) - (tState.slot ? 1 : 0);
+  }
   keepRaised_ = others != 0;
   if (others == 0) return;
   if (asymmetric_ && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) std::abort();
@@ -229,8 +244,8 @@ void ReaderSlotLock::lock() {
   readersCame_ = false;
 }
 
-void ReaderSlotLock::unlock() {
-  epoch_.store(epoch_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+void ReaderSlotLock::unlock(bool advanceEpoch) {
+  if (advanceEpoch) epoch_.store(epoch_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   if (!keepRaised_) {  // no other thread holds a slot: nobody to take turns with
     writing_.store(false, std::memory_order_release);
     return writer_.unlock();
@@ -514,7 +529,10 @@ Store::~Store() = default;
 
 void Store::reserveNames(int32_t extent, size_t more) { extentFor(extent).names.reserve(more); }
 
-void Store::reserveValues(int32_t extent, int f, size_t more) { extentFor(extent).valueIndex(f).entries.reserve(more); }
+void Store::reserveValues(int32_t extent, int f, size_t more) {
+  ValueIndex& index = extentFor(extent).valueIndex(f);
+  if (index.built) index.entries.reserve(more);  // an index not made yet takes no room
+}
 
 std::vector<int32_t> Store::instancesOf(int32_t extent, int cls, bool subclasses) const {
   std::vector<int32_t> out;
@@ -583,15 +601,6 @@ Scalar Store::readModel(const Object* o, int f) const {
 }
 
 
-bool Store::isDefault(const Scalar& v) {
-  switch (v.type) {
-    case VType::INT:
-    case VType::BOOL: return v.i == 0;
-    case VType::REAL: return v.d == 0;
-    default: return v.s == nullptr;
-  }
-}
-
 bool Store::equal(const Scalar& a, const Scalar& b) {
   switch (a.type) {
     case VType::INT:
@@ -599,15 +608,6 @@ bool Store::equal(const Scalar& a, const Scalar& b) {
     case VType::REAL: return a.d == b.d;  // IEEE: NaN equals nothing, -0 equals +0
     default: return a.s && b.s && std::strcmp(a.s, b.s) == 0;
   }
-}
-
-// Flags, defaults and "" are left out: a find for one of them answers a large
-// share of the instances anyway, so it walks them instead.
-bool Store::indexed(const Scalar& v) {
-  if (isDefault(v) || v.type == VType::BOOL) return false;
-  if (v.type == VType::REAL) return !std::isnan(v.d);
-  if (v.type == VType::STRING || v.type == VType::CHAR) return v.s[0] != '\0';
-  return true;
 }
 
 void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
@@ -694,7 +694,8 @@ bool Store::writeOverDefault(int32_t h, Object* o, int f, const Scalar& v) {
         o->setFlagWord(o->flagWord() | mark);
       }
       int32_t container = f == F_ModelElement_name && o->extent >= 0 ? ref(o, F_ModelElement_container) : 0;
-      if (!container && n == 1) return true;  // "" is in no value index
+      // "" is in no value index, nor is anything while that index is not made.
+      if (!container && (n == 1 || !valueIndexBuilt(o, f))) return true;
       uint64_t hash = hashText(v.s);
       if (container) nameIndexAddHashed(h, container, hash);
       if (n > 1) indexValueKey(h, o, f, keyOf(o->extent, hash));
@@ -706,11 +707,15 @@ bool Store::writeOverDefault(int32_t h, Object* o, int f, const Scalar& v) {
 }
 
 void Store::indexValue(int32_t h, const Object* o, int f, const Scalar& v) {
+  if (!extentOf(o).valueIndex(f).built) return;  // before the value is hashed
   indexValueKey(h, o, f, valueKey(o->extent, v));
 }
 
+bool Store::valueIndexBuilt(const Object* o, int f) { return extentOf(o).valueIndex(f).built; }
+
 void Store::indexValueKey(int32_t h, const Object* o, int f, uint32_t key) {
   Extent& x = extentOf(o);
+  if (!x.valueIndex(f).built) return;  // made by the first find that needs it
   if (deferring_) {
     if (x.deferredValues[f].empty()) x.deferredFeatures.push_back(f);
     x.deferredValues[f].push_back({key, h, 0});
@@ -768,9 +773,10 @@ void Store::enterDeferred() {
 // (a flag, a common code) keeps it until the next sweep.
 void Store::dropValue(int32_t h, const Object* o, int f, const Scalar& old) {
   constexpr size_t kSearchedGroup = 64;
-  enterDeferred();
   Extent& x = extentOf(o);
   ValueIndex& index = x.valueIndex(f);
+  if (!index.built) return;
+  enterDeferred();
   if (index.entries.remove(valueKey(o->extent, old), h, kSearchedGroup)) return;
   if (++index.stale > index.entries.entries() / 2 + 1024) sweep(x, f);
 }
@@ -791,6 +797,34 @@ void Store::sweep(Extent& x, int f) {
   index.entries.clear();
   for (const auto& [key, h] : live) index.entries.add(key, h);
   index.stale = 0;
+}
+
+bool Store::valueIndexReady(int f, int32_t extent) const {
+  const Extent* x = this->extent(extent);
+  return !x || x->valueIndex(f).built;
+}
+
+// Every instance of a class with attribute f enters its value, as a write
+// would have; the waiting entries of a bulk creation go in first.
+void Store::buildValueIndex(int f, int32_t extent) {
+  enterDeferred();
+  auto it = extents_.find(extent);
+  if (it == extents_.end()) return;
+  Extent& x = *it->second;
+  ValueIndex& index = x.valueIndex(f);
+  if (index.built) return;
+  const Metamodel& m = metamodelOfExtent(extent);
+  const int owner = m.features[size_t(f)].owner;
+  for (int k = 0; k < int(x.instances.size()); ++k) {
+    if (!m.isA(k, owner)) continue;
+    x.instances[size_t(k)].forEach([&](int32_t h) {
+      const Object* o = object(h);
+      Scalar v = read(o, f);
+      if (indexed(v)) index.entries.add(valueKey(extent, v), h);
+    });
+  }
+  index.stale = 0;
+  index.built = true;
 }
 
 void Store::candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -273,8 +274,16 @@ class Store {
 
   // indexes
   int32_t lookupName(int32_t ns, const char* name) const;  // 0 when none
-  // Handles whose attribute f may equal v in the extent (a superset: check each).
+  // Handles whose attribute f may equal v in the extent (a superset: check
+  // each).  The index must be ready (valueIndexReady).
   void candidates(int f, int32_t extent, const Scalar& v, std::vector<int32_t>& out) const;
+  // The value index of attribute f in an extent is made by the first find
+  // that needs it, and kept in step by every write from then on; until
+  // then writes skip it.  Whether candidates() may be asked now (also true
+  // for an extent that holds nothing); else the caller takes the exclusive
+  // lock and builds it.
+  bool valueIndexReady(int f, int32_t extent) const;
+  void buildValueIndex(int f, int32_t extent);  // exclusive lock
 
   // While on (a bulk creation, the writer lock held), the entries that
   // writes add to the index of names and to the value indexes wait aside,
@@ -303,6 +312,7 @@ class Store {
   Links& linksFor(Object* o);
   void indexValue(int32_t h, const Object* o, int f, const Scalar& v);
   void indexValueKey(int32_t h, const Object* o, int f, uint32_t key);
+  bool valueIndexBuilt(const Object* o, int f);  // (writers)
   void dropValue(int32_t h, const Object* o, int f, const Scalar& old);
   void sweep(Extent& x, int f);
   // The extent of an object, or of a container (nullptr when it names no
@@ -391,6 +401,24 @@ inline Scalar readAt(const Object* o, VType type, Place at) {
   return v;
 }
 
+inline bool Store::isDefault(const Scalar& v) {
+  switch (v.type) {
+    case VType::INT:
+    case VType::BOOL: return v.i == 0;
+    case VType::REAL: return v.d == 0;
+    default: return v.s == nullptr;
+  }
+}
+
+// Flags, defaults and "" are left out: a find for one of them answers a large
+// share of the instances anyway, so it walks them instead.
+inline bool Store::indexed(const Scalar& v) {
+  if (isDefault(v) || v.type == VType::BOOL) return false;
+  if (v.type == VType::REAL) return !std::isnan(v.d);
+  if (v.type == VType::STRING || v.type == VType::CHAR) return v.s[0] != '\0';
+  return true;
+}
+
 inline Scalar Store::readMof(const Object* o, int f) const {
   return readAt(o, mofTypes_[f], mofPlaces_[size_t(o->cls) * kFeatureCount + size_t(f)]);
 }
@@ -431,6 +459,17 @@ class WriteSection {
   ~WriteSection() { store().lock.unlock(); }
   WriteSection(const WriteSection&) = delete;
   WriteSection& operator=(const WriteSection&) = delete;
+};
+
+// Exclusive too, for a section that changes nothing any call answers (a
+// find making the value index it needs): the write epoch stays where it
+// is, so readers' caches stay current, and nothing is stamped.
+class IndexSection {
+ public:
+  IndexSection() { store().lock.lock(); }
+  ~IndexSection() { store().lock.unlock(false); }
+  IndexSection(const IndexSection&) = delete;
+  IndexSection& operator=(const IndexSection&) = delete;
 };
 
 }  // namespace repo

@@ -54,8 +54,9 @@ class ReaderSlotLock {
   }
   void unlockShared() { tState.slot->busy.store(0, std::memory_order_release); }
   void lock();
-  // Advances the write epoch, then lets readers in.
-  void unlock();
+  // Advances the write epoch (unless the section changed no answer: it
+  // only made an index), then lets readers in.
+  void unlock(bool advanceEpoch = true);
   // Gives back the slot of a thread that exits.
   void releaseSlot(ReaderSlot* s);
   // Advanced (release order) at the end of every exclusive section, before

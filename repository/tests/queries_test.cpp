@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "repository_test.hpp"
 
@@ -222,6 +224,60 @@ TEST(Finds, IndexSurvivesManyChanges) {
   EXPECT_EQ(elements(ModelClass_find_boolean(extent, "isLeaf", 1, 0)).size(), 1500u);
   EXPECT_EQ(elements(ModelClass_find_boolean(extent, "isLeaf", 0, 0)).size(), 1500u);
   EXPECT_EQ(OrvoSet_ModelClass_lookupAt(ModelClass_find_boolean(extent, "isLeaf", 1, 0), 0), hs[1]);
+}
+
+// A value index is made by the first find that needs it, from what the
+// extent holds then, and kept in step by every write after it: each find
+// answers what a walk of the instances answers, before and after, and the
+// first find moves no write epoch.
+TEST(Finds, TheFirstFindMakesTheIndexAndWritesKeepItInStep) {
+  struct Case {
+    const char* name;
+    std::function<void(int h, int i)> write;  // the i-th write of object h
+    std::function<std::vector<int>(int extent, int i)> find;  // the i-th value's matches
+    std::function<bool(int h, int i)> holds;  // whether h holds the i-th value
+  };
+  auto nameOf = [](int i) { return "n" + std::to_string(i % 5); };
+  const std::vector<Case> cases = {
+      {"name", [&](int h, int i) { ModelModelElement_set_name(h, nameOf(i).c_str()); },
+       [&](int extent, int i) { return elements(ModelModelElement_find_string(extent, "name", nameOf(i).c_str(), 1)); },
+       [&](int h, int i) { return take(ModelModelElement_get_name(h)) == nameOf(i); }},
+      {"find_name", [&](int h, int i) { ModelModelElement_set_name(h, nameOf(i).c_str()); },
+       [&](int extent, int i) {
+         int first = ModelModelElement_find_name(extent, nameOf(i).c_str());
+         return first ? std::vector<int>{first} : std::vector<int>{};
+       },
+       nullptr},
+      {"visibility", [](int h, int i) { ModelGeneralizableElement_set_visibility(h, i % 3); },
+       [](int extent, int i) { return elements(ModelGeneralizableElement_find_integer(extent, "visibility", i % 3, 1)); },
+       [](int h, int i) { return ModelGeneralizableElement_get_visibility(h) == i % 3; }},
+  };
+  const volatile uint64_t* epoch = ModelRepository_writeEpoch();
+  for (const Case& c : cases) {
+    int extent = freshExtent();
+    std::vector<int> hs;
+    for (int i = 0; i < 40; ++i) hs.push_back(initModelClass(extent));
+    for (size_t k = 0; k < hs.size(); ++k) c.write(hs[k], int(k));  // before any find: no index yet
+    auto walk = [&](int i) {
+      std::vector<int> out;
+      for (int h : hs)
+        if (c.holds ? c.holds(h, i) : take(ModelModelElement_get_name(h)) == nameOf(i))
+          out.push_back(h);
+      if (!c.holds && !out.empty()) out.resize(1);  // find_name: the lowest handle
+      return out;
+    };
+    const uint64_t before = *epoch;
+    EXPECT_EQ(c.find(extent, 1), walk(1)) << c.name << ": the first find";
+    EXPECT_EQ(*epoch, before) << c.name << ": making the index moved the epoch";
+    for (int round = 0; round < 3; ++round) {
+      for (size_t k = round; k < hs.size(); k += 3) c.write(hs[k], int(k) + round + 1);
+      ModelRepository_delete(hs[size_t(round) * 7]);
+      hs.erase(hs.begin() + round * 7);
+      hs.push_back(initModelClass(extent));
+      c.write(hs.back(), round);
+      for (int i = 0; i < 5; ++i) EXPECT_EQ(c.find(extent, i), walk(i)) << c.name << " round " << round << " value " << i;
+    }
+  }
 }
 
 }  // namespace
