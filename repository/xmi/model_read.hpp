@@ -55,6 +55,11 @@ class ModelReader : private xml::Handler {
     std::string* capture = nullptr;  // Capture: where the XML goes
   };
   // What the file stages before anything is resolved.
+  struct StValue {
+    int32_t object, feature;
+    std::string text;
+    Pos pos;
+  };
   struct StRef {
     int32_t object, feature;
     int32_t target;  // a nested object, or -1: by its id
@@ -104,7 +109,7 @@ class ModelReader : private xml::Handler {
   void warn(std::string kind);
 
   // ---- the resolution (model_read_resolve.cpp) ----
-  void value(int object, int feature, std::string_view text, Pos pos);
+  bool value(const StValue& v, Image& image);
   bool link(int object, int feature, int target, Pos pos, Image& image);
   bool ref(const StRef& r, Image& image);
   int target(const StRef& r, std::string& external);
@@ -140,14 +145,7 @@ class ModelReader : private xml::Handler {
 
   Image image_;
   std::vector<Pos> objectPos_;
-  // Data values are entered as the parse meets them (they need nothing
-  // else of the file), but their first refusal, and what the values warned
-  // of, are told only once the parse is through: a fault of the parse
-  // later in the file is still the one reported, and nothing is warned of
-  // a file that failed to parse, as when values were entered after it.
-  std::string valueFailure_;
-  Pos valueFailurePos_;
-  std::map<std::string, size_t> valueWarnings_;
+  std::vector<StValue> values_;
   std::vector<StRef> refs_;
   // The ids the references give, one after the other: no string of its own
   // for each of the million references of a large model.

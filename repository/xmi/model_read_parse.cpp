@@ -320,7 +320,7 @@ void ModelReader::objectAttribute(int object, const xml::Attribute& a, std::stri
   if (f < 0) return skip("unknown attribute", std::string(a.local) + "' of '" + std::string(qname));
   const Feature& feature = m_.features[f];
   if (feature.kind != ValueKind::Object) {
-    value(object, f, a.value, here());
+    values_.push_back({object, f, std::string(a.value), here()});
     return;
   }
   // Ids in an attribute: a single-valued link takes the whole value (an id
@@ -353,7 +353,7 @@ void ModelReader::startInObject(std::string_view uri, std::string_view prefix, s
   Open open{Frame::Feature, object, feature};
   for (size_t i = 0; i < n; ++i) {
     if (a[i].uri.empty() && a[i].local == "xmi.value" && m_.features[feature].kind != ValueKind::Object) {
-      value(object, feature, a[i].value, here());
+      values_.push_back({object, feature, std::string(a[i].value), here()});
       open.valueGiven = true;
     } else if (!(a[i].uri.empty() && a[i].local.substr(0, 4) == "xmi.") && a[i].prefix != "xml") {
       skip("unknown attribute", qualified(a[i].prefix, a[i].local) + "' of '" + std::string(qname));
@@ -419,7 +419,7 @@ void ModelReader::onEndTag() {
     }
   } else if (top.kind == Frame::Feature) {
     const Feature& f = m_.features[top.feature];
-    if (f.kind != ValueKind::Object && !top.valueGiven) value(top.object, top.feature, text_, textPos_);
+    if (f.kind != ValueKind::Object && !top.valueGiven) values_.push_back({top.object, top.feature, text_, textPos_});
     else if (!isSpace(text_)) failAt("text where none belongs in '" + f.name + "'", textPos_);
     text_.clear();
   } else if (top.kind == Frame::Link) {

@@ -37,30 +37,26 @@ static Slot& slotOf(const Metamodel& m, ImageObject& o, int feature) {
   return *it;
 }
 
-// Checks a data value and enters it in its object's slot.  After the first
-// refusal the values that follow are not looked at (see valueFailure_).
-void ModelReader::value(int object, int feature, std::string_view given, Pos pos) {
-  if (!valueFailure_.empty()) return;
-  const Feature& f = m_.features[feature];
-  ImageObject& o = image_.objects[object];
+bool ModelReader::value(const StValue& v, Image& image) {
+  const Feature& f = m_.features[v.feature];
+  ImageObject& o = image.objects[v.object];
   std::string text, why;
-  auto refuse = [&](std::string message) {
-    valueFailure_ = std::move(message);
-    valueFailurePos_ = pos;
-  };
-  if (!normalizeValue(m_, f, given, text, why))
-    return refuse("bad value '" + std::string(given) + "' for '" + f.name + "' of '" + m_.classes[o.cls].name +
-                  "': " + why);
-  if (f.derived) {
-    ++valueWarnings_["derived feature '" + f.name + "' given a value: ignored"];
-    return;
+  if (!normalizeValue(m_, f, v.text, text, why)) {
+    failAt("bad value '" + v.text + "' for '" + f.name + "' of '" + m_.classes[o.cls].name + "': " + why, v.pos);
+    return false;
   }
-  Slot& s = slotOf(m_, o, feature);
+  if (f.derived) {
+    warn("derived feature '" + f.name + "' given a value: ignored");
+    return true;
+  }
+  Slot& s = slotOf(m_, o, v.feature);
   if (!f.multi() && !s.texts.empty()) {
-    if (s.texts[0] == text) return;
-    return refuse("several values for the single-valued '" + f.name + "' of '" + m_.classes[o.cls].name + "'");
+    if (s.texts[0] == text) return true;
+    failAt("several values for the single-valued '" + f.name + "' of '" + m_.classes[o.cls].name + "'", v.pos);
+    return false;
   }
   s.texts.push_back(std::move(text));
+  return true;
 }
 
 // Enters a link from `object`'s feature to `target`, and its other end.
@@ -188,12 +184,8 @@ bool ModelReader::cycles(const Image& image) {
 bool ModelReader::resolve(Image& out) {
   if (failed_) return false;
   Image& image = image_;
-  for (const auto& [kind, count] : valueWarnings_) warnings_[kind] += count;
-  valueWarnings_.clear();
-  if (!valueFailure_.empty()) {
-    failAt(valueFailure_, valueFailurePos_);
-    return false;
-  }
+  for (const StValue& v : values_)
+    if (!value(v, image)) return false;
   for (const StRef& r : refs_)
     if (!ref(r, image)) return false;
   for (const StLink& l : links_) {
@@ -221,6 +213,7 @@ bool ModelReader::resolve(Image& out) {
     }
   }
   if (!cycles(image)) return false;
+  values_.clear();
   refs_.clear();
   links_.clear();
   refIds_.clear();

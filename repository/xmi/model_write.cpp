@@ -71,23 +71,31 @@ class Writer {
   std::vector<int> roots_, parent_, parentFeature_;
   std::vector<bool> visited_;
   std::vector<bool> used_;
+  std::vector<int> container_;  // of each object, as the image has it
+  bool aloneLinks_ = false;     // links of associations no written feature holds
   bool ok_ = true;
 };
 
 // One walk of the objects and their values: the prefixes the document
 // uses (each object's class: a link's target is an object of the image
-// too), and the objects an attribute refers to (`held`).
+// too), the objects an attribute refers to (`held`), whether any link goes
+// into association elements, and the containers in an array of their own
+// (the document order asks them of targets all over the image).
 void Writer::survey(std::vector<bool>& held) {
   used_.assign(m_.prefixes.size(), false);
   held.assign(image_.objects.size(), false);
+  container_.reserve(image_.objects.size());
   for (const ImageObject& o : image_.objects) {
+    container_.push_back(o.container);
     used_[m_.classes[o.cls].prefix] = true;
     for (const Slot& s : o.slots) {
       const Feature& f = m_.features[s.feature];
       used_[m_.classes[f.owner].prefix] = true;
       if (f.type >= 0) used_[m_.classes[f.type].prefix] = true;
-      if (f.association >= 0 && linksAlone(m_.associations[f.association]))
+      if (f.association >= 0 && linksAlone(m_.associations[f.association])) {
         used_[m_.associations[f.association].prefix] = true;
+        aloneLinks_ = aloneLinks_ || !s.targets.empty();
+      }
       if (f.isAttribute)
         for (int t : s.targets) held[t] = true;
     }
@@ -104,9 +112,8 @@ void Writer::documentOrder(int o) {
     const Feature& f = m_.features[s.feature];
     if (f.kind != ValueKind::Object || !written(f)) continue;
     for (int t : s.targets) {
-      const ImageObject& target = image_.objects[t];
-      bool part = f.composite && target.container == o;
-      bool held = f.isAttribute && target.container < 0 && !visited_[t];
+      bool part = f.composite && container_[t] == o;
+      bool held = f.isAttribute && container_[t] < 0 && !visited_[t];
       if (!part && !held) continue;
       if (visited_[t]) continue;
       parent_[t] = o;
@@ -200,6 +207,7 @@ void Writer::object(int o, int depth) {
 }
 
 void Writer::associationElements(int depth) {
+  if (!aloneLinks_) return;
   // The feature each association's elements come from (its second end's,
   // else its first's), and in one walk of the objects the slots that hold
   // them: association by association, the objects in document order.
