@@ -55,10 +55,10 @@ awk -F '\t' '
       row("read a model, µs/object (Java API)", "API XMI load", "EMF XMI load", n)
       row("write a model, µs/object (library)", "ModelRepository_writeModel, extent to file", "EMF XMI save", n)
       row("write a model, µs/object (Java API)", "API XMI save", "EMF XMI save", n)
-      row("read EMF's XMI, µs/object (library)", "ModelRepository_readModelEmf, file to extent", "EMF XMI load", n)
-      row("write EMF's XMI, µs/object (library)", "ModelRepository_writeModelEmf, extent to file", "EMF XMI save", n)
+      row("read EMF'"'"'s XMI, µs/object (library)", "ModelRepository_readModelEmf, file to extent", "EMF XMI load", n)
+      row("write EMF'"'"'s XMI, µs/object (library)", "ModelRepository_writeModelEmf, extent to file", "EMF XMI save", n)
       row("file, bytes/object", "file", "EMF file", n)
-      row("EMF's XMI file, bytes/object", "EMF'"'"'s XMI file", "EMF file", n)
+      row("EMF'"'"'s XMI file, bytes/object", "EMF'"'"'s XMI file", "EMF file", n)
       row("get String attribute, cached, ns", "API get String attribute, cached", "EMF eGet String attribute", n)
       row("get single reference, cached, ns", "API get single reference, cached", "EMF eGet single reference", n)
     }
