@@ -613,6 +613,18 @@ bool Store::equal(const Scalar& a, const Scalar& b) {
 void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
   touch(h);
   const Place at = placeOf(o, f);
+  if ((v.type == VType::INT || v.type == VType::BOOL) && at.width) {
+    // A code or a flag: bits of the header, in no index of names; a flag
+    // in no value index either.  Codes were checked against their range.
+    const uint32_t word = o->flagWord(), field = ((1u << at.width) - 1) << at.bit;
+    const bool code = v.type == VType::INT;
+    Scalar old{VType::INT};
+    old.i = int32_t((word & field) >> at.bit);
+    if (code && old.i != 0) dropValue(h, o, f, old);
+    o->setFlagWord((word & ~field) | ((uint32_t(v.i) << at.bit) & field));
+    if (code && v.i != 0) indexValue(h, o, f, v);
+    return;
+  }
   Scalar old = readAt(o, v.type, at);  // v is of the feature's type
   if (indexed(old)) dropValue(h, o, f, old);
   int32_t container = f == F_ModelElement_name && o->extent >= 0 ? refMof(o, F_ModelElement_container) : 0;
