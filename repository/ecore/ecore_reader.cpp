@@ -10,12 +10,7 @@
 // written by us, what MOF needs and Ecore leaves out is derived: an
 // Association with two ends for each EReference or pair of opposites, an
 // Import for each other outermost package a package's types come from.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <deque>
 #include <cstring>
 #include <map>
@@ -1133,39 +1128,8 @@ int read(const char* path, int extent, std::string& reason, std::string& warning
   if (!path || !*path) return fail(reason, XMI_E_ARGUMENT, "no path");
   if (extent < 0) return fail(reason, XMI_E_ARGUMENT, "negative extent " + std::to_string(extent));
   try {
-    // Non-blocking, so that a FIFO without writer returns at once; then
-    // only a regular file is read.
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return fail(reason, XMI_E_OPEN, std::string("cannot open '") + path + "': " + std::strerror(errno));
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return fail(reason, XMI_E_OPEN, std::string("cannot read '") + path + "': not a regular file");
-    }
     auto tree = std::make_unique<Tree>();
-    tree->expect(size_t(st.st_size));
-    std::vector<char> block;
-    for (;;) {
-      size_t want = tree->nextFeed();
-      if (block.size() < want) block.resize(want);
-      size_t got = 0;
-      while (got < want) {
-        ssize_t n = ::read(fd, block.data() + got, want - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-          ::close(fd);
-          return fail(reason, XMI_E_IO, std::string("reading failed: ") + std::strerror(errno));
-        }
-        if (n == 0) break;
-        got += size_t(n);
-      }
-      if (!tree->feed(block.data(), got, got < want)) {
-        ::close(fd);
-        return fail(reason, tree->failureCode(), tree->failure());
-      }
-      if (got < want) break;
-    }
-    ::close(fd);
+    if (!tree->readFile(path)) return fail(reason, tree->failureCode(), tree->failure());
     return finish(*tree, extent, reason, warnings);
   } catch (const std::bad_alloc&) {
     return fail(reason, XMI_E_MEMORY, "out of memory");

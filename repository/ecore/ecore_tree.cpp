@@ -1,7 +1,12 @@
 // The tree of an Ecore file, built from our XML scanner's events.
 #include "ecore_tree.hpp"
 
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "xmi.hpp"
 
@@ -23,6 +28,47 @@ bool Tree::feed(const char* data, size_t size, bool last) {
   }
   if (!failureCode_ && last && nodes_.empty()) failureCode_ = xmi::XMI_E_SYNTAX, failure_ = "no root element";
   return !failureCode_;
+}
+
+bool Tree::readFile(const char* path) {
+  if (failureCode_) return false;
+  auto refuse = [&](int code, std::string why) {
+    failureCode_ = code;
+    failure_ = std::move(why);
+    return false;
+  };
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return refuse(xmi::XMI_E_OPEN, std::string("cannot open '") + path + "': " + std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return refuse(xmi::XMI_E_OPEN, std::string("cannot read '") + path + "': not a regular file");
+  }
+  expect(size_t(st.st_size));
+  std::vector<char> block;
+  for (;;) {
+    size_t want = nextFeed();
+    if (block.size() < want) block.resize(want);
+    size_t got = 0;
+    while (got < want) {
+      ssize_t n = ::read(fd, block.data() + got, want - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int error = errno;
+        ::close(fd);
+        return refuse(xmi::XMI_E_IO, std::string("reading failed: ") + std::strerror(error));
+      }
+      if (n == 0) break;
+      got += size_t(n);
+    }
+    if (!feed(block.data(), got, got < want)) {
+      ::close(fd);
+      return false;
+    }
+    if (got < want) break;
+  }
+  ::close(fd);
+  return true;
 }
 
 void Tree::fail(int code, const std::string& message) {

@@ -46,6 +46,11 @@ class Tree : private xml::Handler {
   void keepText() { keepText_ = true; }
   // Parses the next bytes, `last` with the end; false once it failed.
   bool feed(const char* data, size_t size, bool last);
+  // Parses a whole file, read in feeds of nextFeed(): a regular file only
+  // (opened non-blocking, so that a FIFO without writer returns at once).
+  // False when it cannot be read (failure() says why, failureCode() is
+  // XMI_E_OPEN or XMI_E_IO) or does not parse.
+  bool readFile(const char* path);
   // The largest feed worth giving next.
   size_t nextFeed() const { return std::max(xml::Scanner::kBlock, scanner_.pending()); }
   int failureCode() const { return failureCode_; }

@@ -653,18 +653,18 @@ class Writer {
     if (ocl.empty()) return;
     std::string names;
     for (const auto& c : ocl) names += (names.empty() ? "" : " ") + c.first;
+    detailsAnnotation(kEcoreNs, {{"constraints", names}}, h, depth);
+    detailsAnnotation(kOclSource, ocl, h, depth);
+  }
+
+  // An annotation of another source than ours, holding only details.
+  void detailsAnnotation(std::string_view source, const std::vector<std::pair<std::string, std::string>>& details,
+                         int owner, int depth) {
     indent(depth);
     out_ += "<eAnnotations source=\"";
-    out_ += kEcoreNs;
+    out_ += source;
     out_ += "\">\n";
-    detail("constraints", names, h, depth + 1);
-    indent(depth);
-    out_ += "</eAnnotations>\n";
-    indent(depth);
-    out_ += "<eAnnotations source=\"";
-    out_ += kOclSource;
-    out_ += "\">\n";
-    for (const auto& c : ocl) detail(c.first, c.second, h, depth + 1);
+    for (const auto& d : details) detail(d.first, d.second, owner, depth + 1);
     indent(depth);
     out_ += "</eAnnotations>\n";
   }

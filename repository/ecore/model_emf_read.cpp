@@ -8,12 +8,7 @@
 // the file gives that end.  Nothing is kept from a file that fails.
 #include "model_emf.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -403,40 +398,13 @@ ReadResult readBytes(const Metamodel& m, const Names& names, const char* data, s
 }
 
 ReadResult readFile(const Metamodel& m, const Names& names, const char* path, int options, Image& out) {
-  ReadResult r;
-  // Non-blocking, so that a FIFO without writer returns at once; then only
-  // a regular file is read.
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return r.reason = std::string("cannot open '") + path + "': " + std::strerror(errno), r;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return r.reason = std::string("cannot read '") + path + "': not a regular file", r;
-  }
   auto tree = std::make_unique<Tree>();
   tree->keepText();
-  std::vector<char> block;
-  for (;;) {
-    size_t want = tree->nextFeed();
-    if (block.size() < want) block.resize(want);
-    size_t got = 0;
-    while (got < want) {
-      ssize_t n = ::read(fd, block.data() + got, want - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        ::close(fd);
-        return r.reason = std::string("reading failed: ") + std::strerror(errno), r;
-      }
-      if (n == 0) break;
-      got += size_t(n);
-    }
-    if (!tree->feed(block.data(), got, got < want)) {
-      ::close(fd);
-      return r.reason = tree->failure(), r;
-    }
-    if (got < want) break;
+  if (!tree->readFile(path)) {
+    ReadResult r;
+    r.reason = tree->failure();
+    return r;
   }
-  ::close(fd);
   const char* slash = std::strrchr(path, '/');
   return finish(m, names, *tree, slash ? slash + 1 : path, options, out);
 }
