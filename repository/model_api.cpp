@@ -560,11 +560,14 @@ REPO_EXPORT int ModelRepository_createWith(int extent, int cls, int count, const
     const int f = features[i];
     bool done;
     if (f >= 0 && size_t(f) < m->features.size() && m->features[size_t(f)].valueKind == 7) {
-      char* end = nullptr;
-      long target = texts[i] ? std::strtol(texts[i], &end, 10) : 0;
-      if (!texts[i] || *end) done = refuse(fn, "the value of an object feature is a handle in decimal");
-      else if (m->features[size_t(f)].single()) done = mo::setObject(fn, h, f, int32_t(target), true);
-      else done = mo::addObject(fn, h, f, int32_t(target), -1, true);
+      // the handle's digits alone (from_chars: no locale, no spaces, no overflow)
+      int32_t target = 0;
+      const char* end = texts[i] ? texts[i] + std::strlen(texts[i]) : nullptr;
+      const auto read = texts[i] ? std::from_chars(texts[i], end, target) : std::from_chars_result{};
+      if (!texts[i] || read.ec != std::errc() || read.ptr != end || read.ptr == texts[i])
+        done = refuse(fn, "the value of an object feature is a handle in decimal");
+      else if (m->features[size_t(f)].single()) done = mo::setObject(fn, h, f, target, true);
+      else done = mo::addObject(fn, h, f, target, -1, true);
     } else {
       done = mo::setText(fn, h, f, texts[i], -1, true);
     }

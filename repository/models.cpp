@@ -202,7 +202,8 @@ bool linkable(const char* fn, int32_t h, const Object* o, int f, int32_t value) 
     return refuse(fn, "object " + std::to_string(value) + " " + why + " (" + featureName(o, f) + ")");
   if (fi.opposite >= 0) {
     const FeatureInfo& other = featureOf(ov, fi.opposite);
-    if (!other.single() && full(other, sizeAt(ov, fi.opposite)) && !s.linkedTo(h, o, f, value))
+    // the other end's size asked only when it is bounded (most ends are not)
+    if (!other.single() && other.upper >= 0 && full(other, sizeAt(ov, fi.opposite)) && !s.linkedTo(h, o, f, value))
       return refuse(fn, "object " + std::to_string(value) + " holds " + std::to_string(other.upper) + " " +
                             other.name + " already, its upper bound");
   }

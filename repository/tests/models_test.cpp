@@ -196,6 +196,13 @@ TEST(Models, TheMetamodelsRulesRefuseWithAReasonAndChangeNothing) {
       {"derived feature", [&] { return long(ModelRepository_setInt(a, total, 4)); }, "Shop::Item::total is derived"},
       {"unknown feature", [&] { return long(ModelRepository_featureNamed(x, shop.item, "weight") + 1); },
        "'weight' names no feature of Shop::Item"},
+      {"object value not a handle in decimal",
+       [&] {
+         const std::string notDecimal = std::to_string(box1) + "x";
+         const char* box[] = {notDecimal.c_str()};
+         return long(ModelRepository_createWith(x, shop.item, 1, &boxOf, box));
+       },
+       "the value of an object feature is a handle in decimal"},
   };
   const std::vector<int> all = {name, price, code, tags, color, boxOf};
   const std::string before = state(x, shop.item, all) + state(x, shop.box, {inner, contents});
