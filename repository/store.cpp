@@ -123,7 +123,7 @@ void ReaderSlotLock::waitForWriter(ReaderSlot* s) {
     {
       std::unique_lock<std::mutex> hold(turn_);
       while (writing_.load(std::memory_order_seq_cst)) {
-        if (!writer_.try_lock()) {  // a writer is inside: wait for the end of its section or of its phase
+        if (!tryLockWriter()) {  // a writer is inside: wait for the end of its section or of its phase
           turnCv_.wait_for(hold, std::chrono::nanoseconds(kPhaseNs));
           continue;
         }
@@ -198,8 +198,64 @@ void ReaderSlotLock::letReadersRead() {
   phaseStart_ = 0;
 }
 
-void ReaderSlotLock::lock() {
+void ReaderSlotLock::lockWriter() {
+  if (biased_.load(std::memory_order_relaxed) == &tState) {
+    biasIn_.store(1, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // a revoker's membarrier does the rest
+    // revoke_ is lowered only after biased_ was cleared: seen lowered
+    // again, the bias is seen gone.
+    if (!revoke_.load(std::memory_order_acquire) && biased_.load(std::memory_order_relaxed) == &tState) {
+      byBias_ = true;
+      return;
+    }
+    biasIn_.store(0, std::memory_order_release);
+  }
   writer_.lock();
+  revokeBias();
+}
+
+// A reader waiting for its turn holds turn_, which the holder of the bias
+// may need to end its section: it does not wait for that section, it takes
+// the holder for a writer inside.
+bool ReaderSlotLock::tryLockWriter() {
+  if (!writer_.try_lock()) return false;
+  const void* holder = biased_.load(std::memory_order_relaxed);
+  if (holder != nullptr && holder != &tState) {
+    revoke_.store(1, std::memory_order_relaxed);
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) std::abort();
+    if (biasIn_.load(std::memory_order_acquire) != 0) {
+      revoke_.store(0, std::memory_order_release);
+      writer_.unlock();
+      return false;
+    }
+  }
+  biased_.store(nullptr, std::memory_order_relaxed);
+  revoke_.store(0, std::memory_order_release);
+  return true;
+}
+
+void ReaderSlotLock::revokeBias() {
+  const void* holder = biased_.load(std::memory_order_relaxed);
+  if (holder == nullptr) return;
+  if (holder != &tState) {
+    revoke_.store(1, std::memory_order_relaxed);
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) std::abort();
+    while (biasIn_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+  }
+  biased_.store(nullptr, std::memory_order_relaxed);
+  revoke_.store(0, std::memory_order_release);
+}
+
+void ReaderSlotLock::unlockWriter() {
+  if (byBias_) {
+    byBias_ = false;
+    return biasIn_.store(0, std::memory_order_release);
+  }
+  writer_.unlock();
+}
+
+void ReaderSlotLock::lock() {
+  lockWriter();
   lastWriter_ = &tState;
   // Still raised by the last section: no reader has entered since but the
   // thread that wrote last, whose read is waited for.
@@ -248,7 +304,10 @@ void ReaderSlotLock::unlock(bool advanceEpoch) {
   if (advanceEpoch) epoch_.store(epoch_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   if (!keepRaised_) {  // no other thread holds a slot: nobody to take turns with
     writing_.store(false, std::memory_order_release);
-    return writer_.unlock();
+    // The thread keeps the writers' exclusion for its next section, until
+    // another thread takes it back.
+    if (asymmetric_ && !byBias_) biased_.store(&tState, std::memory_order_relaxed);
+    return unlockWriter();
   }
   // The flag stays raised: the next section, if no reader comes in
   // between, needs neither the barrier nor the wait, and the first reader
@@ -268,7 +327,7 @@ void ReaderSlotLock::unlock(bool advanceEpoch) {
   } else if (phaseStart_ != 0 && now - phaseStart_ >= kPhaseNs) {
     phaseStart_ = 0;  // a phase over with nobody waiting: the readers have gone
   }
-  writer_.unlock();
+  unlockWriter();
 }
 
 // ---- handles ----

@@ -79,6 +79,13 @@ class ReaderSlotLock {
   }
   ReaderSlot* takeSlot();
   void waitForWriter(ReaderSlot* s);
+  // The writers' mutual exclusion: writer_, or the bias (below).
+  void lockWriter();
+  bool tryLockWriter();
+  void unlockWriter();
+  // Under writer_: takes the bias back from the thread that holds it,
+  // waiting for the section it may be in.
+  void revokeBias();
   // Whether a waiting reader lowers a flag left raised (under writer_ and turn_).
   bool mayOpen(int64_t now);
   // Before a writer raises the flag again: the readers let in read for their phase (under writer_).
@@ -89,6 +96,17 @@ class ReaderSlotLock {
   Chunk first_;
   std::atomic<bool> writing_{false};  // changed only under writer_
   std::mutex writer_;
+  // The bias: a thread that wrote while no other thread held a reader slot
+  // keeps the writers' exclusion for itself after its section, so that its
+  // next section enters with plain stores (biasIn_) instead of the mutex's
+  // two locked instructions.  Any other thread that takes writer_ takes the
+  // bias back first: it raises revoke_, runs membarrier (which pairs with
+  // the holder's compiler barrier between biasIn_ and its check of
+  // revoke_), and waits for biasIn_ to fall.  Only with membarrier.
+  std::atomic<const void*> biased_{nullptr};  // the thread holding the bias (its tState)
+  std::atomic<int> biasIn_{0};               // that thread is inside a section it entered by the bias
+  std::atomic<int> revoke_{0};               // a thread under writer_ takes the bias back
+  bool byBias_ = false;                      // the section under way entered by the bias
   std::atomic<int> waiting_{0};        // readers that saw the flag and wait for their turn
   std::mutex turn_;                    // theirs to sleep on turnCv_
   std::condition_variable turnCv_;

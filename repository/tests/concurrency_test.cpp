@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -106,6 +107,43 @@ TEST(Concurrency, AFlagLeftRaisedIsLoweredByTheNextRead) {
     turn.store(i + 1);
   }
   other.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+// Writers that never read (so hold no reader slot) and the main thread
+// writing with the only slot: the thread that wrote last while nobody else
+// held a slot keeps the writers' exclusion for its next section, and every
+// other writer, and a reader that comes in meanwhile, takes it back first.
+// No write is lost or torn: every class lands in the package once.
+TEST(Concurrency, WritersThatNeverReadShareTheExclusion) {
+  constexpr int kWriters = 3, kEach = 20000;
+  const int package = initModelPackage(kExtent);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kWriters; ++t)
+    writers.emplace_back([&] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < kEach; ++i) ModelNamespace_add_contents(package, initModelClass(kExtent), -1);
+    });
+  for (int i = 0; i < kEach / 2; ++i) ModelNamespace_add_contents(package, initModelClass(kExtent), -1);
+  go = true;
+  std::atomic<int> failures{0};
+  std::thread reader([&] {
+    int last = 0;
+    for (int i = 0; i < 2000; ++i) {
+      int now = ModelNamespace_size_contents(package);
+      if (now < last) failures.fetch_add(1);
+      last = now;
+    }
+  });
+  for (int i = 0; i < kEach / 2; ++i) ModelNamespace_add_contents(package, initModelClass(kExtent), -1);
+  for (std::thread& th : writers) th.join();
+  reader.join();
+  const int total = (kWriters + 1) * kEach;
+  ASSERT_EQ(ModelNamespace_size_contents(package), total);
+  std::vector<int> held = elements(ModelNamespace_get_contents(package));
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(std::unique(held.begin(), held.end()) - held.begin(), total);
   EXPECT_EQ(failures.load(), 0);
 }
 
