@@ -59,7 +59,7 @@ awk -F '\t' '
       row("write EMF'"'"'s XMI, µs/object (library)", "ModelRepository_writeModelEmf, extent to file", "EMF XMI save", n)
       row("file, bytes/object", "file", "EMF file", n)
       row("EMF'"'"'s XMI file, bytes/object", "EMF'"'"'s XMI file", "EMF file", n)
-      row("get String attribute, cached, ns", "API get String attribute, cached", "EMF eGet String attribute", n)
-      row("get single reference, cached, ns", "API get single reference, cached", "EMF eGet single reference", n)
+      row("get String attribute, cached, ns", "API get String attribute (cached)", "EMF eGet String attribute", n)
+      row("get single reference, cached, ns", "API get single reference (cached)", "EMF eGet single reference", n)
     }
   }' "$figures"
