@@ -672,6 +672,9 @@ bool Store::equal(const Scalar& a, const Scalar& b) {
 void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
   touch(h);
   const Place at = placeOf(o, f);
+  // Whether the attribute's value index in the extent is made (a find
+  // needed it): looked up once; until then the index is left alone.
+  const bool indexKept = extentOf(o).valueIndex(f).built;
   if ((v.type == VType::INT || v.type == VType::BOOL) && at.width) {
     // A code or a flag: bits of the header, in no index of names; a flag
     // in no value index either.  Codes were checked against their range.
@@ -679,13 +682,13 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
     const bool code = v.type == VType::INT;
     Scalar old{VType::INT};
     old.i = int32_t((word & field) >> at.bit);
-    if (code && old.i != 0) dropValue(h, o, f, old);
+    if (indexKept && code && old.i != 0) dropValue(h, o, f, old);
     o->setFlagWord((word & ~field) | ((uint32_t(v.i) << at.bit) & field));
-    if (code && v.i != 0) indexValue(h, o, f, v);
+    if (indexKept && code && v.i != 0) indexValue(h, o, f, v);
     return;
   }
   Scalar old = readAt(o, v.type, at);  // v is of the feature's type
-  if (indexed(old)) dropValue(h, o, f, old);
+  if (indexKept && indexed(old)) dropValue(h, o, f, old);
   int32_t container = f == F_ModelElement_name && o->extent >= 0 ? refMof(o, F_ModelElement_container) : 0;
   if (container && old.s) nameIndexRemove(h, container, old.s);
   // A rename changes what the container's lookups by name answer: its
@@ -724,9 +727,10 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
       break;
     }
   }
+  if (!container && !indexKept) return;
   Scalar now = readAt(o, v.type, at);
   if (container && now.s) nameIndexAdd(h, container, now.s);
-  if (indexed(now)) indexValue(h, o, f, now);
+  if (indexKept && indexed(now)) indexValue(h, o, f, now);
 }
 
 // The fresh object's case of write(): a code or flag is its bits, a text of
