@@ -711,19 +711,23 @@ void Store::write(int32_t h, Object* o, int f, const Scalar& v) {
       const size_t kInline = at.width ? sizeof(char*) : 0;  // width 0: never inline
       uint32_t mark = at.width ? 1u << at.bit : 0;
       bool wasInline = o->flagWord() & mark;
+      char* oldText = wasInline ? nullptr : slot<char*>(o, at.offset);  // released last: v.s may be it
       size_t n = v.s ? std::strlen(v.s) + 1 : 0;
-      char held[sizeof(char*)] = {};
-      char* fresh = nullptr;
-      if (n > kInline) fresh = texts_.copy(v.s);  // before the old text goes: v.s may be it
-      else if (n) std::memcpy(held, v.s, n);
-      if (!wasInline) texts_.release(slot<char*>(o, at.offset));
+      char* inSlot = &slot<char>(o, at.offset);
       if (n && n <= kInline) {
-        std::memcpy(&slot<char>(o, at.offset), held, sizeof held);
+        // Copied straight into the zeroed slot (through a buffer read back
+        // whole, the few bytes' stores would stall the load).  v.s is the
+        // slot's own text, or lies outside the slot.
+        if (v.s != inSlot) {
+          slot<char*>(o, at.offset) = nullptr;  // one 8-byte store
+          std::memcpy(inSlot, v.s, n);
+        }
         o->setFlagWord(o->flagWord() | mark);
       } else {
-        slot<char*>(o, at.offset) = fresh;
+        slot<char*>(o, at.offset) = n ? texts_.copy(v.s) : nullptr;
         o->setFlagWord(o->flagWord() & ~mark);
       }
+      if (oldText) texts_.release(oldText);
       break;
     }
   }
