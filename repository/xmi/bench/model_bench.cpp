@@ -8,13 +8,16 @@
 // of the interchange) and through the store (ModelRepository_readModel
 // into a model extent of the UML 1.4 metamodel, ModelRepository_writeModel
 // to a file; the same as EMF's XMI, ModelRepository_writeModelEmf and
-// readModelEmf), bytes per object in the file, and the peak memory of the
+// readModelEmf), bytes per object in the file, the memory an extent read
+// holds (the resident growth, the read's own allocations given back), and the peak memory of the
 // process.  Prints label TAB value TAB unit.
 //
 // With --flat, one package holding every other object instead.
 //
 // Usage: model_bench <uml-1.4-metamodel.xmi> <objects>... [--runs N] [--flat]
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +35,16 @@
 using namespace xmi::models;
 
 namespace {
+
+// The process's resident memory, from /proc/self/statm.
+size_t residentBytes() {
+  size_t pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%zu %zu", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * size_t(sysconf(_SC_PAGESIZE));
+}
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -209,15 +222,21 @@ int main(int argc, char** argv) {
     std::string in = std::string(tmp && *tmp ? tmp : "/tmp") + "/model_bench_in.xmi", out = in + ".out";
     if (saveImage(m, image, in.c_str(), reason) != 0) return std::fprintf(stderr, "%s\n", reason.c_str()), 1;
     image = Image();
-    double storeRead = 1e30, storeWrite = 1e30, emfRead = 1e30, emfWrite = 1e30;
+    double storeRead = 1e30, storeWrite = 1e30, emfRead = 1e30, emfWrite = 1e30, storeBytes = 0;
     std::string emf = in + ".emf.xmi";
     size_t emfBytes = 0;
     for (int r = 0; r < runs; ++r) {
       int extent = ModelRepository_instantiate(packages.data(), int(packages.size()));
+      malloc_trim(0);
+      size_t before = residentBytes();
       double t = now();
       int made = ModelRepository_readModel(extent, in.c_str(), 0);
       storeRead = std::min(storeRead, now() - t);
       if (made != int(n)) return std::fprintf(stderr, "readModel: %s\n", ModelRepository_lastRejection()), 1;
+      // What the extent holds: the growth of the resident memory once the
+      // read's own allocations (its image of the document) are given back.
+      malloc_trim(0);
+      if (r == 0) storeBytes = double(residentBytes() - before) / n;
       t = now();
       if (ModelRepository_writeModel(extent, out.c_str()) != 1)
         return std::fprintf(stderr, "writeModel: %s\n", ModelRepository_lastRejection()), 1;
@@ -248,6 +267,7 @@ int main(int argc, char** argv) {
     print(label + "ModelRepository_readModelEmf, file to extent", emfRead * 1e6 / n, "us/object");
     print(label + "ModelRepository_writeModelEmf, extent to file", emfWrite * 1e6 / n, "us/object");
     print(label + "EMF's XMI file", double(emfBytes) / n, "bytes/object");
+    print(label + "memory of the extent read (resident growth)", storeBytes, "bytes/object");
   }
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);
