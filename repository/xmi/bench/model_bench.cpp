@@ -9,8 +9,8 @@
 // into a model extent of the UML 1.4 metamodel, ModelRepository_writeModel
 // to a file; the same as EMF's XMI, ModelRepository_writeModelEmf and
 // readModelEmf), bytes per object in the file, the memory an extent read
-// holds (the resident growth, the read's own allocations given back), and the peak memory of the
-// process.  Prints label TAB value TAB unit.
+// holds (the resident growth, the read's own allocations given back), and
+// the peak memory of the process.  Prints label TAB value TAB unit.
 //
 // With --flat, one package holding every other object instead.
 //
